@@ -1,0 +1,48 @@
+// The simulated machine behind ZEQIO_SIM: a PCI bus of controllers and other
+// functions, and the physical address ranges of the controllers' register spaces.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zeqio/backend.h"
+#include "zeqio/sim/machine_config.h"
+#include "zeqio/sim/sim_controller.h"
+
+namespace zeqio::sim {
+
+class SimMachine final : public Backend {
+public:
+    // nullptr (with `error` set to one line) when the machine directory is unusable.
+    static std::unique_ptr<SimMachine> Load(const std::string& dir, std::string& error);
+
+    uint32_t ConfigRead32(uint8_t bus, uint8_t device, uint8_t function, uint8_t offset) override;
+    void ConfigWrite32(uint8_t bus, uint8_t device, uint8_t function, uint8_t offset,
+                       uint32_t value) override;
+    std::unique_ptr<MemWindow> Map(uint32_t physical, uint32_t length) override;
+
+    const std::string& dir() const { return config_.dir; }
+    size_t controller_count() const { return controllers_.size(); }
+    // In machine.json order.
+    SimController& controller(size_t index) { return *controllers_[index]; }
+    // The controller whose register space holds the physical address, or nullptr.
+    SimController* ControllerAt(uint32_t physical);
+
+private:
+    explicit SimMachine(MachineConfig config);
+    static size_t Slot(uint8_t bus, uint8_t device, uint8_t function) {
+        return (size_t{bus} << 8) | (size_t{device & 0x1Fu} << 3) | (function & 0x7u);
+    }
+
+    MachineConfig config_;
+    std::vector<std::unique_ptr<SimController>> controllers_;
+    std::vector<std::unique_ptr<SimFunction>> others_;
+    std::vector<SimFunction*> by_address_;  // 65536 entries: bus, device, function
+};
+
+// The simulated machine the library has loaded, or nullptr (hardware backend or
+// nothing loaded). For tests and benchmarks that inspect the simulation in-process.
+SimMachine* LoadedSimMachine();
+
+}  // namespace zeqio::sim
