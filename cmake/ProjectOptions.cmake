@@ -16,7 +16,8 @@ if(_san)
   add_link_options(${_san})
 endif()
 
-# zeq_add_test(NAME SOURCES... LIBS ... [LABELS ...])
+# zeq_add_test(NAME SOURCES... LIBS ... [LABELS ...]): one GoogleTest executable in
+# build/tests, each test case registered with CTest.
 function(zeq_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -24,3 +25,32 @@ function(zeq_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} zeq_test_support GTest::gtest_main GTest::gmock zeq_options)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${T_LABELS}")
 endfunction()
+
+# zeq_add_test_dir(NAME LIBS ... [LABELS ...]): every *_test.cpp of the calling folder
+# in one executable. Add a file and re-run the build; no list to edit.
+function(zeq_add_test_dir name)
+  cmake_parse_arguments(T "" "" "LIBS;LABELS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(_srcs)
+    zeq_add_test(${name} SOURCES ${_srcs} LIBS ${T_LIBS} LABELS ${T_LABELS})
+  endif()
+endfunction()
+
+# zeq_add_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target in build-fuzz/fuzz.
+function(zeq_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${F_LIBS} zeq_options)
+endfunction()
+
+if(ZEQ_BUILD_FUZZERS)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZEQ_BUILD_FUZZERS needs clang (CC=clang-14 CXX=clang++-14)")
+  endif()
+  # Coverage instrumentation for the code under test; the fuzz targets add the driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
