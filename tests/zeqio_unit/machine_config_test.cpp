@@ -1,0 +1,121 @@
+// machine.json: what a good file yields, and the one-line message a bad file gets.
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+#include "zeqio/sim/machine_config.h"
+
+namespace {
+
+using zeq::test::ReadFileBytes;
+using zeq::test::TempDir;
+using zeq::test::WriteFileBytes;
+using zeqio::sim::LoadMachineConfig;
+
+TEST(MachineConfig, AppliesDefaultsAndReadsDecimalAndHexNumbers) {
+    TempDir dir;
+    WriteFileBytes(dir.file("machine.json"), R"({
+      "controllers": [
+        { "bus": 3, "device": "0x1F", "function": 7, "device_id": "0x0742" },
+        { "bus": "12", "device": 0, "function": 0, "device_id": 1857,
+          "subsystem_vendor_id": "0x1D42", "subsystem_id": "0x2A05", "link_status": 2,
+          "bar": "0xF7200000", "grant": "never", "spi_stuck_busy": true, "mmio_fail": true,
+          "mmio": { "0xD54": "0x03", "3410": 7 } }
+      ],
+      "devices": [{ "bus": 0, "device": 0, "function": 0, "vendor_id": "0x8086", "device_id": "0x1237" }]
+    })");
+    std::string error;
+    auto m = LoadMachineConfig(dir.path(), error);
+    ASSERT_TRUE(m) << error;
+    ASSERT_EQ(m->controllers.size(), 2u);
+    const auto& a = m->controllers[0];
+    EXPECT_EQ(a.device, 31);
+    EXPECT_EQ(a.function, 7);
+    EXPECT_EQ(a.vendor_id, 0x1D42);
+    EXPECT_EQ(a.subsystem_vendor_id, 0);
+    EXPECT_EQ(a.subsystem_id, 0);
+    EXPECT_NE(a.bar, 0u);
+    EXPECT_NE(a.bar, m->controllers[1].bar);
+    EXPECT_FALSE(a.flash.has_value());
+    EXPECT_EQ(a.grant, zeqio::sim::GrantMode::kNormal);
+
+    const auto& b = m->controllers[1];
+    EXPECT_EQ(b.bus, 12);
+    EXPECT_EQ(b.device_id, 0x0741);
+    EXPECT_EQ(b.bar, 0xF7200000u);
+    EXPECT_EQ(b.grant, zeqio::sim::GrantMode::kNever);
+    EXPECT_TRUE(b.spi_stuck_busy);
+    EXPECT_TRUE(b.mmio_fail);
+    EXPECT_EQ(b.mmio.at(0xD54), 0x03);
+    EXPECT_EQ(b.mmio.at(3410), 7);
+    ASSERT_EQ(m->devices.size(), 1u);
+    EXPECT_EQ(m->devices[0].vendor_id, 0x8086);
+}
+
+TEST(MachineConfig, CreatesAMissingFlashFileBlankAndKeepsAnExistingOne) {
+    TempDir dir;
+    WriteFileBytes(dir.file("kept.bin"), std::string(64 * 1024, '\x5A'));
+    WriteFileBytes(dir.file("machine.json"), R"({ "controllers": [
+        { "bus": 1, "device": 0, "function": 0, "device_id": "0x0742",
+          "flash": { "part": "MX25L4006E", "contents": "new.bin" } },
+        { "bus": 2, "device": 0, "function": 0, "device_id": "0x0742",
+          "flash": { "jedec_id": "12 34 56", "size_kb": 64, "contents": "kept.bin" } } ] })");
+    std::string error;
+    auto m = LoadMachineConfig(dir.path(), error);
+    ASSERT_TRUE(m) << error;
+    EXPECT_EQ(m->controllers[0].flash->size_kb, 512u);
+    EXPECT_EQ(ReadFileBytes(dir.file("new.bin")), std::string(512 * 1024, '\xFF'));
+    EXPECT_EQ(m->controllers[1].flash->contents_path, dir.file("kept.bin"));
+    EXPECT_EQ(ReadFileBytes(dir.file("kept.bin")), std::string(64 * 1024, '\x5A'));
+    const zeqio::sim::IdBytes id{0x12, 0x34, 0x56};
+    EXPECT_EQ(m->controllers[1].flash->jedec_id, id);
+}
+
+struct BadMachine {
+    const char* name;
+    const char* json;  // nullptr: no machine.json at all
+    const char* expected;  // part of the message
+};
+
+class MachineConfigFault : public testing::TestWithParam<BadMachine> {};
+
+TEST_P(MachineConfigFault, IsRefusedWithOneLineNamingTheFileAndTheFault) {
+    TempDir dir;
+    WriteFileBytes(dir.file("short.bin"), std::string(1000, '\xFF'));
+    if (GetParam().json != nullptr) WriteFileBytes(dir.file("machine.json"), GetParam().json);
+    std::string error;
+    EXPECT_FALSE(LoadMachineConfig(dir.path(), error));
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_EQ(error.rfind(dir.file("machine.json") + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(GetParam().expected), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MachineConfigFault,
+    testing::Values(
+        BadMachine{"MissingFile", nullptr, "cannot open"},
+        BadMachine{"SyntaxError", R"({ "controllers": [ )", "syntax error"},
+        BadMachine{"MissingRequiredField", R"({ "controllers": [ { "bus": 1, "device": 0, "function": 0 } ] })",
+                   "controllers[0]: missing required field \"device_id\""},
+        BadMachine{"BusOutOfRange", R"({ "controllers": [ { "bus": 256, "device": 0, "function": 0, "device_id": 1858 } ] })",
+                   "controllers[0].bus: 256 is out of range (0..255)"},
+        BadMachine{"DeviceOutOfRange", R"({ "devices": [ { "bus": 0, "device": "0x20", "function": 0, "vendor_id": 1, "device_id": 2 } ] })",
+                   "devices[0].device: 32 is out of range (0..31)"},
+        BadMachine{"NotANumber", R"({ "controllers": [ { "bus": "3x", "device": 0, "function": 0, "device_id": 1858 } ] })",
+                   "controllers[0].bus: not a number"},
+        BadMachine{"TwoFunctionsAtOneAddress", R"({ "controllers": [ { "bus": 3, "device": 0, "function": 0, "device_id": 1858 } ],
+                   "devices": [ { "bus": 3, "device": 0, "function": 0, "vendor_id": 1, "device_id": 2 } ] })",
+                   "devices[0]: two functions at bus 3 device 0 function 0"},
+        BadMachine{"ContentsOfTheWrongSize", R"({ "controllers": [ { "bus": 3, "device": 0, "function": 0, "device_id": 1858,
+                   "flash": { "part": "MX25L4006E", "contents": "short.bin" } } ] })",
+                   "holds 1000 bytes, the chip has 524288"},
+        BadMachine{"UnknownPart", R"({ "controllers": [ { "bus": 3, "device": 0, "function": 0, "device_id": 1858,
+                   "flash": { "part": "NOSUCHPART" } } ] })",
+                   "unknown part \"NOSUCHPART\""},
+        BadMachine{"BadTiming", R"({ "controllers": [ { "bus": 3, "device": 0, "function": 0, "device_id": 1858,
+                   "flash": { "timing": "slow" } } ] })",
+                   "controllers[0].flash.timing"},
+        BadMachine{"ControllerListedAsDevice", R"({ "devices": [ { "bus": 0, "device": 0, "function": 0, "vendor_id": "0x1D42", "device_id": "0x0740" } ] })",
+                   "list it under \"controllers\""}),
+    [](const testing::TestParamInfo<BadMachine>& p) { return std::string(p.param.name); });
+
+}  // namespace
