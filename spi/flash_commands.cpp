@@ -1,0 +1,106 @@
+// One-byte commands, the status register, its waits, protection clear and chip erase.
+#include <array>
+
+#include "common/wait.h"
+#include "spi/spi_flash.h"
+
+namespace zeq {
+namespace {
+// Status register bits.
+constexpr uint8_t kStatusBusy = 0x01;         // write in progress: program, erase or status write
+constexpr uint8_t kStatusWriteEnable = 0x02;  // write enable latch; the chip clears it after a write
+// The write enable latch sets as soon as the command ends, and a status write takes
+// at most tens of ms on every supported part; both are given 1 s.
+constexpr uint32_t kWriteEnableLimitMs = 1000;
+constexpr uint32_t kStatusWriteLimitMs = 1000;
+}  // namespace
+
+const CSPICtrl& CSPIFlash::Ctrl() {
+    static const CSPICtrl ctrl;
+    return ctrl;
+}
+
+const OpcodeSet& CSPIFlash::Opcodes(const FlashPartRecord& record) {
+    const uint8_t set = record.part.opcode_set;
+    return kOpcodeSets[set < kOpcodeSets.size() ? set : 0];
+}
+
+void CSPIFlash::SendCommand(FlashPartRecord& record, uint8_t opcode) const {
+    Ctrl().SpiChipSelect(Spi(record));
+    Ctrl().SpiWriteData(Spi(record), std::span(&opcode, 1));
+    Ctrl().SpiChipDeselect(Spi(record));
+}
+
+void CSPIFlash::SendAddressed(FlashPartRecord& record, uint8_t opcode, uint32_t address) const {
+    const std::array<uint8_t, 4> bytes = {opcode, static_cast<uint8_t>(address >> 16),
+                                          static_cast<uint8_t>(address >> 8),
+                                          static_cast<uint8_t>(address)};
+    Ctrl().SpiWriteData(Spi(record), bytes);
+}
+
+Status CSPIFlash::ReadStatus(FlashPartRecord& record, uint8_t& status) const {
+    const uint8_t opcode = Opcodes(record).read_status;
+    Ctrl().SpiChipSelect(Spi(record));
+    if (Ctrl().SpiWriteData(Spi(record), std::span(&opcode, 1)) != kStatusTimeout) {
+        Ctrl().SpiReadData(Spi(record), std::span(&status, 1));
+    }
+    Ctrl().SpiChipDeselect(Spi(record));
+    return kStatusOk;
+}
+
+Status CSPIFlash::WriteStatus(FlashPartRecord& record, std::span<const uint8_t> status) const {
+    if (status.empty() || status.size() > 2) return kStatusInvalid;
+    std::array<uint8_t, 3> bytes = {Opcodes(record).write_status, 0, 0};
+    for (size_t k = 0; k < status.size(); ++k) bytes[k + 1] = status[k];
+    Ctrl().SpiChipSelect(Spi(record));
+    Ctrl().SpiWriteData(Spi(record), std::span(bytes.data(), status.size() + 1));
+    Ctrl().SpiChipDeselect(Spi(record));
+    return kStatusOk;
+}
+
+// Reads the status until `done(status)`; more than `limit_ms` gives -9. `initial`
+// is what a status read that fails leaves in place, chosen so that it never
+// counts as done.
+template <class Done>
+Status CSPIFlash::WaitStatus(FlashPartRecord& record, uint64_t limit_ms, uint8_t initial,
+                             Done done) const {
+    uint8_t status = initial;
+    // PollUntil gives up at elapsed >= limit; the limits here are "more than" limits.
+    const WaitResult waited =
+        PollUntil(*Spi(record).context.clock, limit_ms + 1, Spi(record).context.stop, [&] {
+            ReadStatus(record, status);
+            return done(status);
+        });
+    return waited == WaitResult::kReady ? kStatusOk : kStatusTimeout;
+}
+
+Status CSPIFlash::WaitWriteEnable(FlashPartRecord& record) const {
+    return WaitStatus(record, kWriteEnableLimitMs, 0x00,
+                      [](uint8_t status) { return (status & kStatusWriteEnable) != 0; });
+}
+
+Status CSPIFlash::WaitReady(FlashPartRecord& record, uint32_t timeout_ms) const {
+    return WaitStatus(record, timeout_ms, 0xFF,
+                      [](uint8_t status) { return (status & kStatusBusy) == 0; });
+}
+
+Status CSPIFlash::ClearProtection(FlashPartRecord& record) const {
+    if (record.part.needs_ewsr == 0) {
+        SendCommand(record, Opcodes(record).write_enable);
+        WaitWriteEnable(record);  // a missing latch shows as protection left set
+    } else {
+        SendCommand(record, Opcodes(record).enable_write_status);
+    }
+    static constexpr std::array<uint8_t, 2> kUnprotected = {0, 0};
+    WriteStatus(record, std::span(kUnprotected.data(), record.part.status_bytes == 2 ? 2 : 1));
+    return WaitReady(record, kStatusWriteLimitMs);
+}
+
+Status CSPIFlash::ChipErase(FlashPartRecord& record) const {
+    SendCommand(record, Opcodes(record).write_enable);
+    WaitWriteEnable(record);  // without the latch the erase is ignored; the blank check sees it
+    SendCommand(record, Opcodes(record).chip_erase);
+    return WaitReady(record, record.part.erase_timeout_ms);
+}
+
+}  // namespace zeq

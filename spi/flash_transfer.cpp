@@ -1,0 +1,89 @@
+// Moving flash contents: read, page program, whole-image program, blank check.
+#include <algorithm>
+#include <memory_resource>
+#include <new>
+#include <vector>
+
+#include "spi/spi_flash.h"
+#include "spi/spi_registers.h"
+
+namespace zeq {
+namespace {
+constexpr uint8_t kErased = 0xFF;
+constexpr size_t kMaxPageCommand = 0xFFFF;
+}  // namespace
+
+Status CSPIFlash::ReadFlash(FlashPartRecord& record, uint32_t address,
+                            std::span<uint8_t> buffer) const {
+    Status result = kStatusOk;
+    Ctrl().SpiChipSelect(Spi(record));
+    SendAddressed(record, Opcodes(record).read, address);
+    for (size_t done = 0; done < buffer.size(); done += spi_reg::kMaxCycleBytes) {
+        if (StopRequested(record)) {
+            result = kStatusTimeout;
+            break;
+        }
+        Ctrl().SpiReadData(Spi(record), buffer.subspan(done, std::min<size_t>(spi_reg::kMaxCycleBytes,
+                                                                              buffer.size() - done)));
+    }
+    Ctrl().SpiChipDeselect(Spi(record));
+    return result;
+}
+
+Status CSPIFlash::ProgramPage(FlashPartRecord& record, uint32_t address,
+                              std::span<const uint8_t> data) const {
+    if (data.size() > kMaxPageCommand) return kStatusInvalid;
+    Ctrl().SpiChipSelect(Spi(record));
+    SendAddressed(record, Opcodes(record).page_program, address);
+    for (size_t done = 0; done < data.size(); done += spi_reg::kMaxCycleBytes) {
+        Ctrl().SpiWriteData(Spi(record), data.subspan(done, std::min<size_t>(spi_reg::kMaxCycleBytes,
+                                                                            data.size() - done)));
+    }
+    Ctrl().SpiChipDeselect(Spi(record));
+    return kStatusOk;
+}
+
+Status CSPIFlash::ProgramFlash(FlashPartRecord& record, std::span<const uint8_t> data) const {
+    const size_t page = record.part.page_size;
+    if (data.empty() || page == 0) return kStatusInvalid;
+    // Chunks start on page boundaries, so no command crosses into the next page.
+    for (size_t address = 0; address < data.size(); address += page) {
+        if (StopRequested(record)) return kStatusTimeout;
+        SendCommand(record, Opcodes(record).write_enable);
+        WaitWriteEnable(record);
+        ProgramPage(record, static_cast<uint32_t>(address),
+                    data.subspan(address, std::min(page, data.size() - address)));
+        WaitReady(record, record.part.program_timeout_ms);
+    }
+    return kStatusOk;
+}
+
+Status CSPIFlash::BlankCheck(FlashPartRecord& record, uint32_t length) const {
+    if (length == 0) return kStatusInvalid;
+    std::pmr::vector<uint8_t> buffer(Spi(record).context.memory);
+    bool buffered = true;
+    try {
+        buffer.resize(length);  // zero-filled: a failed read cycle never looks erased
+    } catch (const std::bad_alloc&) {
+        buffered = false;
+    }
+    if (buffered) {
+        if (const Status rc = ReadFlash(record, 0, buffer); rc != kStatusOk) return rc;
+        return std::ranges::all_of(buffer, [](uint8_t b) { return b == kErased; }) ? kStatusOk
+                                                                                   : kStatusDifferent;
+    }
+
+    // No memory for the whole range: one read command per byte.
+    for (uint32_t address = 0; address < length; ++address) {
+        if (StopRequested(record)) return kStatusTimeout;
+        uint8_t byte = 0;
+        Ctrl().SpiChipSelect(Spi(record));
+        SendAddressed(record, Opcodes(record).read, address);
+        Ctrl().SpiReadData(Spi(record), std::span(&byte, 1));
+        Ctrl().SpiChipDeselect(Spi(record));
+        if (byte != kErased) return kStatusDifferent;
+    }
+    return kStatusOk;
+}
+
+}  // namespace zeq

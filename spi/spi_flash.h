@@ -1,0 +1,85 @@
+// CSPIFlash: the flash commands on top of CSPICtrl's byte cycles: identification
+// from the supported parts table, status handling, erase, program, read, and the
+// composite erase-and-verify, update and compare. It keeps no data: each operation
+// takes the slot's flash part record. The caller holds the SPI grant throughout.
+//
+// Addresses are 24-bit flash byte addresses, sent most significant byte first.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "common/status.h"
+#include "spi/flash_part_record.h"
+#include "spi/spi_ctrl.h"
+
+namespace zeq {
+
+class CSPIFlash {
+public:
+    virtual ~CSPIFlash() = default;
+
+    // 0x9F: the three answer bytes into part.jedec_id (unchanged when the input fails).
+    Status ReadJedecId(FlashPartRecord& record) const;
+    // 0xAB with three dummy bytes: the three answer bytes into part.jedec_id.
+    Status ReadSignatureId(FlashPartRecord& record) const;
+    // Reads the ID (0xAB when 0x9F gives no answer) and fills the record from the
+    // table, or with the defaults and not_in_list set. -1 when neither command is
+    // answered; the rest of the record is then left as it was.
+    Status IdentifyFlash(FlashPartRecord& record) const;
+
+    // `status` keeps its value when the input cycle fails.
+    Status ReadStatus(FlashPartRecord& record, uint8_t& status) const;
+    // One or two status bytes; no write enable of its own. -10 for another count.
+    Status WriteStatus(FlashPartRecord& record, std::span<const uint8_t> status) const;
+
+    // Wait up to 1 s for the write enable latch to set; 0 or -9.
+    Status WaitWriteEnable(FlashPartRecord& record) const;
+    // Wait up to `timeout_ms` for the chip to finish a program, erase or status write.
+    Status WaitReady(FlashPartRecord& record, uint32_t timeout_ms) const;
+
+    // Clears the block protection bits; 0 or -9.
+    Status ClearProtection(FlashPartRecord& record) const;
+    // Erases the whole chip and waits for it; 0 or -9.
+    Status ChipErase(FlashPartRecord& record) const;
+
+    // Reads buffer.size() bytes from `address` in one selected command. Failed
+    // cycles are not reported (they leave their bytes unchanged); 0, or -9 when
+    // the worker was stopped.
+    Status ReadFlash(FlashPartRecord& record, uint32_t address, std::span<uint8_t> buffer) const;
+    // One page program command of up to 65535 bytes (the chip wraps inside its page).
+    Status ProgramPage(FlashPartRecord& record, uint32_t address, std::span<const uint8_t> data) const;
+    // Programs `data` from address 0, one page per command. 0, -10 for no data, -9
+    // when stopped. The waits' results are not checked: the read-back finds faults.
+    Status ProgramFlash(FlashPartRecord& record, std::span<const uint8_t> data) const;
+    // Checks that the first `length` bytes read 0xFF. 0, -6, -10 for length 0, -9 stopped.
+    Status BlankCheck(FlashPartRecord& record, uint32_t length) const;
+
+    // Protection clear, then chip erase and blank check of the whole capacity, up to
+    // three attempts. 0, -6, -9 or -10.
+    Status EraseAndVerify(FlashPartRecord& record) const;
+    // Protection clear, then erase, blank check, program, read back and compare, up
+    // to three attempts. 0, -6, -8, -9 or -10 (empty image: nothing is erased).
+    Status UpdateFlash(FlashPartRecord& record, std::span<const uint8_t> image) const;
+    // Compares the flash with `image`, except the image's firmware record table at
+    // 0x1000-0x1FFF; up to three reads. 0, -6, -8, -9 or -10.
+    Status CompareFlash(FlashPartRecord& record, std::span<const uint8_t> image) const;
+
+private:
+    // select, one output cycle, deselect
+    void SendCommand(FlashPartRecord& record, uint8_t opcode) const;
+    // Opcode and 24-bit address as one output cycle (the flash stays selected).
+    void SendAddressed(FlashPartRecord& record, uint8_t opcode, uint32_t address) const;
+    Status ClearProtectionWithRetries(FlashPartRecord& record) const;
+    template <class Done>
+    Status WaitStatus(FlashPartRecord& record, uint64_t limit_ms, uint8_t initial, Done done) const;
+    static const OpcodeSet& Opcodes(const FlashPartRecord& record);
+    // The byte cycles underneath (CSPICtrl holds no data, so one instance serves all).
+    static const CSPICtrl& Ctrl();
+    static const SpiControllerRecord& Spi(const FlashPartRecord& record) { return *record.spi; }
+    static bool StopRequested(const FlashPartRecord& record) {
+        return record.spi->context.stop.stop_requested();
+    }
+};
+
+}  // namespace zeq
