@@ -4,7 +4,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "common/clock.h"
 
@@ -18,6 +20,9 @@ public:
     void sleep_ms(uint32_t ms) override {
         now_.fetch_add(ms, std::memory_order_relaxed);
         slept_.fetch_add(ms, std::memory_order_relaxed);
+        if (const uint32_t us = real_sleep_us_.load(std::memory_order_relaxed)) {
+            std::this_thread::sleep_for(std::chrono::microseconds(us));
+        }
     }
     LocalTime local_time() override {
         std::lock_guard lock(mu_);
@@ -26,6 +31,9 @@ public:
 
     void advance(uint64_t ms) { now_.fetch_add(ms, std::memory_order_relaxed); }
     void set_step_per_read(uint32_t step) { step_ = step; }
+    // Every sleep_ms also yields this long in real time, so that a loop that waits
+    // for other threads gives them a chance to run while fake time races ahead.
+    void set_real_sleep_us(uint32_t us) { real_sleep_us_ = us; }
     void set_local_time(const LocalTime& t) {
         std::lock_guard lock(mu_);
         local_ = t;
@@ -39,6 +47,7 @@ private:
     std::atomic<uint64_t> now_{1'000'000};
     std::atomic<uint64_t> slept_{0};
     std::atomic<uint32_t> step_;
+    std::atomic<uint32_t> real_sleep_us_{0};
     std::mutex mu_;
     LocalTime local_{2026, 12, 12, 9, 30, 0};
 };

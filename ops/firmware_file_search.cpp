@@ -1,0 +1,54 @@
+#include "ops/firmware_file_search.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace zeq {
+namespace {
+
+std::string Extension(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(dot);
+}
+
+}  // namespace
+
+std::string FindFileByExtension(const std::string& directory, const std::string& pattern,
+                                const std::string& open_directory) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(directory.c_str())) {
+        while (const dirent* e = ::readdir(dir)) names.emplace_back(e->d_name);
+        ::closedir(dir);
+    }
+    // readdir's order depends on the file system; name order makes the choice
+    // among several images repeatable.
+    std::sort(names.begin(), names.end());
+    const std::string wanted = Extension(pattern);
+    for (const std::string& name : names) {
+        if (Extension(name) != wanted) continue;
+        const std::string path = open_directory + "/" + name;
+        struct stat st{};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            std::fclose(f);
+            return name;
+        }
+        return {};  // the first matching entry decides
+    }
+    return {};
+}
+
+Status FindFirmwareFile(const std::string& program_directory, const std::string& pattern,
+                        std::string& path) {
+    std::string name = FindFileByExtension(program_directory, pattern, program_directory);
+    if (name.empty()) name = FindFileByExtension(".", pattern, program_directory);
+    if (name.empty()) return kStatusFileError;
+    path = program_directory + "/" + name;
+    return kStatusOk;
+}
+
+}  // namespace zeq

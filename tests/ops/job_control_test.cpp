@@ -1,0 +1,269 @@
+// The job threads against a recording host and scripted device operations, with
+// the controllers of a simulated machine found by the real scan.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "common/fake_clock.h"
+#include "ops/job_control.h"
+#include "tests/ops/job_test_support.h"
+#include "tests/support/sim_machine_dir.h"
+
+namespace {
+
+using namespace zeq;
+using test::RecordingHost;
+using test::ScriptedOperations;
+
+// Controllers on buses 1..n; slot i has subsystem IDs 1D42/2A0i.
+std::string Machine(int n) {
+    std::string json = R"({ "controllers": [)";
+    for (int i = 0; i < n; ++i) {
+        json += std::string(i ? "," : "") + R"({ "bus": )" + std::to_string(i + 1) +
+                R"(, "device": 0, "function": 0, "device_id": "0x0742", "subsystem_vendor_id": "0xABCD",
+                   "subsystem_id": "0x123)" + std::to_string(i) + R"(" })";
+    }
+    return json + "] }";
+}
+
+JobMode AutoMode(bool silent = false, bool restart_after_update = false) {
+    JobMode mode;
+    mode.auto_mode = true;
+    mode.silent_mode = silent;
+    mode.restart_after_update = restart_after_update;
+    return mode;
+}
+
+class Jobs : public testing::Test {
+protected:
+    void Use(int controllers, JobMode mode = {}) {
+        machine_.WriteMachine(Machine(controllers));
+        DriverIo().UnloadZeqIODriver();
+        ASSERT_NE(DriverIo().LoadZeqIODriver(), 0u);
+        host_.on_list_controllers = [this] {
+            utility_.ScanPciBus();
+            for (int s = 0; s < utility_.controller_count(); ++s) settings_.device_select[static_cast<size_t>(s)] = 1;
+        };
+        clock_.set_real_sleep_us(2000);
+        jobs_ = std::make_unique<JobControl>(host_, ops_, settings_, utility_, clock_, std::move(mode));
+        host_.ListControllers();
+        for (int s = 0; s < controllers; ++s) utility_.record(s).fw_version = "120900_00_00_0" + std::to_string(s);
+    }
+    void TearDown() override {
+        jobs_.reset();
+        DriverIo().UnloadZeqIODriver();
+    }
+
+    test::SimMachineDir machine_{"{}"};
+    test::TempDir program_dir_;
+    CUtility utility_{DriverIo(), program_dir_.path()};
+    CIni settings_;
+    RecordingHost host_;
+    ScriptedOperations ops_;
+    FakeClock clock_{0};
+    std::unique_ptr<JobControl> jobs_;
+};
+
+TEST_F(Jobs, WithoutControllersTheJobSaysSoAndStartsNoWorker) {
+    Use(0, AutoMode());
+    EXPECT_EQ(jobs_->ChildThread(), kStatusNoController);
+    EXPECT_EQ(host_.Lines(), (std::vector<std::string>{"Message:", "ZEQ742X/R SATA Controller is not ready"}));
+    EXPECT_TRUE(host_.progress_failed);
+    EXPECT_EQ(host_.box_texts, std::vector<std::string>{"NO ZEQ742X/R SATA Controller Device"});
+    EXPECT_EQ(ops_.calls, 0);
+}
+
+TEST_F(Jobs, AnUnselectedControllerIsNamedAndFailsTheResultPicture) {
+    Use(2);
+    settings_.device_select = {1, 0, 0, 0};
+    settings_.fw_update_enable = 1;
+    settings_.update_rom = 1;
+    settings_.Show_result_PIC = 1;
+    EXPECT_EQ(jobs_->JobThread(), kStatusOk);
+    EXPECT_EQ(host_.Lines(), (std::vector<std::string>{"Message:", "The 02 device doesn't do anything"}));
+    EXPECT_EQ(utility_.record(0).result_ok, 1);
+    EXPECT_EQ(utility_.record(1).result_ok, 0);
+    EXPECT_EQ(host_.pictures, std::vector<std::string>{"FAIL"});
+    EXPECT_TRUE(jobs_->job_finished());
+    EXPECT_EQ(host_.unlocks, 1);
+    EXPECT_TRUE(host_.finish_codes.empty());  // the dialog stays open
+}
+
+TEST_F(Jobs, TheLastOperationDecidesAndControllersAreWorkedOneAtATime) {
+    Use(3);
+    settings_.save_fw_image = 1;
+    settings_.fw_update_enable = 1;
+    settings_.erase_all_content_of_spi_flash_rom_only = 1;
+    settings_.update_rom = 1;
+    settings_.fw_check_enable = 1;
+    ops_.read = {kStatusFail, kStatusOk, kStatusOk, kStatusOk};   // a failed save, then a pass
+    ops_.check = {kStatusOk, kStatusDifferent, kStatusOk, kStatusOk};
+    settings_.savelog_enable = 1;
+    EXPECT_EQ(jobs_->JobThread(), kStatusOk);
+    EXPECT_EQ(utility_.record(0).result_ok, 1);
+    EXPECT_EQ(utility_.record(1).result_ok, 0);
+    EXPECT_EQ(utility_.record(2).result_ok, 1);
+    EXPECT_EQ(ops_.max_running, 1);
+    EXPECT_EQ(host_.log_writes, 1);
+    // Within one controller: save, erase, update, check.
+    std::vector<std::string> slot0;
+    for (const auto& entry : ops_.log) {
+        if (entry.back() == '0') slot0.push_back(entry);
+    }
+    EXPECT_EQ(slot0, (std::vector<std::string>{"read 0", "erase 0", "update 0", "check 0"}));
+}
+
+TEST_F(Jobs, SelectedControllersWithNothingToDoPass) {
+    Use(2);
+    EXPECT_EQ(jobs_->JobThread(), kStatusOk);
+    EXPECT_EQ(ops_.calls, 0);
+    EXPECT_EQ(utility_.record(0).result_ok, 1);
+    EXPECT_EQ(utility_.record(1).result_ok, 1);
+}
+
+struct RestrictionCase {
+    const char* name;
+    bool by_subsys;
+    const char* filter;
+    const char* slot0_version;
+    std::array<uint8_t, 2> result_ok;
+    const char* message;  // the auto-mode line for a refused controller, or ""
+};
+
+class Restrictions : public Jobs, public testing::WithParamInterface<RestrictionCase> {};
+
+TEST_P(Restrictions, DecideWhichControllersAreUpdated) {
+    const RestrictionCase& c = GetParam();
+    JobMode mode = AutoMode();
+    (c.by_subsys ? mode.restrict_subsys : mode.restrict_version) = true;
+    (c.by_subsys ? mode.subsys_filter : mode.version_filter) = c.filter;
+    Use(2, mode);
+    utility_.record(0).fw_version = c.slot0_version;
+    settings_.fw_update_enable = 1;
+    settings_.update_rom = 1;
+    EXPECT_EQ(jobs_->ChildThread(), kStatusOk);
+    EXPECT_EQ(utility_.record(0).result_ok, c.result_ok[0]);
+    EXPECT_EQ(utility_.record(1).result_ok, c.result_ok[1]);
+    const auto lines = host_.Lines();
+    if (*c.message) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.message), lines.end());
+    } else {
+        EXPECT_EQ(lines.size(), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Restrictions,
+    testing::Values(
+        RestrictionCase{"SubsysMatchesIgnoringCase", true, "abcd/1230", "x", {1, 0},
+                        "Your Host Device [1]of SSID SVID is not matched, Firmware Upgrade Failed!!!"},
+        RestrictionCase{"SubsysIdsSwappedDoNotMatch", true, "1230/ABCD", "x", {0, 0},
+                        "Your Host Device [0]of SSID SVID is not matched, Firmware Upgrade Failed!!!"},
+        RestrictionCase{"VersionWildcardMatchesAll", false, "XXXXXX_XX_XX_XX", "120900_00_00_00", {1, 1}, ""},
+        RestrictionCase{"VersionMismatchRefused", false, "120900_00_00_01", "120900_00_00_00", {0, 1},
+                        "Your Host Device [0] of FW version is not matched, Firmware Upgrade Failed!!!"},
+        RestrictionCase{"UnreadableVersionIsUpdated", false, "0000000000000000", "NA", {1, 0},
+                        "Your Host Device [1] of FW version is not matched, Firmware Upgrade Failed!!!"}),
+    [](const testing::TestParamInfo<RestrictionCase>& p) { return std::string(p.param.name); });
+
+TEST_F(Jobs, AStuckWorkerIsStoppedAtTheLimitAndALaterJobPasses) {
+    Use(2, AutoMode());
+    settings_.fw_update_enable = 1;
+    settings_.update_rom = 1;
+    ops_.hang = {true, false, false, false};
+    const uint64_t start = clock_.peek_ms();
+    EXPECT_EQ(jobs_->ChildThread(), kStatusTimeout);
+    EXPECT_GT(clock_.peek_ms() - start, kJobLimitSeconds * 1000);
+    EXPECT_TRUE(host_.progress_failed);
+    EXPECT_EQ(utility_.record(0).result_ok, 0);
+    EXPECT_EQ(utility_.record(1).result_ok, 0);  // still waiting for JobLock: stopped too
+    EXPECT_EQ(ops_.log, std::vector<std::string>{"hang 0"});
+
+    ops_.hang = {};
+    host_.progress_failed = false;
+    EXPECT_EQ(jobs_->ChildThread(), kStatusOk);
+    EXPECT_EQ(utility_.record(0).result_ok, 1);
+    EXPECT_EQ(utility_.record(1).result_ok, 1);
+}
+
+struct EndCase {
+    const char* name;
+    bool restart_flag;  // /F
+    bool silent;
+    Status slot1_update;
+    Status exit_code;
+    std::vector<bool> restarts;
+};
+
+class AutoRunEnd : public Jobs, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(AutoRunEnd, SetsTheExitCodeAndTheRestart) {
+    const EndCase& c = GetParam();
+    Use(2, AutoMode(c.silent, c.restart_flag));
+    settings_.fw_update_enable = 1;
+    settings_.update_rom = 1;
+    settings_.load_fw = "/images/fw.rom";
+    ops_.update = {kStatusOk, c.slot1_update, kStatusOk, kStatusOk};
+    jobs_->JobThread();
+    EXPECT_EQ(host_.checked_images, std::vector<std::string>{"/images/fw.rom"});
+    EXPECT_EQ(host_.finish_codes, std::vector<Status>{c.exit_code});
+    EXPECT_EQ(host_.restarts, c.restarts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutoRunEnd,
+    testing::Values(EndCase{"AllPass", false, false, kStatusOk, kStatusOk, {}},
+                    EndCase{"OneFailsWithoutRestartOption", false, false, kStatusDifferent, kStatusFail, {}},
+                    EndCase{"RestartAfterAllPass", true, false, kStatusOk, kStatusOk, {false}},
+                    EndCase{"SilentRestartAfterAllPass", true, true, kStatusOk, kStatusOk, {true}},
+                    EndCase{"NoRestartWhenOneFails", true, false, kStatusDifferent, kStatusFail, {}}),
+    [](const testing::TestParamInfo<EndCase>& p) { return std::string(p.param.name); });
+
+TEST_F(Jobs, AnUnusableImageEndsTheAutoRunWithTheChecksStatus) {
+    Use(1, AutoMode());
+    host_.image_status = kStatusInvalid;
+    jobs_->JobThread();
+    EXPECT_EQ(host_.finish_codes, std::vector<Status>{kStatusInvalid});
+    EXPECT_TRUE(host_.progress_failed);
+    EXPECT_EQ(ops_.calls, 0);
+}
+
+TEST_F(Jobs, TheRebootQuestionIsAskedOnlyWhenNotSilent) {
+    Use(1);
+    settings_.fw_update_enable = 1;
+    settings_.update_rom = 1;
+    settings_.Show_reset_MSG = 1;
+    host_.answer_yes = true;
+    jobs_->JobThread();
+    EXPECT_EQ(host_.box_texts, std::vector<std::string>{"Please reboot the system to make the new settings validate."});
+    EXPECT_EQ(host_.restarts, std::vector<bool>{false});
+}
+
+TEST_F(Jobs, StartupInAutoModeFindsTheUpperCaseImageAndStartsTheJob) {
+    Use(1, AutoMode());
+    test::WriteFileBytes(program_dir_.file("IMAGE.ROM"), "x");
+    test::WriteFileBytes(program_dir_.file("other.Rom"), "x");
+    EXPECT_EQ(jobs_->StartupThread(), kStatusOk);
+    jobs_->JoinThreads();
+    EXPECT_EQ(settings_.load_fw.str(), program_dir_.file("IMAGE.ROM"));
+    EXPECT_EQ(settings_.update_rom, 1);
+    EXPECT_EQ(host_.finish_codes, std::vector<Status>{kStatusOk});
+}
+
+TEST_F(Jobs, StartupInAutoModeWithoutAnImageEndsWithFileError) {
+    Use(1, AutoMode());
+    test::WriteFileBytes(program_dir_.file("image.Rom"), "x");
+    EXPECT_EQ(jobs_->StartupThread(), kStatusFileError);
+    EXPECT_EQ(host_.box_texts, std::vector<std::string>{"Error: Can't Find Firmware file !"});
+    EXPECT_EQ(host_.finish_codes, std::vector<Status>{kStatusFileError});
+}
+
+TEST_F(Jobs, StartupOutsideAutoModeListsAndEnablesTheControls) {
+    Use(1);
+    host_.list_calls = 0;
+    EXPECT_EQ(jobs_->StartupThread(), kStatusOk);
+    EXPECT_EQ(host_.list_calls, 1);
+    EXPECT_EQ(host_.startup_controls, (std::vector<bool>{false, true}));
+}
+
+}  // namespace

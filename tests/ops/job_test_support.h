@@ -1,0 +1,139 @@
+// Fakes for the job threads: a host that records what the dialog was asked to do,
+// and device operations that return scripted statuses or hang until stopped.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ops/device_operations.h"
+#include "ops/job_host.h"
+
+namespace zeq::test {
+
+class RecordingHost final : public JobHost, public MessageArea, public MessageBoxes {
+public:
+    std::function<void()> on_list_controllers;
+    Status image_status = kStatusOk;
+    bool answer_yes = false;
+
+    void ListControllers() override {
+        ++list_calls;
+        if (on_list_controllers) on_list_controllers();
+    }
+    Status CheckImageFile(const std::string& path) override {
+        Lock l(mu_);
+        checked_images.push_back(path);
+        return image_status;
+    }
+    void WriteResultLog() override { ++log_writes; }
+    void FinishJob(Status code) override {
+        Lock l(mu_);
+        finish_codes.push_back(code);
+    }
+    void SetStartupControlsEnabled(bool enabled) override {
+        Lock l(mu_);
+        startup_controls.push_back(enabled);
+    }
+    void UnlockRunControls() override { ++unlocks; }
+    void StartProgressTimer() override { timer_running = true; }
+    void KillProgressTimer() override { timer_running = false; }
+    void SetProgressFailed() override { progress_failed = true; }
+    void SetProgressFull() override { progress_full = true; }
+    void ShowResultPicture(bool pass) override {
+        Lock l(mu_);
+        pictures.push_back(pass ? "PASS" : "FAIL");
+    }
+    void ResetMessages() override {
+        Lock l(mu_);
+        lines = {"Message:"};
+    }
+    MessageArea& messages() override { return *this; }
+    MessageBoxes& boxes() override { return *this; }
+    void ShowError(std::string_view text, std::string_view caption) override {
+        Lock l(mu_);
+        box_texts.push_back(std::string(caption) + ": " + std::string(text));
+    }
+    void RestartMachine(bool silent) override {
+        Lock l(mu_);
+        restarts.push_back(silent);
+    }
+    void AddMessage(std::string_view text) override {
+        Lock l(mu_);
+        lines.emplace_back(text);
+    }
+    void ScrollMessagesToEnd() override {}
+    void ShowOk(std::string_view text) override {
+        Lock l(mu_);
+        box_texts.emplace_back(text);
+    }
+    bool AskYesNo(std::string_view text) override {
+        Lock l(mu_);
+        box_texts.emplace_back(text);
+        return answer_yes;
+    }
+
+    std::vector<std::string> Lines() {
+        Lock l(mu_);
+        return lines;
+    }
+
+    std::atomic<int> list_calls{0}, log_writes{0}, unlocks{0};
+    std::atomic<bool> timer_running{false}, progress_failed{false}, progress_full{false};
+    std::vector<Status> finish_codes;
+    std::vector<bool> startup_controls;
+    std::vector<std::string> pictures, box_texts, checked_images;
+    std::vector<bool> restarts;
+
+private:
+    using Lock = std::lock_guard<std::mutex>;
+    std::mutex mu_;
+    std::vector<std::string> lines;
+};
+
+// Statuses per slot for each operation; `hang` makes UpdateFirmware wait until stopped.
+class ScriptedOperations final : public DeviceOperations {
+public:
+    std::array<Status, 4> read{}, erase{}, update{}, check{};
+    std::array<bool, 4> hang{};
+    std::atomic<int> calls{0};
+    std::atomic<int> running{0}, max_running{0};
+    std::vector<std::string> log;  // "update 1", ...
+
+    Status ReadSpiRom(int slot, std::stop_token) override { return Run("read", slot, read); }
+    Status EraseSpiRom(int slot, std::stop_token) override { return Run("erase", slot, erase); }
+    Status UpdateFirmware(int slot, UpdateMode mode, std::stop_token stop) override {
+        if (mode == UpdateMode::kCheck) return Run("check", slot, check);
+        if (hang[static_cast<size_t>(slot)]) {
+            Note("hang", slot);
+            std::mutex m;
+            std::condition_variable_any cv;
+            std::unique_lock l(m);
+            cv.wait(l, stop, [] { return false; });
+            return kStatusTimeout;
+        }
+        return Run("update", slot, update);
+    }
+    Status ReportSpiRomVersion(int, std::stop_token) override { return kStatusOk; }
+
+private:
+    Status Run(const char* what, int slot, const std::array<Status, 4>& result) {
+        const int now = ++running;
+        int seen = max_running.load();
+        while (now > seen && !max_running.compare_exchange_weak(seen, now)) {}
+        Note(what, slot);
+        --running;
+        return result[static_cast<size_t>(slot)];
+    }
+    void Note(const char* what, int slot) {
+        std::lock_guard l(mu_);
+        ++calls;
+        log.push_back(std::string(what) + " " + std::to_string(slot));
+    }
+    std::mutex mu_;
+};
+
+}  // namespace zeq::test
