@@ -144,7 +144,9 @@ void FakeSpiIo::Deselect() {
             if (wel && out.size() >= 4) {
                 const uint32_t address = Address(out);
                 for (size_t k = 4; k < out.size(); ++k) {
-                    chip.memory[(address + k - 4) % chip.memory.size()] &= out[k];
+                    const uint32_t at = static_cast<uint32_t>((address + k - 4) % chip.memory.size());
+                    const auto stuck = chip.stuck_one.find(at);
+                    chip.memory[at] &= out[k] | (stuck == chip.stuck_one.end() ? 0 : stuck->second);
                 }
                 finish_write();
             }

@@ -44,6 +44,7 @@ struct FakeChip {
     int busy_reads_after_write = 0;  // status reads that show busy after a program or erase
     std::vector<uint8_t> memory = std::vector<uint8_t>(4096, 0xFF);
     std::map<uint32_t, uint8_t> stuck_zero;  // address -> bits that always read 0
+    std::map<uint32_t, uint8_t> stuck_one;   // address -> bits that programming cannot clear
 };
 
 class FakeSpiIo final : public IoLibrary {
