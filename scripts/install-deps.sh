@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libpci-dev nlohmann-json3-dev
+  libpci-dev nlohmann-json3-dev libxcb1-dev
   googletest libgtest-dev libgmock-dev
   clang-14 libclang-rt-14-dev
 )

@@ -1,0 +1,37 @@
+// The command line: how options are found in the command text and what they set.
+#pragma once
+
+#include <string>
+
+#include "common/status.h"
+
+namespace zeq {
+
+struct CommandOptions {
+    bool help = false;  // "/?": usage box, exit 0, nothing else happens
+    bool console_mode = false;
+    bool auto_mode = false;
+    bool silent_mode = false;
+    bool show_version_job = false;
+    bool restart_after_update = false;
+    bool compare_job = false;
+    bool restrict_subsys = false;
+    bool restrict_version = false;
+    std::string command_text;     // what is left once the options are deleted
+    std::string compare_version;  // upper case
+    std::string subsys_filter;    // as typed
+    std::string version_filter;   // upper case
+    // A value option without a value: the message box text; the program then ends with -10.
+    std::string error_text;
+};
+
+// The arguments after the program name, joined by blanks, with every tab and
+// line feed removed: one text, as the option search expects.
+std::string CommandTextFromArguments(int argc, const char* const* argv);
+
+// Options are plain substrings ("/a" or "/A") found anywhere in the text, handled
+// in a fixed order; each found option is deleted from the text in both cases, and
+// a value option takes the whole rest of the text as its value.
+CommandOptions ParseCommandText(std::string command_text);
+
+}  // namespace zeq

@@ -1,0 +1,41 @@
+// The program's fixed texts: its name and version, the usage box, the option
+// errors and the console job lines.
+#pragma once
+
+namespace zeq {
+
+inline constexpr const char* kProgramName = "742xRTORVELIN";
+inline constexpr const char* kVersionText = "Ver 2.5.3.2";
+inline constexpr const char* kSettingsFileName = "742XRTORVELIN.ini";
+// Process names looked for at start-up (the executable's file name on Linux).
+inline constexpr const char* kProcessName = "742XRTORVELIN";
+inline constexpr const char* kSiblingProcessName = "742BGUIv2";
+
+inline constexpr const char* kUsageText =
+    "742xRTORVELIN.exe Ver 2.5.3.2\r\n"
+    "Usage: 742xRTORVELIN  [/? |  /A | /D | /F | /I | /L | /T ] \r\n"
+    "OPTIONS\r\n"
+    " /A\t\t\tAuto Mode\r\n"
+    " /D\t\t\tShow FW Version\r\n"
+    " /F\t\t\tShut down automatically after updating\r\n"
+    " /I [ SVID/SSID ]\t\tRestrict SVID/SSID to update\r\n"
+    " /L [ Version ]\t\tRestrict FW Version to update\r\n"
+    " /S\t\t\tSilent Install \r\n"
+    " /T [ Version ]\t\tCompare FW Version\r\n"
+    " --[Version]\t\tXX means ignore\r\n";
+
+inline constexpr const char* kMissingVersionText = "Please Input Version!!\r\n";
+inline constexpr const char* kMissingSubsysText = "Please Input SVID/SVSID!!\r\n";
+inline constexpr const char* kMissingFilterText = "Please Input FW Version!!\r\n";
+
+inline constexpr const char* kBannerFormat = "===================%s (%s)=========================\r\n";
+inline constexpr const char* kTargetHostFormat = "Target Host[%d] > Bus:0x%02X Device:0x%02X Function:0x%02X\r\n";
+inline constexpr const char* kSubsystemLineFormat = "SSID-->%s / SVID-->%s\r\n";
+inline constexpr const char* kVersionLineFormat = "Version-->%s\r\n\r\n";
+inline constexpr const char* kShowNoDeviceText = "Device Not Found !!\n";
+inline constexpr const char* kCompareInputFormat = "Input Version is %s \r\n";
+inline constexpr const char* kCompareNoDeviceText = "DeviceNot Found!!\r\n\r\n\r\n";
+inline constexpr const char* kCompareFailText = "FAIL!!\r\n\r\n\r\n";
+inline constexpr const char* kComparePassText = "PASS!!\r\n\r\n\r\n";
+
+}  // namespace zeq

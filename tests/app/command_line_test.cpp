@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "app/command_line.h"
+
+namespace {
+
+using zeq::CommandOptions;
+using zeq::ParseCommandText;
+
+TEST(CommandLine, HelpWinsWhereverItStands) {
+    for (const char* text : {"/?", "/A /?", "/T x/?y", "/D/?"}) {
+        const CommandOptions o = ParseCommandText(text);
+        EXPECT_TRUE(o.help) << text;
+        EXPECT_FALSE(o.auto_mode || o.show_version_job || o.compare_job) << text;
+        EXPECT_TRUE(o.error_text.empty());
+    }
+}
+
+TEST(CommandLine, EmptyTextIsTheProductionDialog) {
+    const CommandOptions o = ParseCommandText("");
+    EXPECT_FALSE(o.console_mode || o.auto_mode || o.help);
+}
+
+TEST(CommandLine, AutoModeTurnsTheConsoleOff) {
+    const CommandOptions o = ParseCommandText("/d /a");
+    EXPECT_TRUE(o.auto_mode);
+    EXPECT_TRUE(o.show_version_job);
+    EXPECT_FALSE(o.console_mode);
+}
+
+TEST(CommandLine, OtherOptionsAloneAttachTheConsole) {
+    const CommandOptions o = ParseCommandText("/S /f");
+    EXPECT_TRUE(o.console_mode);
+    EXPECT_TRUE(o.silent_mode);
+    EXPECT_TRUE(o.restart_after_update);
+}
+
+TEST(CommandLine, ValueOptionsTakeTheRestOfTheText) {
+    CommandOptions o = ParseCommandText("/t 1209xx_00_00_00");
+    EXPECT_TRUE(o.compare_job);
+    EXPECT_EQ(o.compare_version, "1209XX_00_00_00");
+
+    // /T takes its value while /L is still in the text; then /L takes what is left.
+    o = ParseCommandText("/T 1.0 /L 2.0");
+    EXPECT_EQ(o.compare_version, "1.0 /L 2.0");
+    EXPECT_EQ(o.version_filter, "1.0  2.0");
+
+    // The /D inside the /I value is an option of its own, deleted first.
+    o = ParseCommandText("/I 1D42/D0A0");
+    EXPECT_TRUE(o.show_version_job);
+    EXPECT_TRUE(o.restrict_subsys);
+    EXPECT_EQ(o.subsys_filter, "1D420A0");
+
+    o = ParseCommandText("/i abcd/1234");
+    EXPECT_EQ(o.subsys_filter, "abcd/1234");  // keeps its case
+}
+
+TEST(CommandLine, AValueOptionWithoutAValueIsAnError) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/T", "Please Input Version!!\r\n"},
+        {"/A /i   ", "Please Input SVID/SVSID!!\r\n"},
+        {"/L", "Please Input FW Version!!\r\n"},
+    };
+    for (const auto& [text, error] : cases) EXPECT_EQ(ParseCommandText(text).error_text, error) << text;
+}
+
+TEST(CommandLine, TabsAndLineFeedsInArgumentsAreDropped) {
+    const char* with_tab[] = {"742XRTORVELIN", "/T\t1.0"};
+    const char* with_blank[] = {"742XRTORVELIN", "/T", "1.0"};
+    EXPECT_EQ(zeq::CommandTextFromArguments(2, with_tab), "/T1.0");
+    EXPECT_EQ(ParseCommandText(zeq::CommandTextFromArguments(2, with_tab)).compare_version, "1.0");
+    EXPECT_EQ(ParseCommandText(zeq::CommandTextFromArguments(3, with_blank)).compare_version, "1.0");
+    const char* none[] = {"742XRTORVELIN"};
+    EXPECT_EQ(zeq::CommandTextFromArguments(1, none), "");
+}
+
+}  // namespace
