@@ -1,0 +1,64 @@
+#include "settings/ini.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+#include "common/file_util.h"
+#include "settings/ini_format.h"
+#include "settings/ini_loader.h"
+
+namespace zeq {
+namespace {
+
+constexpr size_t kReadChunk = 4096;
+
+// Feeds the whole file to the loader; false on an open or read error.
+bool FeedFile(const std::string& path, IniLoader& loader) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[kReadChunk];
+    bool ok = true;
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        loader.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+    }
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+bool CIni::SaveIni(const std::string& path) const {
+    try {
+        return WriteWholeFile(path, FormatIniText(*this));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool CIni::LoadIni(const std::string& path, const std::string& program_directory,
+                   const ShowMessageBox& show_message_box) {
+    *this = CIni{};
+    if (!FileAccessible(path)) return false;
+    try {
+        IniLoader loader(*this);
+        if (!FeedFile(path, loader)) {
+            *this = CIni{};
+            return false;
+        }
+        return loader.Finish(program_directory, show_message_box);
+    } catch (const std::bad_alloc&) {
+        *this = CIni{};  // a line too long to hold counts as a file that cannot be read
+        return false;
+    }
+}
+
+}  // namespace zeq

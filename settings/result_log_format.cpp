@@ -1,0 +1,59 @@
+#include "settings/result_log_format.h"
+
+#include <algorithm>
+
+#include "settings/string_printf.h"
+
+namespace zeq {
+namespace {
+
+constexpr const char* kNotRun = " ";  // a column of an operation the settings did not ask for
+
+const char* PassOrFail(const ControllerRecord& record) {
+    return record.result_ok == 1 ? "PASS" : "FAIL";
+}
+
+}  // namespace
+
+std::string ResultLogFileName(const LocalTime& time) {
+    return StringPrintf("%.4d%.2d%.2d.log", time.year, time.month, time.day);
+}
+
+std::string ResultLogHeader(const CIni& settings) {
+    std::string header = "Date\tTime\t#H\tfirmware version\t";
+    if (settings.serialnumber_enable != 0) header += "Serial Number\t";
+    header +=
+        "Bus\tDevice\tFunction\tSSID\tSVID\tcompare ROM\terase ROM\tfw update\tUpdateFWFile\t"
+        "OPROM version\r\n";
+    return header;
+}
+
+std::string ResultLogLines(const CIni& settings, const ControllerRecords& records,
+                           int controller_count, const LocalTime& time) {
+    const bool check = settings.fw_check_enable != 0;
+    const bool erase =
+        settings.fw_update_enable != 0 && settings.erase_all_content_of_spi_flash_rom_only != 0;
+    const bool update = settings.fw_update_enable != 0 && settings.update_rom != 0;
+
+    std::string lines;
+    const int count = std::clamp(controller_count, 0, kMaxControllers);
+    for (int slot = 0; slot < count; ++slot) {
+        const ControllerRecord& record = records[static_cast<size_t>(slot)];
+        lines += StringPrintf("%.4d%.2d%.2d\t%.2d:%.2d:%.2d\t%d\t%s\t", time.year, time.month,
+                              time.day, time.hour, time.minute, time.second, slot,
+                              record.fw_version.c_str());
+        if (settings.serialnumber_enable != 0) {
+            lines += StringPrintf("%s\t", settings.ATA_Serial.c_str());
+        }
+        lines += StringPrintf("%d\t%d\t%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\r\n", record.bus,
+                              record.device, record.function, record.ssid.c_str(),
+                              record.svid.c_str(), check ? PassOrFail(record) : kNotRun,
+                              erase ? PassOrFail(record) : kNotRun,
+                              update ? PassOrFail(record) : kNotRun,
+                              update ? settings.load_fw.c_str() : kNotRun,
+                              record.oprom_version.c_str());
+    }
+    return lines;
+}
+
+}  // namespace zeq

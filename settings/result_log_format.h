@@ -1,0 +1,25 @@
+// The texts of the daily result log: its file name, its header and the line of
+// each controller. Every format of the log is here.
+#pragma once
+
+#include <string>
+
+#include "common/clock.h"
+#include "hw/controller_record.h"
+#include "settings/ini.h"
+
+namespace zeq {
+
+// "YYYYMMDD.log" for the local date.
+std::string ResultLogFileName(const LocalTime& time);
+
+// The column titles, written once when a day's file is created. The serial number
+// column is there when serialnumber_enable is set.
+std::string ResultLogHeader(const CIni& settings);
+
+// One line per controller, slot 0 to controller_count - 1, all stamped with `time`.
+// A count above kMaxControllers is taken as kMaxControllers.
+std::string ResultLogLines(const CIni& settings, const ControllerRecords& records,
+                           int controller_count, const LocalTime& time);
+
+}  // namespace zeq
