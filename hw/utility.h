@@ -39,6 +39,7 @@ public:
     uint8_t controller_count() const { return controller_count_; }
     ControllerRecord& record(int slot) { return records_[static_cast<size_t>(slot)]; }
     const ControllerRecord& record(int slot) const { return records_[static_cast<size_t>(slot)]; }
+    ControllerRecords& records() { return records_; }
     IoLibrary& io() { return io_; }
 
 private:

@@ -1,0 +1,85 @@
+// The narration of the device operations, exactly as the operator reads it.
+#pragma once
+
+namespace zeq {
+
+// The texts of the common start (controller, grant, flash identification) differ
+// between the operations; the version report's carry the slot as "dev%2d".
+struct StartTexts {
+    const char* init_fail;
+    const char* init_pass;  // nullptr: no line
+    const char* grant_fail;
+    const char* grant_pass;
+    const char* no_flash;
+    const char* flash_found;
+    const char* not_in_list;  // the three ID bytes (after the slot when with_slot)
+    const char* try_text;
+    const char* part_found;   // name and capacity in KB (after the slot when with_slot)
+    bool with_slot;
+};
+
+inline constexpr StartTexts kReadTexts = {
+    "Initialize SPI controller fail!!!",
+    "Initialize SPI controller pass!!!",
+    "Get SPI control Grant fail!!!",
+    "Get SPI control Grant pass!!!",
+    "Can't detect SPI flash ROM!!!",
+    "Detect SPI flash ROM normally!!!",
+    "Find a SPI flash ROM ID : %02Xh, %02Xh, %02Xh is not in Supported List!!!",
+    "Try to read...",
+    "Find a SPI flash ROM: %s, Capacity = %d Kbytes",
+    false,
+};
+
+inline constexpr StartTexts kEraseTexts = {
+    kReadTexts.init_fail, kReadTexts.init_pass, kReadTexts.grant_fail,  kReadTexts.grant_pass,
+    kReadTexts.no_flash,  kReadTexts.flash_found, kReadTexts.not_in_list, "Try to erase...",
+    kReadTexts.part_found, false,
+};
+
+inline constexpr StartTexts kUpdateTexts = {
+    kReadTexts.init_fail, nullptr, kReadTexts.grant_fail, nullptr,
+    "Can't detect SPI flash ROM on ZEQ742X/R!!!", nullptr, kReadTexts.not_in_list, "Try to program...",
+    kReadTexts.part_found, false,
+};
+
+inline constexpr StartTexts kReportTexts = {
+    "Initialize SPI controller dev%2d fail!!!",
+    nullptr,
+    "Get SPI control dev%2d Grant fail!!!",
+    nullptr,
+    "Can't detect SPI flash ROM dev%2d on ZEQ742X/R!!!",
+    nullptr,
+    "Find a SPI flash ROM dev%2d ID : %02Xh, %02Xh, %02Xh is not in Supported List!!!",
+    "Try to program...",
+    "Find a SPI flash ROM dev%2d: %s, Capacity = %d Kbytes",
+    true,
+};
+
+inline constexpr const char* kMsgBeginRead = "Begin to read SPI rom....";
+inline constexpr const char* kMsgBeginErase = "Begin to erase SPI rom....";
+inline constexpr const char* kMsgBeginFirmwareFormat = "Begin to %s the firmware....";  // "update" / "check"
+inline constexpr const char* kMsgBeginReport = "Begin to read SPI ROM and show the meesages....";
+inline constexpr const char* kMsgAllocFail = "Allocate memory for SPI ROM file fail!!!";
+inline constexpr const char* kMsgReadFail = "Read SPI flash ROM FAIL!!!";
+inline constexpr const char* kMsgReadPass = "Read SPI flash ROM......PASS";
+inline constexpr const char* kMsgCantOpenFormat = "Can't open file: %s!!!";
+inline constexpr const char* kMsgSavedFormat = "Success Save file:[ %s] ";
+inline constexpr const char* kMsgEraseFail = "Erase SPI flash ROM......FAIL!!!";
+inline constexpr const char* kMsgErasePass = "Erase SPI flash ROM......PASS";
+inline constexpr const char* kMsgNotValidFormat = "%s is not a valid ZEQ742X/R SPI ROM file!!!";
+inline constexpr const char* kBoxScanFailed = "\r\n\r\nScan BarCode Failed!!!!!!\r\n\r\n";
+inline constexpr const char* kMsgSerialAddedFormat = "Add ATA Serial Number[%s]";
+inline constexpr const char* kMsgStartFormat = "%s SPI flash ROM start:";  // "update" / "check"
+inline constexpr const char* kMsgControllerFormat = "Controller %d : PCI bus %02d, device %02d function %02d ...";
+inline constexpr const char* kMsgTooSmall = "The capacity of SPI flash ROM is less than ZEQ742X/R SPI ROM file!!!";
+inline constexpr const char* kMsgReadCustomerTableFail = "Read Customer Configuration Table FAIL!!!";
+inline constexpr const char* kMsgReadRecordTableFail = "Read Firmware Record Table FAIL!!!";
+inline constexpr const char* kMsgUpdatePass = "Update SPI flash ROM......PASS!!!";
+inline constexpr const char* kMsgUpdateFail = "Update SPI flash ROM......FAIL!!!";
+inline constexpr const char* kMsgComparePass = "Compare SPI flash ROM......PASS!!!";
+inline constexpr const char* kMsgCompareFail = "Compare SPI flash ROM......FAIL!!!";
+inline constexpr const char* kMsgReportDoneFormat = "Get SPI controller dev%2d SPI ROM version done!!!";
+inline constexpr const char* kSavedRomFormat = "Dev_%d.rom";
+
+}  // namespace zeq

@@ -1,0 +1,21 @@
+// The serial-number entry that an update shows when the serial number comes from
+// a barcode scanner, and the production dialog's serial number box.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zeq {
+
+class SerialNumberDialog {
+public:
+    virtual ~SerialNumberDialog() = default;
+    // Modal entry; true (OK) with the serial in `serial`, false when cancelled.
+    // `sn_numbers` is the length the entry needs (0: at least 12).
+    virtual bool EnterSerialNumber(int32_t sn_numbers, std::string& serial) = 0;
+    // Shows the serial number in the dialog's box (control 1049).
+    virtual void ShowSerialNumber(std::string_view serial) = 0;
+};
+
+}  // namespace zeq
