@@ -4,8 +4,8 @@
 
 namespace zeqio::sim {
 
-SimController::SimController(const ControllerConfig& config)
-    : config_(config), bar_(config.bar), spi_(config) {
+SimController::SimController(const ControllerConfig& config, std::unique_ptr<SpiFlashChip> chip)
+    : config_(config), bar_(config.bar), spi_(config, std::move(chip)) {
     config_space_[kCfgId / 4] = (uint32_t{config.device_id} << 16) | config.vendor_id;
     config_space_[kCfgCommand / 4] = 0x00100006;  // memory space and bus master on; capability list
     config_space_[kCfgClass / 4] = 0x01060101;    // mass storage, SATA, AHCI; revision 1
@@ -93,6 +93,11 @@ uint32_t SimController::MmioWrite8(uint32_t offset, uint8_t value) {
 AccessCounters SimController::counters() const {
     std::lock_guard lock(mu_);
     return counters_;
+}
+
+SpiCounters SimController::spi_counters() const {
+    std::lock_guard lock(mu_);
+    return spi_.counters();
 }
 
 uint8_t SimController::register_byte(uint32_t offset) const {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "zeqio/sim/machine_config.h"
@@ -29,7 +30,8 @@ struct AccessCounters {
 
 class SimController final : public SimFunction {
 public:
-    explicit SimController(const ControllerConfig& config);
+    // `chip` nullptr: no flash on the SPI bus.
+    SimController(const ControllerConfig& config, std::unique_ptr<SpiFlashChip> chip);
 
     uint32_t ConfigRead32(uint8_t offset) override;
     void ConfigWrite32(uint8_t offset, uint32_t value) override;
@@ -43,6 +45,7 @@ public:
 
     // Inspection (tests and benchmarks).
     AccessCounters counters() const;
+    SpiCounters spi_counters() const;
     uint8_t register_byte(uint32_t offset) const;
 
 private:

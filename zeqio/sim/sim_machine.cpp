@@ -1,5 +1,8 @@
 #include "zeqio/sim/sim_machine.h"
 
+#include "zeqio/sim/chip_catalogue.h"
+#include "zeqio/sim/flash_array.h"
+
 namespace zeqio::sim {
 namespace {
 
@@ -36,18 +39,30 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SimMachine> SimMachine::Load(const std::string& dir, std::string& error) {
+std::unique_ptr<SimMachine> SimMachine::Load(const std::string& dir, std::string& error,
+                                             SimTime* time) {
     std::optional<MachineConfig> config = LoadMachineConfig(dir, error);
     if (!config) return nullptr;
-    return std::unique_ptr<SimMachine>(new SimMachine(std::move(*config)));
+    std::unique_ptr<SimMachine> machine(new SimMachine(std::move(*config), time));
+    for (const ControllerConfig& c : machine->config_.controllers) {
+        std::unique_ptr<SpiFlashChip> chip;
+        if (c.flash) {
+            std::unique_ptr<FlashArray> array =
+                FlashArray::Open(c.flash->contents_path, c.flash->size_kb * 1024, error);
+            if (!array) return nullptr;
+            const ChipInfo* info = c.flash->part.empty() ? nullptr : FindChip(c.flash->part);
+            chip = std::make_unique<SpiFlashChip>(*c.flash, info, std::move(array), *machine->time_);
+        }
+        machine->controllers_.push_back(std::make_unique<SimController>(c, std::move(chip)));
+        machine->by_address_[Slot(c.bus, c.device, c.function)] = machine->controllers_.back().get();
+    }
+    return machine;
 }
 
-SimMachine::SimMachine(MachineConfig config)
-    : config_(std::move(config)), by_address_(size_t{1} << 16, nullptr) {
-    for (const ControllerConfig& c : config_.controllers) {
-        controllers_.push_back(std::make_unique<SimController>(c));
-        by_address_[Slot(c.bus, c.device, c.function)] = controllers_.back().get();
-    }
+SimMachine::SimMachine(MachineConfig config, SimTime* time)
+    : config_(std::move(config)),
+      time_(time != nullptr ? time : &steady_time_),
+      by_address_(size_t{1} << 16, nullptr) {
     for (const DeviceConfig& d : config_.devices) {
         others_.push_back(std::make_unique<PlainFunction>(d.vendor_id, d.device_id));
         by_address_[Slot(d.bus, d.device, d.function)] = others_.back().get();

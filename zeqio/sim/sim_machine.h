@@ -9,13 +9,17 @@
 #include "zeqio/backend.h"
 #include "zeqio/sim/machine_config.h"
 #include "zeqio/sim/sim_controller.h"
+#include "zeqio/sim/sim_time.h"
 
 namespace zeqio::sim {
 
 class SimMachine final : public Backend {
 public:
     // nullptr (with `error` set to one line) when the machine directory is unusable.
-    static std::unique_ptr<SimMachine> Load(const std::string& dir, std::string& error);
+    // `time` drives the `datasheet` timing (the steady clock when nullptr); it must
+    // outlive the machine.
+    static std::unique_ptr<SimMachine> Load(const std::string& dir, std::string& error,
+                                            SimTime* time = nullptr);
 
     uint32_t ConfigRead32(uint8_t bus, uint8_t device, uint8_t function, uint8_t offset) override;
     void ConfigWrite32(uint8_t bus, uint8_t device, uint8_t function, uint8_t offset,
@@ -30,12 +34,14 @@ public:
     SimController* ControllerAt(uint32_t physical);
 
 private:
-    explicit SimMachine(MachineConfig config);
+    SimMachine(MachineConfig config, SimTime* time);
     static size_t Slot(uint8_t bus, uint8_t device, uint8_t function) {
         return (size_t{bus} << 8) | (size_t{device & 0x1Fu} << 3) | (function & 0x7u);
     }
 
     MachineConfig config_;
+    SteadySimTime steady_time_;
+    SimTime* time_;
     std::vector<std::unique_ptr<SimController>> controllers_;
     std::vector<std::unique_ptr<SimFunction>> others_;
     std::vector<SimFunction*> by_address_;  // 65536 entries: bus, device, function

@@ -2,29 +2,58 @@
 // (data) and 0xA04 (control).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 
 #include "zeqio/sim/machine_config.h"
+#include "zeqio/sim/spi_flash_chip.h"
 
 namespace zeqio::sim {
 
 // Window indices of the two SPI registers (offsets in the register space).
-inline constexpr uint32_t kSpiDataRegister = 0xA00;
+inline constexpr uint32_t kSpiDataRegister = 0xA00;     // cycle bytes, first in bits 0-7
 inline constexpr uint32_t kSpiControlRegister = 0xA04;
+
+// Control register bits.
+inline constexpr uint32_t kSpiCountMask = 0x07;      // bytes of the cycle to start, 1 to 4
+inline constexpr uint32_t kSpiOutput = 1u << 3;      // 1: bytes go to the flash; 0: they come from it
+inline constexpr uint32_t kSpiDeselect = 1u << 4;    // chip select, 1 = deselected
+inline constexpr uint32_t kSpiBusy = 1u << 5;        // written 1: start a cycle; reads 1 while it runs
+inline constexpr uint32_t kSpiGrantRequest = 1u << 16;  // the host asks for the SPI bus
+inline constexpr uint32_t kSpiGrant = 1u << 17;      // read-only: the host owns the bus
+
+struct SpiCounters {
+    std::array<uint64_t, 256> commands{};  // commands sent to a selected chip, by opcode
+    ChipEvents chip;
+};
 
 // Callers hold the owning controller's lock.
 class SpiMaster {
 public:
-    explicit SpiMaster(const ControllerConfig& config);
+    // `chip` nullptr: nothing answers on the SPI bus.
+    SpiMaster(const ControllerConfig& config, std::unique_ptr<SpiFlashChip> chip);
 
     uint32_t ReadData() const { return data_; }
     void WriteData(uint32_t value) { data_ = value; }
-    uint32_t ReadControl() const { return control_; }
-    void WriteControl(uint32_t value) { control_ = value; }
+    uint32_t ReadControl() const;
+    void WriteControl(uint32_t value);
+
+    SpiCounters counters() const;
 
 private:
+    void DriveChipSelect();
+    void RunCycle(uint32_t count, bool output);
+
+    const bool grant_never_;
+    const bool stuck_busy_;
+    std::unique_ptr<SpiFlashChip> chip_;
     uint32_t data_ = 0;
-    uint32_t control_ = 0x10;  // flash deselected after reset
+    uint32_t control_ = kSpiDeselect;  // as written, without the busy and grant bits
+    bool granted_ = false;
+    bool selected_ = false;      // chip select as the chip sees it
+    bool opcode_next_ = false;   // the next byte on the bus is a command's first
+    std::array<uint64_t, 256> commands_{};
 };
 
 }  // namespace zeqio::sim
