@@ -1,0 +1,16 @@
+// The check that runs when an image file is chosen or loaded with the settings, and
+// before an automatic job: read the file, validate it, show its versions.
+#pragma once
+
+#include "common/status.h"
+#include "image/image_dialog.h"
+#include "image/image_settings.h"
+
+namespace zeq::image {
+
+// Checks the file named by `load_fw`: kStatusOk (versions on the labels),
+// kStatusFileError, kStatusNoMemory or kStatusInvalid (labels set to NA, and a
+// message box unless the program runs silent).
+Status CheckImageFile(const ImageSettings& settings, ImageDialog& dialog);
+
+}  // namespace zeq::image

@@ -1,0 +1,64 @@
+#include "image/customized_copy.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "common/file_util.h"
+#include "image/image_file.h"
+#include "image/image_messages.h"
+#include "image/image_validation.h"
+#include "image/subsystem_ids.h"
+#include "image/text_format.h"
+
+namespace zeq::image {
+namespace {
+
+void Save(const ImageSettings& settings, const std::string& program_directory, MessageArea& messages,
+          MessageBoxes& boxes) {
+    const std::string& path = settings.load_fw;
+    messages.AddMessage(kMsgBeginLoadFirmware);
+    std::vector<uint8_t> image;
+    const Status read = ReadImageFile(path, image);
+    if (read == kStatusNoMemory) {
+        messages.AddMessage(kMsgAllocFail);
+        return;
+    }
+    if (read != kStatusOk) {
+        messages.AddMessage(FormatText(kMsgCantOpenFile, path.c_str()));
+        return;
+    }
+    if (ValidateImage(image) != kStatusOk) {
+        messages.AddMessage(FormatText(kMsgNotValidImage, path.c_str()));
+        return;
+    }
+    if (settings.subsys_enable != 1) {
+        messages.AddMessage(kMsgNoNeedToSave);
+        return;
+    }
+    if (AddSubsystemIds(image, settings, boxes) != kStatusOk) return;
+
+    const std::string copy = CustomizedCopyPath(program_directory, path);
+    // Something at that path that may not be written (a read-only copy, a directory)
+    // stays as it is; otherwise the copy replaces it in one step.
+    const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+    if (!WriteWholeFile(copy, bytes)) {
+        messages.AddMessage(FormatText(kMsgCantOpenFile, copy.c_str()));
+        return;
+    }
+    messages.AddMessage(FormatText(kMsgSavedFile, copy.c_str()));
+}
+
+}  // namespace
+
+std::string CustomizedCopyPath(const std::string& program_directory, const std::string& load_fw) {
+    const size_t slash = load_fw.find_last_of('/');
+    const std::string name = slash == std::string::npos ? load_fw : load_fw.substr(slash + 1);
+    return program_directory + "/Config_" + name;
+}
+
+void SaveCustomizedImage(const ImageSettings& settings, const std::string& program_directory, ImageDialog& dialog) {
+    Save(settings, program_directory, dialog.messages, dialog.boxes);
+    dialog.messages.ScrollMessagesToEnd();
+}
+
+}  // namespace zeq::image

@@ -1,0 +1,58 @@
+#include "image/image_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+
+namespace zeq::image {
+namespace {
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+Status ReadImageFile(const std::string& path, std::vector<uint8_t>& out) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return kStatusFileError;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return kStatusFileError;
+    try {
+        out.assign(static_cast<size_t>(st.st_size), 0);
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return kStatusNoMemory;
+    } catch (const std::length_error&) {
+        out.clear();
+        return kStatusNoMemory;
+    }
+    // A short read would leave zeros where the file has bytes; treat it as unreadable.
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::read(fd.get(), out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            out.clear();
+            return kStatusFileError;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return kStatusOk;
+}
+
+}  // namespace zeq::image

@@ -1,0 +1,38 @@
+#include "image/image_header.h"
+
+#include <algorithm>
+
+#include "image/image_layout.h"
+#include "image/le_bytes.h"
+
+namespace zeq::image {
+namespace {
+
+SectionSpan ReadSpan(std::span<const uint8_t> image, size_t at) {
+    return {*ReadU32(image, at), *ReadU32(image, at + 4), *ReadU32(image, at + 8)};
+}
+
+}  // namespace
+
+HeaderState FindHeader(std::span<const uint8_t> image) {
+    if (!SpanFits(kHeaderOffset, kSignatureSize, image.size())) return HeaderState::kAbsent;
+    if (!std::equal(kSignature.begin(), kSignature.end(), image.begin() + kHeaderOffset)) {
+        return HeaderState::kAbsent;
+    }
+    return SpanFits(kHeaderOffset, kHeaderSize, image.size()) ? HeaderState::kPresent : HeaderState::kTruncated;
+}
+
+std::optional<ImageHeader> ReadImageHeader(std::span<const uint8_t> image) {
+    if (FindHeader(image) != HeaderState::kPresent) return std::nullopt;
+    ImageHeader h;
+    h.oprom = ReadSpan(image, kHdrOpromOffset);
+    h.table = ReadSpan(image, kHdrTableOffset);
+    h.firmware = ReadSpan(image, kHdrFwOffset);
+    h.extra = ReadSpan(image, kHdrExtraOffset);
+    h.image_length = *ReadU32(image, kHdrImageLength);
+    h.header_sum = image[kHdrSum];
+    h.computed_sum = ByteSum(image, kHeaderOffset, kHeaderSize - 1);
+    return h;
+}
+
+}  // namespace zeq::image

@@ -1,0 +1,40 @@
+// The validity rules an image file must pass before it is written or compared.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "common/status.h"
+
+namespace zeq::image {
+
+// The rules in the order they are checked; CheckImage names the first one broken.
+enum class ImageRule {
+    kValid,
+    kHeaderTruncated,        // signature present, file ends inside the header
+    kHeaderSum,
+    kImageLength,            // image_length differs from the file length
+    kOptionRomOffset,        // present but not at 0x2000
+    kOptionRomOutside,       // runs past the end of the file
+    kOptionRomCrc,
+    kTableOffset,            // present but not at 0x100
+    kTableLength,            // not 0x100
+    kTableCrc,
+    kTableWithoutFirmware,
+    kFirmwareWithoutTable,
+    kFirmwareOutside,
+    kFirmwareCrc,
+    kExtraOutside,
+    kExtraCrc,
+};
+
+ImageRule CheckImage(std::span<const uint8_t> image);
+
+// kStatusOk when the image may be used, kStatusInvalid otherwise. An image without
+// the header signature passes without further checks.
+Status ValidateImage(std::span<const uint8_t> image);
+
+// A short English description of the rule, for the image tool.
+const char* DescribeRule(ImageRule rule);
+
+}  // namespace zeq::image

@@ -1,0 +1,20 @@
+// The firmware and option ROM versions carried by an image or by a flash read back.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace zeq::image {
+
+// "%02X%02X%02X_%02X_%02X_%02X" over the six version bytes of the firmware section;
+// nothing when the image has no complete header, no firmware section, or the bytes
+// lie outside the image.
+std::optional<std::string> FirmwareVersion(std::span<const uint8_t> image);
+
+// "%01x.%02x" (high, low) from the code revision in the option ROM's PCI data
+// structure; nothing when it cannot be found inside the image.
+std::optional<std::string> OptionRomVersion(std::span<const uint8_t> image);
+
+}  // namespace zeq::image

@@ -1,0 +1,22 @@
+// Showing the versions found in an image: on the version labels for the chosen
+// image file, in the device box and the controller record for a controller's flash.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "image/image_dialog.h"
+
+namespace zeq::image {
+
+enum class VersionTarget {
+    kFlash = 0,      // the flash read from the controller in `slot`
+    kImageFile = 1,  // the image file chosen by the operator
+};
+
+// A version that cannot be found shows as "NA". For the flash, a found version is
+// also stored, bare, in the slot's controller record; one not found leaves the
+// record's text as it was. A slot outside 0-3 changes no record.
+void ShowImageVersions(std::span<const uint8_t> image, ImageDialog& dialog, VersionTarget target, int slot);
+
+}  // namespace zeq::image
