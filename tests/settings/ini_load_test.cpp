@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "settings/ini.h"
@@ -28,6 +29,7 @@ struct ParseCase {
     std::string text;  // the whole file
     bool ok;
     std::function<void(const CIni&)> check;
+    friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class IniParseTest : public ::testing::TestWithParam<ParseCase>, protected test::IniFileTest {};
@@ -158,6 +160,7 @@ struct FirmwareCase {
     std::string load_fw;  // "$DIR" stands for the program directory
     bool with_invalid_line;
     bool ok;
+    friend void PrintTo(const FirmwareCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class IniFirmwareCheckTest : public ::testing::TestWithParam<FirmwareCase>,
