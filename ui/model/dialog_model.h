@@ -1,0 +1,213 @@
+// The production dialog without a framework: every control's state keyed by its id,
+// the routines the threads call, and the operator's input. A view draws it and
+// forwards events to it; the headless front end uses it without drawing.
+//
+// Any thread may call any method: one mutex guards the state, and change notices,
+// message boxes and the injected hooks run outside it.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/dialog_sinks.h"
+#include "settings/ini.h"
+#include "ui/model/control_state.h"
+#include "ui/model/model_change.h"
+
+namespace zeq::ui {
+
+// What the model needs from the layers it must not depend on. Each may be empty.
+struct DialogModelHooks {
+    // Controllers found by the last scan (device boxes 1 to n are enabled).
+    std::function<int()> controller_count;
+    // Validates the image file `load_fw` and shows its versions; called only for a
+    // file that passes the file access check.
+    std::function<void(const std::string& load_fw)> check_image;
+    // Shows the login dialog and returns the flags it left.
+    std::function<LoginLevels()> run_login;
+    // Message boxes of the edit box checks.
+    MessageBoxes* message_boxes = nullptr;
+};
+
+// The job threads reach it through the narrow interfaces below and the methods named
+// as the job host's (UnlockRunControls, SetProgressFailed, ShowResultPicture, ...).
+class DialogModel final : public MessageArea, public DeviceBox, public VersionLabels {
+public:
+    // `settings` is the program's one settings record: the controls write it as they change.
+    DialogModel(CIni& settings, DialogModelHooks hooks);
+    DialogModel(const DialogModel&) = delete;
+    DialogModel& operator=(const DialogModel&) = delete;
+
+    void SetChangeListener(ChangeListener listener);
+    // What a button does beyond the model (Save ini, Load FW, Set, READ SN, ...); for
+    // "Start" it runs after the model has locked the run controls and hidden the pictures.
+    void SetButtonAction(ControlId button, std::function<void()> action);
+
+    // Reading. An id the dialog does not have reads as nothing / empty / false.
+    std::optional<ControlState> Control(ControlId control) const;
+    std::string Text(ControlId control) const;
+    bool IsEnabled(ControlId control) const;
+    bool IsVisible(ControlId control) const;
+    bool IsChecked(ControlId control) const;
+    bool IsReadOnly(ControlId control) const;
+    ProgressState Progress() const;
+    WindowState Window() const;
+    LoginLevels Login() const;
+
+    // Direct control methods. Setting a text does not run the box's input checks.
+    void SetText(ControlId control, std::string_view text);
+    void SetEnabled(ControlId control, bool enabled);
+    void SetVisible(ControlId control, bool visible);
+    void SetChecked(ControlId control, bool checked);
+    void SetReadOnly(ControlId control, bool read_only);
+    void SetCaption(std::string_view caption);
+
+    // Start-up: device boxes unchecked, SSID and SVID boxes read-only and disabled,
+    // result pictures hidden, starting texts of the message area, device box and labels.
+    void InitialiseControls();
+
+    // Message area (1020).
+    void AddMessage(std::string_view text) override;
+    void ScrollMessagesToEnd() override;
+    void SetMessageText(std::string_view text);
+    // The message area's text becomes "Message:".
+    void ResetMessages();
+    // Device box (1027).
+    void AddDeviceLine(std::string_view text) override;
+    void SetDeviceText(std::string_view text);
+    // The device box text becomes its heading again, before a new listing.
+    void ResetDeviceList();
+    void ScrollDeviceBoxToEnd();
+    // Version labels (1024, 1025).
+    void SetFirmwareVersionLabel(std::string_view text) override;
+    void SetOptionRomVersionLabel(std::string_view text) override;
+
+    // Progress bar (1031) and timer 1.
+    void StartProgressTimer();
+    void KillProgressTimer();
+    // One timer period: the bar moves on by one and wraps from 100 to 0. Does nothing
+    // when the timer is not running (a tick queued before it was killed).
+    void Tick();
+    void SetProgressPosition(int position);
+    void SetProgressFull();
+    // Red and full: a controller failed.
+    void SetProgressFailed();
+
+    // Run controls and access states.
+    void LockRunControls();
+    void UnlockRunControls();
+    void EnableDeviceChecks();
+    // While the start-up scan runs: off are "Start", "Create New File", "Re-Scan" and the
+    // device boxes; on again are the three buttons.
+    void SetStartupControlsEnabled(bool enabled);
+    // A controller was found in `slot` (0-3): its device box is enabled and checked and
+    // the slot is selected in the settings.
+    void CheckFoundDevice(int slot);
+    // Shows the PASS (1043) or the FAIL (1044) picture and hides the other.
+    void ShowResultPicture(bool pass);
+    void HideResultPictures();
+    void ApplySettingsToControls();
+    void ShowLockedState();
+    void ShowUnlockedState();
+    void ApplyAutoModeLayout();
+    // "SaveLog" box from `savelog_enable` (start-up and after a login).
+    void ShowSaveLogSetting();
+
+    // Operator input, as a view forwards it. Input to a control that is disabled,
+    // hidden or read-only is ignored (a late event from before the control changed).
+    // A check box toggles and runs its handler; a button runs its handler and action.
+    void Click(ControlId control);
+    // The operator changed an edit box's text (typing limit applied, then its check).
+    void EditText(ControlId control, std::string_view text);
+    // The operator picked list entry `index` (-1: none) of a combo box.
+    void SelectItem(ControlId control, int index);
+
+private:
+    using Deferred = std::vector<std::function<void()>>;
+    struct HandlerContext {
+        ControlId control;
+        Deferred& after;  // runs outside the lock, in order, after the notices
+        int controller_count;
+    };
+    struct HandlerRow;
+    static const HandlerRow* FindHandler(ControlId control);
+
+    // Runs `change(after)` under the lock, then delivers the notices and runs `after`.
+    void Mutate(const std::function<void(Deferred& after)>& change);
+    void DeliverChanges();
+    int ControllerCount() const;
+
+    // Everything below runs with mu_ held.
+    ControlState* Find(ControlId control);
+    const ControlState* Find(ControlId control) const;
+    void Notify(ControlId control, ChangeKind kind = ChangeKind::kState, std::string text = {});
+    void PutText(ControlId control, std::string_view text);
+    void Append(ControlId control, std::string_view text);
+    void PutEnabled(ControlId control, bool enabled);
+    void PutVisible(ControlId control, bool visible);
+    void PutChecked(ControlId control, bool checked);
+    void PutReadOnly(ControlId control, bool read_only);
+    void PutEditable(ControlId control, bool editable);  // read-only and disabled, or neither
+    void PutPosition(ControlId control, PixelPoint position);
+    void PutProgress(const ProgressState& progress);
+    void FillList(ControlId control, std::span<const std::string_view> items, int stored_index);
+    void Select(ControlId control, int index);
+
+    void LockRunControlsLocked();
+    void UnlockRunControlsLocked(int controller_count);
+    void EnableDeviceChecksLocked(int controller_count);
+    void ShowLockedStateLocked();
+    void ShowUnlockedStateLocked(Deferred& after, int controller_count);
+    void ShowSettingsLocked();
+    void HidePicturesLocked();
+
+    // Handlers of the controls; `checked` is the box's state after the click.
+    void OnFwUpdateEnable(HandlerContext& context, bool checked);
+    void OnFwCheckEnable(HandlerContext& context, bool checked);
+    void OnSaveFwImage(HandlerContext& context, bool checked);
+    void OnEraseBox(HandlerContext& context, bool checked);
+    void OnUpdateBox(HandlerContext& context, bool checked);
+    void OnRegisterTableBox(HandlerContext& context, bool checked);
+    void OnSkipBox(HandlerContext& context, bool checked);
+    void OnDeviceBox(HandlerContext& context, bool checked);
+    void OnSubSys(HandlerContext& context, bool checked);
+    void OnPort0(HandlerContext& context, bool checked);
+    void OnPort1(HandlerContext& context, bool checked);
+    void OnSaveLog(HandlerContext& context, bool checked);
+    void OnBarCodeScan(HandlerContext& context, bool checked);
+    void OnSerialNumberEnable(HandlerContext& context, bool checked);
+    void OnStart(HandlerContext& context, bool checked);
+    void OnLockButton(HandlerContext& context, bool checked);
+    void OnIniPathText(HandlerContext& context, std::string_view text);
+    void OnSsidText(HandlerContext& context, std::string_view text);
+    void OnSvidText(HandlerContext& context, std::string_view text);
+    void OnSerialText(HandlerContext& context, std::string_view text);
+    void OnListSelection(HandlerContext& context, int index);
+
+    void CheckHexBox(HandlerContext& context, std::string_view text, std::string_view invalid_message,
+                     IniText CIni::*field);
+    void RejectBoxText(HandlerContext& context, ControlId box, std::string_view message);
+    void ApplyLogin(LoginLevels levels);
+
+    CIni& settings_;
+    const DialogModelHooks hooks_;
+
+    mutable std::mutex mutex_;
+    std::vector<ControlState> controls_;  // by ControlTable() row
+    ProgressState progress_;
+    WindowState window_;
+    LoginLevels login_;
+    std::map<ControlId, std::function<void()>> actions_;
+    ChangeListener listener_;
+    std::vector<ModelChange> pending_;
+    bool delivering_ = false;
+};
+
+}  // namespace zeq::ui

@@ -1,0 +1,334 @@
+// The operator's input: the handler table keyed by control id, and the handlers of
+// the check boxes, edit boxes, lists and the buttons the model answers itself.
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "ui/model/dialog_model.h"
+#include "ui/model/dialog_texts.h"
+
+namespace zeq::ui {
+namespace {
+
+// Edit box handlers read at most this many characters of the box.
+constexpr std::size_t kBoxReadLimit = 126;
+constexpr std::size_t kSerialMaxChars = 20;
+// Stored for a list without a selection.
+constexpr uint8_t kNoSelection = 255;
+
+bool IsHexText(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+}  // namespace
+
+struct DialogModel::HandlerRow {
+    ControlId id;
+    void (DialogModel::*on_click)(HandlerContext&, bool checked) = nullptr;
+    void (DialogModel::*on_text)(HandlerContext&, std::string_view text) = nullptr;
+    void (DialogModel::*on_select)(HandlerContext&, int index) = nullptr;
+};
+
+const DialogModel::HandlerRow* DialogModel::FindHandler(ControlId control) {
+    using M = DialogModel;
+    static constexpr std::array kHandlers = std::to_array<HandlerRow>({
+        {.id = id::kFwUpdateEnable, .on_click = &M::OnFwUpdateEnable},
+        {.id = id::kFwCheckEnable, .on_click = &M::OnFwCheckEnable},
+        {.id = id::kSaveFwImage, .on_click = &M::OnSaveFwImage},
+        {.id = id::kEraseBox, .on_click = &M::OnEraseBox},
+        {.id = id::kUpdateBox, .on_click = &M::OnUpdateBox},
+        {.id = id::kRegisterTableBox, .on_click = &M::OnRegisterTableBox},
+        {.id = id::kSkipCustomerConfig, .on_click = &M::OnSkipBox},
+        {.id = id::kSkipFirmwareRecord, .on_click = &M::OnSkipBox},
+        {.id = id::kDevice1, .on_click = &M::OnDeviceBox},
+        {.id = id::kDevice2, .on_click = &M::OnDeviceBox},
+        {.id = id::kDevice3, .on_click = &M::OnDeviceBox},
+        {.id = id::kDevice4, .on_click = &M::OnDeviceBox},
+        {.id = id::kSubSys, .on_click = &M::OnSubSys},
+        {.id = id::kPort0, .on_click = &M::OnPort0},
+        {.id = id::kPort1, .on_click = &M::OnPort1},
+        {.id = id::kSaveLog, .on_click = &M::OnSaveLog},
+        {.id = id::kBarCodeScan, .on_click = &M::OnBarCodeScan},
+        {.id = id::kSerialNumberEnable, .on_click = &M::OnSerialNumberEnable},
+        {.id = id::kStart, .on_click = &M::OnStart},
+        {.id = id::kLockButton, .on_click = &M::OnLockButton},
+        {.id = id::kIniPath, .on_text = &M::OnIniPathText},
+        {.id = id::kSsidBox, .on_text = &M::OnSsidText},
+        {.id = id::kSvidBox, .on_text = &M::OnSvidText},
+        {.id = id::kSerialBox, .on_text = &M::OnSerialText},
+        {.id = id::kGenPort0, .on_select = &M::OnListSelection},
+        {.id = id::kModePort0, .on_select = &M::OnListSelection},
+        {.id = id::kGenPort1, .on_select = &M::OnListSelection},
+        {.id = id::kModePort1, .on_select = &M::OnListSelection},
+    });
+    const auto row = std::find_if(kHandlers.begin(), kHandlers.end(),
+                                  [&](const HandlerRow& handler) { return handler.id == control; });
+    return row == kHandlers.end() ? nullptr : &*row;
+}
+
+// --- Input entry points --------------------------------------------------------------
+
+void DialogModel::Click(ControlId control) {
+    const int count = ControllerCount();
+    Mutate([&](Deferred& after) {
+        const ControlState* state = Find(control);
+        if (state == nullptr || !state->enabled || !state->visible) return;
+        const ControlKind kind = ControlTable()[*ControlIndex(control)].kind;
+        bool checked = state->checked;
+        if (kind == ControlKind::kCheckBox) {
+            checked = !checked;
+            PutChecked(control, checked);
+        } else if (kind != ControlKind::kButton && kind != ControlKind::kDefaultButton) {
+            return;
+        }
+        if (const HandlerRow* handler = FindHandler(control); handler && handler->on_click) {
+            HandlerContext context{control, after, count};
+            (this->*handler->on_click)(context, checked);
+        }
+        if (const auto action = actions_.find(control); action != actions_.end() && action->second) {
+            after.push_back(action->second);
+        }
+    });
+}
+
+void DialogModel::EditText(ControlId control, std::string_view text) {
+    const int count = ControllerCount();
+    Mutate([&](Deferred& after) {
+        const ControlState* state = Find(control);
+        if (state == nullptr || !state->enabled || !state->visible || state->read_only) return;
+        const ControlKind kind = ControlTable()[*ControlIndex(control)].kind;
+        if (kind != ControlKind::kEdit && kind != ControlKind::kMultiLineEdit && kind != ControlKind::kComboBox) return;
+        if (state->text_limit > 0) text = text.substr(0, static_cast<std::size_t>(state->text_limit));
+        PutText(control, text);
+        if (const HandlerRow* handler = FindHandler(control); handler && handler->on_text) {
+            HandlerContext context{control, after, count};
+            (this->*handler->on_text)(context, text);
+        }
+    });
+}
+
+void DialogModel::SelectItem(ControlId control, int index) {
+    const int count = ControllerCount();
+    Mutate([&](Deferred& after) {
+        const ControlState* state = Find(control);
+        if (state == nullptr || !state->enabled || !state->visible) return;
+        if (ControlTable()[*ControlIndex(control)].kind != ControlKind::kComboBox) return;
+        Select(control, index);
+        if (const HandlerRow* handler = FindHandler(control); handler && handler->on_select) {
+            HandlerContext context{control, after, count};
+            (this->*handler->on_select)(context, Find(control)->selection);
+        }
+    });
+}
+
+// --- The operation choice ---------------------------------------------------------------
+
+// At most one of "FW Update Enable", "FW Check Enable" and "Save FW Image" is checked.
+void DialogModel::OnFwUpdateEnable(HandlerContext& context, bool checked) {
+    if (checked) {
+        settings_.fw_update_enable = 1;
+        UnlockRunControlsLocked(context.controller_count);
+        PutChecked(id::kSaveFwImage, false);
+        PutChecked(id::kFwCheckEnable, false);
+        settings_.save_fw_image = 0;
+        settings_.fw_check_enable = 0;
+    } else {
+        LockRunControlsLocked();
+    }
+    settings_.fw_update_enable = checked ? 1 : 0;
+}
+
+void DialogModel::OnFwCheckEnable(HandlerContext& context, bool checked) {
+    if (checked) {
+        PutChecked(id::kSaveFwImage, false);
+        PutChecked(id::kFwUpdateEnable, false);
+        settings_.save_fw_image = 0;
+        settings_.fw_update_enable = 0;
+        UnlockRunControlsLocked(context.controller_count);
+    } else {
+        LockRunControlsLocked();
+    }
+    settings_.fw_check_enable = checked ? 1 : 0;
+}
+
+void DialogModel::OnSaveFwImage(HandlerContext&, bool checked) {
+    if (checked) {
+        LockRunControlsLocked();
+        PutChecked(id::kFwUpdateEnable, false);
+        PutChecked(id::kFwCheckEnable, false);
+        settings_.fw_update_enable = 0;
+        settings_.fw_check_enable = 0;
+        for (ControlId control : {id::kStart, id::kCreateNewFile, id::kReScan}) PutEnabled(control, true);
+    }
+    settings_.save_fw_image = checked ? 1 : 0;
+}
+
+// At most one of the erase, update and register-table boxes is checked.
+void DialogModel::OnEraseBox(HandlerContext& context, bool checked) {
+    if (!checked) {
+        settings_.erase_all_content_of_spi_flash_rom_only = 0;
+        return;
+    }
+    PutChecked(id::kUpdateBox, false);
+    PutChecked(id::kRegisterTableBox, false);
+    settings_.erase_all_content_of_spi_flash_rom_only = 1;
+    settings_.update_rom = 0;
+    settings_.register_table_only = 0;
+    OnUpdateBox(context, false);
+}
+
+void DialogModel::OnUpdateBox(HandlerContext&, bool checked) {
+    PutEnabled(id::kSkipCustomerConfig, false);
+    PutEnabled(id::kSkipFirmwareRecord, false);
+    if (checked) {
+        PutChecked(id::kEraseBox, false);
+        PutChecked(id::kRegisterTableBox, false);
+        settings_.update_rom = 1;
+        settings_.erase_all_content_of_spi_flash_rom_only = 0;
+        settings_.register_table_only = 0;
+    } else {
+        settings_.update_rom = 0;
+        PutChecked(id::kSkipCustomerConfig, false);
+        PutChecked(id::kSkipFirmwareRecord, false);
+        settings_.skip_customer_config_table = 0;
+        settings_.skip_firmware_record_table = 0;
+    }
+}
+
+void DialogModel::OnRegisterTableBox(HandlerContext& context, bool checked) {
+    if (!checked) {
+        settings_.register_table_only = 0;
+        return;
+    }
+    PutChecked(id::kEraseBox, false);
+    PutChecked(id::kUpdateBox, false);
+    settings_.register_table_only = 1;
+    settings_.erase_all_content_of_spi_flash_rom_only = 0;
+    settings_.update_rom = 0;
+    OnUpdateBox(context, false);
+}
+
+void DialogModel::OnSkipBox(HandlerContext& context, bool checked) {
+    uint8_t& flag = context.control == id::kSkipCustomerConfig ? settings_.skip_customer_config_table
+                                                               : settings_.skip_firmware_record_table;
+    flag = checked ? 1 : 0;
+}
+
+void DialogModel::OnDeviceBox(HandlerContext& context, bool checked) {
+    settings_.device_select[static_cast<std::size_t>(context.control - id::kDevice1)] = checked ? 1 : 0;
+}
+
+// --- Subsystem IDs, link mode, log, serial number ------------------------------------
+
+void DialogModel::OnSubSys(HandlerContext&, bool checked) {
+    settings_.subsys_enable = checked ? 1 : 0;
+    PutEditable(id::kSsidBox, checked);
+    PutEditable(id::kSvidBox, checked);
+}
+
+void DialogModel::OnPort0(HandlerContext&, bool checked) {
+    settings_.setmode_port0_enable = checked ? 1 : 0;
+    for (ControlId control : {id::kGenPort0, id::kModePort0, id::kSetPort0}) PutEnabled(control, checked);
+}
+
+void DialogModel::OnPort1(HandlerContext&, bool checked) {
+    settings_.setmode_port1_enable = checked ? 1 : 0;
+    for (ControlId control : {id::kGenPort1, id::kModePort1, id::kSetPort1}) PutEnabled(control, checked);
+}
+
+void DialogModel::OnListSelection(HandlerContext& context, int index) {
+    const uint8_t stored = index < 0 ? kNoSelection : static_cast<uint8_t>(index);
+    switch (context.control) {
+        case id::kGenPort0: settings_.setmode_gen_port0 = stored; break;
+        case id::kModePort0: settings_.setmode_mode_port0 = stored; break;
+        case id::kGenPort1: settings_.setmode_gen_port1 = stored; break;
+        case id::kModePort1: settings_.setmode_mode_port1 = stored; break;
+        default: break;
+    }
+}
+
+void DialogModel::OnSaveLog(HandlerContext&, bool checked) { settings_.savelog_enable = checked ? 1 : 0; }
+
+void DialogModel::OnBarCodeScan(HandlerContext&, bool checked) {
+    settings_.BarCode_enable = checked ? 1 : 0;
+    PutEnabled(id::kSerialBox, !checked);
+}
+
+void DialogModel::OnSerialNumberEnable(HandlerContext&, bool checked) {
+    if (checked) {
+        PutEnabled(id::kReadSn, true);
+        PutEnabled(id::kBarCodeScan, true);
+        PutEnabled(id::kSerialBox, settings_.BarCode_enable == 0);
+    } else {
+        for (ControlId control : {id::kSerialBox, id::kBarCodeScan, id::kReadSn}) PutEnabled(control, false);
+    }
+    settings_.serialnumber_enable = checked ? 1 : 0;
+}
+
+// --- Buttons ------------------------------------------------------------------------------
+
+// The model's part of "Start"; the button's action then starts the job.
+void DialogModel::OnStart(HandlerContext&, bool) {
+    LockRunControlsLocked();
+    HidePicturesLocked();
+}
+
+void DialogModel::OnLockButton(HandlerContext& context, bool) {
+    if (Find(id::kLockButton)->text == text::kLock) {
+        login_ = LoginLevels{};
+        PutText(id::kLockButton, text::kUnlock);
+        ShowLockedStateLocked();
+        return;
+    }
+    context.after.push_back([this] { ApplyLogin(hooks_.run_login ? hooks_.run_login() : LoginLevels{}); });
+}
+
+// --- Edit boxes ----------------------------------------------------------------------------
+
+void DialogModel::OnIniPathText(HandlerContext&, std::string_view text) {
+    settings_.ini_file_path = text.substr(0, kBoxReadLimit);
+}
+
+void DialogModel::OnSsidText(HandlerContext& context, std::string_view text) {
+    CheckHexBox(context, text, text::kInvalidSsid, &CIni::ssid);
+}
+
+void DialogModel::OnSvidText(HandlerContext& context, std::string_view text) {
+    CheckHexBox(context, text, text::kInvalidSvid, &CIni::svid);
+}
+
+// An SSID or SVID is 0 to 4 hexadecimal digits in the case typed.
+void DialogModel::CheckHexBox(HandlerContext& context, std::string_view text, std::string_view invalid_message,
+                              IniText CIni::*field) {
+    text = text.substr(0, kBoxReadLimit);
+    if (!IsHexText(text)) {
+        RejectBoxText(context, context.control, invalid_message);
+        return;
+    }
+    settings_.*field = text;
+}
+
+void DialogModel::OnSerialText(HandlerContext& context, std::string_view text) {
+    text = text.substr(0, kBoxReadLimit);
+    if (text.size() > kSerialMaxChars) {
+        RejectBoxText(context, context.control, text::kTooManyCharacters);
+        return;
+    }
+    settings_.ATA_Serial = text;
+}
+
+// The operator is told first; then the box is emptied and its check runs again on the
+// empty text, which empties the stored field too.
+void DialogModel::RejectBoxText(HandlerContext& context, ControlId box, std::string_view message) {
+    context.after.push_back([this, box, message] {
+        if (hooks_.message_boxes != nullptr) hooks_.message_boxes->ShowOk(message);
+        const int count = ControllerCount();
+        Mutate([&](Deferred& after) {
+            PutText(box, "");
+            HandlerContext again{box, after, count};
+            (this->*FindHandler(box)->on_text)(again, "");
+        });
+    });
+}
+
+}  // namespace zeq::ui
