@@ -1,0 +1,69 @@
+// A dialog model over a settings record, with recording fakes for its hooks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/dialog_sinks.h"
+#include "settings/ini.h"
+#include "ui/model/dialog_model.h"
+
+namespace zeq::ui::test {
+
+class RecordingMessageBoxes : public MessageBoxes {
+public:
+    void ShowOk(std::string_view text) override { shown.emplace_back(text); }
+    bool AskYesNo(std::string_view text) override {
+        shown.emplace_back(text);
+        return false;
+    }
+    std::vector<std::string> shown;
+};
+
+class DialogTest : public ::testing::Test {
+protected:
+    DialogModelHooks Hooks() {
+        DialogModelHooks hooks;
+        hooks.controller_count = [this] { return controllers; };
+        hooks.check_image = [this](const std::string& path) { checked_images.push_back(path); };
+        hooks.run_login = [this] {
+            ++logins_shown;
+            return next_login;
+        };
+        hooks.message_boxes = &boxes;
+        return hooks;
+    }
+
+    // The state the dialog's initialisation leaves with `controllers` found: devices
+    // listed and selected, the record shown, locked.
+    void StartUp() {
+        model.InitialiseControls();
+        model.SetStartupControlsEnabled(false);
+        for (int slot = 0; slot < controllers; ++slot) model.CheckFoundDevice(slot);
+        model.SetStartupControlsEnabled(true);
+        model.ApplySettingsToControls();
+        model.ShowSaveLogSetting();
+        model.ShowLockedState();
+    }
+
+    void LogIn(LoginLevels levels) {
+        next_login = levels;
+        model.Click(id::kLockButton);
+    }
+
+    CIni ini;
+    int controllers = 2;
+    RecordingMessageBoxes boxes;
+    LoginLevels next_login;
+    int logins_shown = 0;
+    std::vector<std::string> checked_images;
+    DialogModel model{ini, Hooks()};
+};
+
+inline constexpr LoginLevels kLevel1{true, false};
+inline constexpr LoginLevels kLevel2{true, true};
+
+}  // namespace zeq::ui::test

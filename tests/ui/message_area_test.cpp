@@ -1,0 +1,105 @@
+// The message area, the device box, the version labels and the change notices.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "tests/ui/dialog_fixture.h"
+
+namespace zeq::ui::test {
+namespace {
+
+class TextsTest : public DialogTest {
+protected:
+    void SetUp() override {
+        model.InitialiseControls();
+        model.SetChangeListener([this](const ModelChange& change) { changes.push_back(change); });
+    }
+    std::vector<ModelChange> changes;
+};
+
+TEST_F(TextsTest, StartsWithItsHeadings) {
+    EXPECT_EQ(model.Text(id::kMessageArea), "Message:");
+    EXPECT_EQ(model.Text(id::kDeviceBox), "Detect ZEQ742X/R devices :");
+    EXPECT_EQ(model.Text(id::kFwVersionLabel), "FW Version:");
+    EXPECT_EQ(model.Text(id::kOpromVersionLabel), "OPROM Version:");
+    EXPECT_FALSE(model.IsVisible(id::kPassPicture));
+    EXPECT_FALSE(model.IsVisible(id::kFailPicture));
+}
+
+TEST_F(TextsTest, EachAddedLineFollowsACrLfAndIsAnnounced) {
+    model.AddMessage("Erase...PASS!!!");
+    model.AddMessage("");
+    model.AddDeviceLine("1st - Bus[03] Device[ 0] Function[ 0]");
+    model.ScrollMessagesToEnd();
+    EXPECT_EQ(model.Text(id::kMessageArea), "Message:\r\nErase...PASS!!!\r\n");
+    EXPECT_EQ(model.Text(id::kDeviceBox), "Detect ZEQ742X/R devices :\r\n1st - Bus[03] Device[ 0] Function[ 0]");
+    const std::vector<ModelChange> expected = {
+        {id::kMessageArea, ChangeKind::kAppend, "Erase...PASS!!!"},
+        {id::kMessageArea, ChangeKind::kAppend, ""},
+        {id::kDeviceBox, ChangeKind::kAppend, "1st - Bus[03] Device[ 0] Function[ 0]"},
+        {id::kMessageArea, ChangeKind::kScrollToEnd, ""},
+    };
+    EXPECT_EQ(changes, expected);
+}
+
+TEST_F(TextsTest, TheThreadsReachTheDialogThroughTheNarrowInterfaces) {
+    MessageArea& messages = model;
+    DeviceBox& devices = model;
+    VersionLabels& labels = model;
+    messages.AddMessage("a");
+    model.ResetDeviceList();
+    devices.AddDeviceLine("b");
+    labels.SetFirmwareVersionLabel("FW Version: 120921_00_00_01");
+    labels.SetOptionRomVersionLabel("OPROM Version: 1.07");
+    EXPECT_EQ(model.Text(id::kMessageArea), "Message:\r\na");
+    EXPECT_EQ(model.Text(id::kDeviceBox), "Detect ZEQ742X/R devices :\r\nb");
+    EXPECT_EQ(model.Text(id::kFwVersionLabel), "FW Version: 120921_00_00_01");
+    EXPECT_EQ(model.Text(id::kOpromVersionLabel), "OPROM Version: 1.07");
+
+    model.ResetMessages();
+    EXPECT_EQ(model.Text(id::kMessageArea), "Message:");
+}
+
+TEST_F(TextsTest, OneNoticePerChangedControlAndNoneWithoutAChange) {
+    model.LockRunControls();
+    changes.clear();
+    model.LockRunControls();
+    EXPECT_TRUE(changes.empty());
+
+    model.UnlockRunControls();
+    std::vector<ControlId> controls;
+    for (const ModelChange& change : changes) controls.push_back(change.control);
+    std::sort(controls.begin(), controls.end());
+    EXPECT_EQ(std::adjacent_find(controls.begin(), controls.end()), controls.end());
+    EXPECT_NE(std::find(controls.begin(), controls.end(), id::kStart), controls.end());
+}
+
+TEST_F(TextsTest, AListenerMayReadTheModelAndSeesTheChange) {
+    std::string seen;
+    model.SetChangeListener([&](const ModelChange& change) {
+        if (change.kind == ChangeKind::kAppend) seen = model.Text(change.control);
+    });
+    model.AddMessage("x");
+    EXPECT_EQ(seen, "Message:\r\nx");
+}
+
+TEST_F(TextsTest, AChangeMadeByAListenerIsDeliveredAfterTheCurrentNotice) {
+    std::vector<std::string> order;
+    model.SetChangeListener([&](const ModelChange& change) {
+        order.push_back(change.text);
+        if (change.text == "first") model.AddMessage("second");
+    });
+    model.AddMessage("first");
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(TextsTest, UnknownControlsReadAsNothing) {
+    model.SetText(4242, "x");
+    EXPECT_FALSE(model.Control(4242).has_value());
+    EXPECT_EQ(model.Text(4242), "");
+    EXPECT_FALSE(model.IsEnabled(4242));
+}
+
+}  // namespace
+}  // namespace zeq::ui::test

@@ -1,0 +1,84 @@
+// Workers append to the message area and change the run controls while the dialog
+// thread reads and ticks: no line is lost or torn, and notices keep the text's order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "settings/ini.h"
+#include "ui/model/dialog_model.h"
+
+namespace zeq::ui {
+namespace {
+
+constexpr int kWorkers = 4;
+constexpr int kLinesEach = 200;
+
+std::string Line(int worker, int n) { return "worker " + std::to_string(worker) + " line " + std::to_string(n); }
+
+TEST(ConcurrentDialogTest, AppendsFromManyThreadsAreKeptWholeAndInOrder) {
+    CIni ini;
+    DialogModel model(ini, DialogModelHooks{});
+    std::string announced;  // the listener runs on the appending threads, one at a time
+    model.SetChangeListener([&](const ModelChange& change) {
+        if (change.kind == ChangeKind::kAppend && change.control == id::kMessageArea) {
+            announced.append("\r\n").append(change.text);
+        }
+    });
+
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([&model, w] {
+            for (int n = 0; n < kLinesEach; ++n) model.AddMessage(Line(w, n));
+        });
+    }
+    std::size_t longest = 0;
+    for (int i = 0; i < 200; ++i) longest = std::max(longest, model.Text(id::kMessageArea).size());
+    for (std::thread& worker : workers) worker.join();
+
+    const std::string text = model.Text(id::kMessageArea);
+    EXPECT_GE(text.size(), longest);
+    EXPECT_EQ(announced, text);
+    for (int w = 0; w < kWorkers; ++w) {
+        std::size_t at = 0;
+        for (int n = 0; n < kLinesEach; ++n) {
+            const std::string line = "\r\n" + Line(w, n) + "\r\n";
+            const std::size_t found = (text + "\r\n").find(line, at);
+            ASSERT_NE(found, std::string::npos) << Line(w, n);
+            at = found + 1;
+        }
+    }
+}
+
+TEST(ConcurrentDialogTest, WorkersAndTheDialogThreadShareTheControls) {
+    CIni ini;
+    ini.fw_update_enable = 1;
+    DialogModelHooks hooks;
+    hooks.controller_count = [] { return 2; };
+    DialogModel model(ini, hooks);
+    model.ApplyAutoModeLayout();
+    model.StartProgressTimer();
+    int notices = 0;
+    model.SetChangeListener([&](const ModelChange&) { ++notices; });
+
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i) {
+            model.SetProgressFailed();
+            model.UnlockRunControls();
+            model.AddDeviceLine("d");
+        }
+    });
+    for (int i = 0; i < 100; ++i) {
+        model.Tick();
+        model.LockRunControls();
+        (void)model.Control(id::kStart);
+    }
+    worker.join();
+    model.KillProgressTimer();
+    EXPECT_GT(notices, 0);
+    EXPECT_EQ(model.Progress().colour, (Rgb{255, 50, 50}));
+}
+
+}  // namespace
+}  // namespace zeq::ui
