@@ -39,3 +39,19 @@ inline constexpr const char* kCompareFailText = "FAIL!!\r\n\r\n\r\n";
 inline constexpr const char* kComparePassText = "PASS!!\r\n\r\n\r\n";
 
 }  // namespace zeq
+
+namespace zeq {
+
+// Device box lines of the controller listing, by slot.
+inline constexpr const char* kListLineFormats[4] = {
+    "1st - Bus[%02d] Device[%2d] Function[%2d]",
+    "2nd - Bus[%02d] Device[%2d] Function[%2d]",
+    "3th - Bus[%02d] Device[%2d] Function[%2d]",
+    "4th - Bus[%02d] Device[%2d] Function[%2d]",
+};
+inline constexpr const char* kNoDevicesText = "No devices";
+inline constexpr const char* kHeadlessNoOperatorText =
+    "742xRTORVELIN: no display: the production dialog cannot be shown here; "
+    "run with /A, /D or /T, or where a display is available";
+
+}  // namespace zeq

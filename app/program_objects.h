@@ -1,0 +1,25 @@
+// The program-wide objects, one each, created before the dialog and living for the
+// whole run. Everything that needs one of them is handed it from here.
+#pragma once
+
+#include "hw/utility.h"
+#include "image/crc32.h"
+#include "settings/ini.h"
+#include "spi/flash_part_record.h"
+#include "spi/spi_controller_record.h"
+#include "spi/spi_ctrl.h"
+#include "spi/spi_flash.h"
+
+namespace zeq {
+
+struct ProgramObjects {
+    CUtility utility;
+    CIni settings;  // all zero until the settings file is loaded
+    CSPICtrl spi;
+    CSPIFlash flash;
+    CGetCrc crc;
+    SpiControllerRecords spi_records{};
+    FlashPartRecords flash_records{};
+};
+
+}  // namespace zeq
