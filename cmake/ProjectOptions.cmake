@@ -1,6 +1,7 @@
 # Project-wide compile settings: warnings are errors, optional sanitizers.
 add_library(zeq_options INTERFACE)
-target_compile_options(zeq_options INTERFACE -Wall -Wextra -Werror -Wshadow=local)
+target_compile_options(zeq_options INTERFACE -Wall -Wextra -Werror
+  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 
 if(ZEQ_SANITIZE STREQUAL "address")
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

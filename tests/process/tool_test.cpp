@@ -1,0 +1,279 @@
+// The tool as a process on simulated machines: console jobs, option handling,
+// automatic updates, restrictions, restart requests and exit statuses.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "image/image_builder.h"
+#include "settings/ini.h"
+#include "tests/process/tool_run.h"
+
+namespace {
+
+using zeq::test::ReadFileBytes;
+using zeq::test::ToolFolder;
+using zeq::test::ToolResult;
+
+const std::string kBanner = "===================742xRTORVELIN (Ver 2.5.3.2)=========================\r\n";
+
+std::string Image() {
+    zeq::image::ImageParts parts;
+    parts.option_rom = zeq::image::MakeOptionRom(1, 0x07);
+    parts.firmware = zeq::image::Bytes(0x4000, 0x3C);
+    parts.firmware_version = zeq::image::FirmwareVersionBytes{0x13, 0x01, 0x15, 0x00, 0x02, 0x07};
+    const auto bytes = zeq::image::BuildImage(parts);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Controllers on buses 1.. with MX25L4006E flashes in flash<i>.bin; `flash_null`
+// leaves controller i without a flash.
+std::string Machine(int controllers, int without_flash = -1) {
+    std::string json = R"({ "controllers": [)";
+    for (int i = 0; i < controllers; ++i) {
+        json += std::string(i ? "," : "") + R"({ "bus": )" + std::to_string(i + 1) +
+                R"(, "device": 0, "function": 0, "device_id": "0x0742", "subsystem_vendor_id": "0x1D42", "subsystem_id": "0x2A0)" +
+                std::to_string(i) + R"(", )" +
+                (i == without_flash ? std::string(R"("flash": null)")
+                                    : R"("flash": { "part": "MX25L4006E", "contents": "flash)" + std::to_string(i) + R"(.bin" })") +
+                "}";
+    }
+    return json + R"(], "devices": [{ "bus": 0, "device": 0, "function": 0, "vendor_id": "0x8086", "device_id": "0x1237" }] })";
+}
+
+class Tool : public testing::Test {
+protected:
+    void Use(int controllers, int without_flash = -1) { folder_ = std::make_unique<ToolFolder>(Machine(controllers, without_flash)); }
+    void FlashWithImage(int index) {
+        const std::string image = Image();
+        zeq::test::WriteFileBytes(folder_->machine_file("flash" + std::to_string(index) + ".bin"),
+                                  image + std::string(512 * 1024 - image.size(), '\xFF'));
+    }
+    void UpdateSettings(const std::function<void(zeq::CIni&)>& edit = {}) {
+        zeq::CIni ini;
+        ini.ver = 24;
+        ini.fw_update_enable = 1;
+        ini.update_rom = 1;
+        ini.savelog_enable = 1;
+        if (edit) edit(ini);
+        ASSERT_TRUE(ini.SaveIni(folder_->file("742XRTORVELIN.ini")));
+    }
+    std::string Flash(int index) { return ReadFileBytes(folder_->machine_file("flash" + std::to_string(index) + ".bin")); }
+    bool FlashHoldsImage(int index) { return Flash(index).substr(0, Image().size()) == Image(); }
+
+    std::unique_ptr<ToolFolder> folder_;
+};
+
+TEST_F(Tool, ShowVersionListsEveryControllerAndExitsZero) {
+    Use(2);
+    FlashWithImage(0);
+    const ToolResult r = folder_->Run({"/D"});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, kBanner +
+                         "Target Host[0] > Bus:0x01 Device:0x00 Function:0x00\r\nSSID-->2A00 / SVID-->1D42\r\n"
+                         "Version-->130115_00_02_07\r\n\r\n"
+                         "Target Host[1] > Bus:0x02 Device:0x00 Function:0x00\r\nSSID-->2A01 / SVID-->1D42\r\n"
+                         "Version-->NA\r\n\r\n");
+}
+
+TEST_F(Tool, ConsoleJobsWithoutControllersExitWithNoController) {
+    Use(0);
+    ToolResult r = folder_->Run({"/d"});
+    EXPECT_EQ(r.exit_status, 252);
+    EXPECT_EQ(r.out, kBanner + "Device Not Found !!\n");
+    r = folder_->Run({"/T", "1.0"});
+    EXPECT_EQ(r.exit_status, 252);
+    EXPECT_EQ(r.out, kBanner + "Input Version is 1.0 \r\nDeviceNot Found!!\r\n\r\n\r\n");
+}
+
+TEST_F(Tool, CompareMatchesAWildcardPatternInAnyCase) {
+    Use(1);
+    FlashWithImage(0);
+    const ToolResult r = folder_->Run({"/t", "1301xx_00_02_07"});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, kBanner +
+                         "Input Version is 1301XX_00_02_07 \r\n"
+                         "Target Host[0] > Bus:0x01 Device:0x00 Function:0x00\r\nVersion-->130115_00_02_07\r\n\r\n"
+                         "PASS!!\r\n\r\n\r\n");
+}
+
+TEST_F(Tool, CompareTakesTheRestOfTheLineAndFailsWithVersionMismatch) {
+    Use(2);
+    FlashWithImage(0);
+    FlashWithImage(1);
+    const ToolResult r = folder_->Run({"/T", "1.0", "/L", "2.0"});
+    EXPECT_EQ(r.exit_status, 254);
+    EXPECT_EQ(r.out, kBanner +
+                         "Input Version is 1.0 /L 2.0 \r\n"
+                         "Target Host[0] > Bus:0x01 Device:0x00 Function:0x00\r\nVersion-->130115_00_02_07\r\n\r\n"
+                         "FAIL!!\r\n\r\n\r\n");  // the second controller is not compared
+}
+
+TEST_F(Tool, ATabBetweenOptionAndValueCountsAsNothing) {
+    Use(1);
+    FlashWithImage(0);
+    EXPECT_EQ(folder_->Run({"/T\t130115_00_02_07"}).exit_status, 0);
+}
+
+TEST_F(Tool, ASubsystemFilterWithADInsideRunsTheVersionListing) {
+    Use(1);
+    const ToolResult r = folder_->Run({"/I", "1D42/D0A0"});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_NE(r.out.find("Target Host[0]"), std::string::npos);
+}
+
+TEST_F(Tool, HelpWinsAndExitsZero) {
+    Use(1);
+    const ToolResult r = folder_->Run({"/A", "/T", "x/?"});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("742xRTORVELIN.exe Ver 2.5.3.2\r\nUsage: 742xRTORVELIN  [/? |  /A | /D | /F | /I | /L | /T ] \r\n", 0), 0u);
+    EXPECT_FALSE(FlashHoldsImage(0));
+}
+
+TEST_F(Tool, AValueOptionWithoutValueExitsWithInvalid) {
+    Use(1);
+    const ToolResult r = folder_->Run({"/T"});
+    EXPECT_EQ(r.exit_status, 246);
+    EXPECT_EQ(r.err, "Please Input Version!!\r\n\n");
+}
+
+TEST_F(Tool, AutomaticUpdateWritesEveryControllerAndTheLog) {
+    Use(3);
+    UpdateSettings();
+    folder_->Write("firmware.rom", Image());
+    const ToolResult r = folder_->Run({"/A"});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out, "");  // /A detaches the console
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(FlashHoldsImage(i)) << i;
+    EXPECT_NE(r.err.find("Update SPI flash ROM......PASS!!!"), std::string::npos);
+    const std::filesystem::path dir(folder_->dir());
+    int logs = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) logs += e.path().extension() == ".log";
+    EXPECT_EQ(logs, 1);
+}
+
+struct AutoFailure {
+    const char* name;
+    const char* image_name;  // nullptr: no image
+    bool corrupt;
+    int controllers;
+    int exit_status;
+    const char* stderr_part;
+};
+
+class AutomaticRunFails : public Tool, public testing::WithParamInterface<AutoFailure> {};
+
+TEST_P(AutomaticRunFails, WithTheStatusOfTheProblem) {
+    const AutoFailure& c = GetParam();
+    Use(c.controllers);
+    UpdateSettings();
+    if (c.image_name != nullptr) {
+        std::string image = Image();
+        if (c.corrupt) image[0x2400] ^= 0x01;  // option ROM CRC no longer holds
+        folder_->Write(c.image_name, image);
+    }
+    const ToolResult r = folder_->Run({"/A"});
+    EXPECT_EQ(r.exit_status, c.exit_status);
+    EXPECT_NE(r.err.find(c.stderr_part), std::string::npos) << r.err;
+    for (int i = 0; i < c.controllers; ++i) EXPECT_EQ(Flash(i), std::string(512 * 1024, '\xFF'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutomaticRunFails,
+    testing::Values(AutoFailure{"NoImage", nullptr, false, 1, 251, "Can't Find Firmware file !\n"},
+                    AutoFailure{"MixedCaseExtension", "image.Rom", false, 1, 251, "Can't Find Firmware file !\n"},
+                    AutoFailure{"InvalidImage", "bad.rom", true, 1, 246, "is not valid"},
+                    AutoFailure{"NoController", "good.ROM", false, 0, 252, "NO ZEQ742X/R SATA Controller Device\n"}),
+    [](const testing::TestParamInfo<AutoFailure>& p) { return std::string(p.param.name); });
+
+TEST_F(Tool, SubsystemRestrictionUpdatesOnlyTheMatchingController) {
+    Use(2);
+    UpdateSettings();
+    folder_->Write("firmware.rom", Image());
+    const ToolResult r = folder_->Run({"/A", "/I", "1d42/2a01"});
+    EXPECT_EQ(r.exit_status, 255);  // one controller was refused: the run did not fully pass
+    EXPECT_FALSE(FlashHoldsImage(0));
+    EXPECT_TRUE(FlashHoldsImage(1));
+    EXPECT_NE(r.err.find("Your Host Device [0]of SSID SVID is not matched, Firmware Upgrade Failed!!!"), std::string::npos);
+}
+
+TEST_F(Tool, VersionRestrictionSkipsOtherVersionsButUpdatesUnreadableOnes) {
+    Use(2);
+    FlashWithImage(0);  // 130115_00_02_07; controller 1 is blank ("NA")
+    UpdateSettings();
+    folder_->Write("firmware.rom", Image());
+    const ToolResult r = folder_->Run({"/A", "/L", "1201XX_00_02_07"});
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_TRUE(FlashHoldsImage(1));
+    EXPECT_NE(r.err.find("Your Host Device [0] of FW version is not matched, Firmware Upgrade Failed!!!"), std::string::npos);
+}
+
+TEST_F(Tool, RestartAfterAFullyPassingUpdate) {
+    Use(1);
+    UpdateSettings();
+    folder_->Write("firmware.rom", Image());
+    EXPECT_EQ(folder_->Run({"/A", "/F"}).exit_status, 0);
+    EXPECT_EQ(ReadFileBytes(folder_->machine_file("restart.log")),
+              "restart in 8 s: Please wait to restart your computer....\n");
+}
+
+TEST_F(Tool, SilentRestartAndNothingPrinted) {
+    Use(1);
+    UpdateSettings();
+    folder_->Write("firmware.rom", Image());
+    const ToolResult r = folder_->Run({"/A", "/F", "/S"});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFileBytes(folder_->machine_file("restart.log")), "restart now\n");
+}
+
+TEST_F(Tool, NoRestartWhenAControllerFails) {
+    Use(2, /*without_flash=*/1);
+    UpdateSettings();
+    folder_->Write("firmware.rom", Image());
+    EXPECT_EQ(folder_->Run({"/A", "/F"}).exit_status, 255);
+    EXPECT_TRUE(FlashHoldsImage(0));
+    EXPECT_FALSE(std::filesystem::exists(folder_->machine_file("restart.log")));
+}
+
+TEST_F(Tool, WithoutADisplayTheProductionDialogCannotRun) {
+    Use(1);
+    const ToolResult r = folder_->Run({});
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_NE(r.err.find("the production dialog cannot be shown"), std::string::npos);
+    EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
+
+namespace {
+
+// Two copies under the program's real name: the one starting ends the one already
+// running, never itself.
+TEST(ToolInstances, ASecondCopyEndsTheFirstAndCarriesOn) {
+    ToolFolder folder(Machine(1), "742XRTORVELIN");
+    const pid_t first = folder.Start({"/S"}, ".first");  // waits, invisible, until ended
+    ASSERT_GT(first, 0);
+    // Until the first copy is up, the second may start before it and see no other copy.
+    for (int i = 0; i < 200 && zeq::test::ReadFileBytes(folder.file(".stdout.first")).empty(); ++i) {
+        ::usleep(10 * 1000);
+    }
+    const ToolResult second = folder.Run({"/D"});
+    int status = 0;
+    const bool first_ended = ::waitpid(first, &status, WNOHANG) == first;
+    if (!first_ended) {
+        ::kill(first, SIGKILL);
+        ::waitpid(first, &status, 0);
+    }
+    EXPECT_TRUE(first_ended);
+    EXPECT_EQ(second.exit_status, 0);
+    EXPECT_NE(second.out.find("Target Host[0]"), std::string::npos);
+}
+
+}  // namespace
