@@ -41,9 +41,8 @@ void CSPIFlash::SendAddressed(FlashPartRecord& record, uint8_t opcode, uint32_t 
 Status CSPIFlash::ReadStatus(FlashPartRecord& record, uint8_t& status) const {
     const uint8_t opcode = Opcodes(record).read_status;
     Ctrl().SpiChipSelect(Spi(record));
-    if (Ctrl().SpiWriteData(Spi(record), std::span(&opcode, 1)) != kStatusTimeout) {
-        Ctrl().SpiReadData(Spi(record), std::span(&status, 1));
-    }
+    Ctrl().SpiWriteData(Spi(record), std::span(&opcode, 1));
+    Ctrl().SpiReadData(Spi(record), std::span(&status, 1));  // waits for the output cycle first
     Ctrl().SpiChipDeselect(Spi(record));
     return kStatusOk;
 }

@@ -16,9 +16,8 @@ bool NoAnswer(const std::array<uint8_t, 3>& id) {
 Status CSPIFlash::ReadJedecId(FlashPartRecord& record) const {
     const uint8_t opcode = kOpReadJedecId;
     Ctrl().SpiChipSelect(Spi(record));
-    if (Ctrl().SpiWriteData(Spi(record), std::span(&opcode, 1)) != kStatusTimeout) {
-        Ctrl().SpiReadData(Spi(record), record.part.jedec_id);
-    }
+    Ctrl().SpiWriteData(Spi(record), std::span(&opcode, 1));
+    Ctrl().SpiReadData(Spi(record), record.part.jedec_id);
     Ctrl().SpiChipDeselect(Spi(record));
     return kStatusOk;
 }
@@ -26,9 +25,8 @@ Status CSPIFlash::ReadJedecId(FlashPartRecord& record) const {
 Status CSPIFlash::ReadSignatureId(FlashPartRecord& record) const {
     static constexpr std::array<uint8_t, 4> kCommand = {kOpReadSignature, 0, 0, 0};
     Ctrl().SpiChipSelect(Spi(record));
-    if (Ctrl().SpiWriteData(Spi(record), kCommand) != kStatusTimeout) {
-        Ctrl().SpiReadData(Spi(record), record.part.jedec_id);
-    }
+    Ctrl().SpiWriteData(Spi(record), kCommand);
+    Ctrl().SpiReadData(Spi(record), record.part.jedec_id);
     Ctrl().SpiChipDeselect(Spi(record));
     return kStatusOk;
 }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "spi/spi_flash.h"
-#include "spi/spi_registers.h"
 
 namespace zeq {
 namespace {
@@ -18,12 +17,12 @@ Status CSPIFlash::ReadFlash(FlashPartRecord& record, uint32_t address,
     Status result = kStatusOk;
     Ctrl().SpiChipSelect(Spi(record));
     SendAddressed(record, Opcodes(record).read, address);
-    for (size_t done = 0; done < buffer.size(); done += spi_reg::kMaxCycleBytes) {
+    for (size_t done = 0; done < buffer.size(); done += CSPICtrl::kMaxCycleBytes) {
         if (StopRequested(record)) {
             result = kStatusTimeout;
             break;
         }
-        Ctrl().SpiReadData(Spi(record), buffer.subspan(done, std::min<size_t>(spi_reg::kMaxCycleBytes,
+        Ctrl().SpiReadData(Spi(record), buffer.subspan(done, std::min<size_t>(CSPICtrl::kMaxCycleBytes,
                                                                               buffer.size() - done)));
     }
     Ctrl().SpiChipDeselect(Spi(record));
@@ -35,8 +34,8 @@ Status CSPIFlash::ProgramPage(FlashPartRecord& record, uint32_t address,
     if (data.size() > kMaxPageCommand) return kStatusInvalid;
     Ctrl().SpiChipSelect(Spi(record));
     SendAddressed(record, Opcodes(record).page_program, address);
-    for (size_t done = 0; done < data.size(); done += spi_reg::kMaxCycleBytes) {
-        Ctrl().SpiWriteData(Spi(record), data.subspan(done, std::min<size_t>(spi_reg::kMaxCycleBytes,
+    for (size_t done = 0; done < data.size(); done += CSPICtrl::kMaxCycleBytes) {
+        Ctrl().SpiWriteData(Spi(record), data.subspan(done, std::min<size_t>(CSPICtrl::kMaxCycleBytes,
                                                                             data.size() - done)));
     }
     Ctrl().SpiChipDeselect(Spi(record));

@@ -8,6 +8,7 @@
 // deselect), SpiReleaseGrant.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -20,6 +21,9 @@ namespace zeq {
 
 class CSPICtrl {
 public:
+    // One data cycle moves 1 to this many bytes.
+    static constexpr size_t kMaxCycleBytes = 4;
+
     virtual ~CSPICtrl() = default;
 
     // Fills `record` for the controller at `controller`'s bus address and binds it to

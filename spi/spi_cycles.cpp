@@ -10,7 +10,7 @@ namespace {
 // microseconds, so 1 s means the master is stuck.
 constexpr uint64_t kIdleLimitMs = 1000;
 
-bool ValidCount(size_t count) { return count >= 1 && count <= spi_reg::kMaxCycleBytes; }
+bool ValidCount(size_t count) { return count >= 1 && count <= CSPICtrl::kMaxCycleBytes; }
 }  // namespace
 
 void CSPICtrl::StartCycle(const SpiControllerRecord& record, uint32_t low_byte) const {

@@ -45,7 +45,4 @@ inline constexpr uint32_t kCtlGrant = 1u << 17;
 // Bits 16-23: the arbiter byte shown when the grant does not come.
 inline constexpr uint32_t kCtlArbiterShift = 16;
 
-// One data cycle moves 1 to 4 bytes.
-inline constexpr uint32_t kMaxCycleBytes = 4;
-
 }  // namespace zeq::spi_reg
