@@ -277,3 +277,16 @@ TEST(ToolInstances, ASecondCopyEndsTheFirstAndCarriesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Tool, ASettingsFileOfVersion23RunsTheAutomaticUpdateWithoutOptions) {
+    Use(1);
+    UpdateSettings([](zeq::CIni& ini) { ini.ver = 23; });
+    folder_->Write("firmware.rom", Image());
+    const ToolResult r = folder_->Run({});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_TRUE(FlashHoldsImage(0));
+}
+
+}  // namespace
