@@ -1,0 +1,210 @@
+// CSPICtrl and CSPIFlash on the simulated machine through the real libzeqio.so:
+// identification of every supported part, whole-chip update, erase and compare,
+// the retries on flash faults, and the grant and busy time-outs.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/fake_clock.h"
+#include "hw/controller_record.h"
+#include "hw/io_library.h"
+#include "spi/spi_ctrl.h"
+#include "spi/spi_flash.h"
+#include "tests/support/sim_machine_dir.h"
+#include "tests/support/temp_dir.h"
+#include "zeqio/sim/sim_machine.h"
+
+namespace zeq {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string Machine(const std::string& flash, const std::string& controller_extra = "") {
+    return R"({ "controllers": [{ "bus": 3, "device": 0, "function": 0, "device_id": "0x0742",
+                "bar": "0xF7000000")" +
+           controller_extra + R"(, "flash": )" + flash + " }] }";
+}
+
+// Each part gets its own contents file: a file must be exactly the part's size.
+std::string Flash(std::string_view part, const std::string& extra = "") {
+    return R"({ "part": ")" + std::string(part) + R"(", "contents": ")" + std::string(part) +
+           R"(.bin", "timing": "instant")" + extra + " }";
+}
+
+Bytes Image(size_t n) {
+    Bytes bytes(n);
+    for (size_t k = 0; k < n; ++k) bytes[k] = static_cast<uint8_t>((k * 131 + (k >> 9)) ^ 0x5A);
+    return bytes;
+}
+
+class SimFlashTest : public testing::Test {
+protected:
+    // False (with a failure recorded) when the machine does not load.
+    [[nodiscard]] bool Load(const std::string& json) {
+        machine_.WriteMachine(json);
+        DriverIo().UnloadZeqIODriver();
+        if (DriverIo().LoadZeqIODriver() == 0) {
+            ADD_FAILURE() << "machine did not load: " << json;
+            return false;
+        }
+        SpiContext context;
+        context.io = &DriverIo();
+        context.clock = &clock_;
+        context.out = &out_;
+        controller_.bus = 3;
+        EXPECT_EQ(ctrl_.SpiControllerInit(spi_, 0, controller_, context), kStatusOk);
+        flash_ = FlashPartRecord{};
+        flash_.spi = &spi_;
+        return true;
+    }
+    void GrantAndIdentify() {
+        ASSERT_EQ(ctrl_.SpiGetGrant(spi_), kStatusOk);
+        ASSERT_EQ(flash_ops_.IdentifyFlash(flash_), kStatusOk);
+    }
+    Bytes FlashFile() const {
+        const std::string bytes =
+            test::ReadFileBytes(machine_.file(std::string(PartName(flash_.part)) + ".bin"));
+        return Bytes(bytes.begin(), bytes.end());
+    }
+    void TearDown() override { DriverIo().UnloadZeqIODriver(); }
+
+    // What the simulated SPI master saw: commands by opcode and the chip's refusals.
+    static zeqio::sim::SpiCounters Seen() {
+        return zeqio::sim::LoadedSimMachine()->controller(0).spi_counters();
+    }
+    // The driver made no protocol mistake the chip had to refuse since `before`.
+    static void ExpectNoRefusals(const zeqio::sim::SpiCounters& before) {
+        const zeqio::sim::ChipEvents now = Seen().chip;
+        EXPECT_EQ(now.refused_write_disabled, before.chip.refused_write_disabled);
+        EXPECT_EQ(now.refused_busy, before.chip.refused_busy);
+        EXPECT_EQ(now.refused_protected, before.chip.refused_protected);
+        EXPECT_EQ(now.refused_malformed, before.chip.refused_malformed);
+        EXPECT_EQ(now.unsupported_opcode, before.chip.unsupported_opcode);
+    }
+    static uint64_t Commands(uint8_t opcode) { return Seen().commands[opcode]; }
+
+    test::SimMachineDir machine_{"{}"};
+    FakeClock clock_;
+    std::ostringstream out_;
+    ControllerRecord controller_{};
+    SpiControllerRecord spi_;
+    FlashPartRecord flash_;
+    CSPICtrl ctrl_;
+    CSPIFlash flash_ops_;
+};
+
+TEST_F(SimFlashTest, EveryPartOfTheTableIsIdentifiedByItsAnswers) {
+    for (const FlashPartRow& row : kSupportedParts) {
+        SCOPED_TRACE(std::string(PartName(row)));
+        ASSERT_TRUE(Load(Machine(Flash(PartName(row)))));
+        ASSERT_NO_FATAL_FAILURE(GrantAndIdentify());
+        EXPECT_EQ(PartName(flash_.part), PartName(row));
+        EXPECT_EQ(flash_.part.jedec_id, row.jedec_id);
+        EXPECT_EQ(flash_.not_in_list, kPartInList);
+        ctrl_.SpiReleaseGrant(spi_);
+    }
+}
+
+TEST_F(SimFlashTest, UnknownPartGetsTheDefaultsAndNoPartGivesMinus1) {
+    ASSERT_TRUE(Load(Machine(R"({ "jedec_id": "12 34 56", "signature_id": "FF FF FF", "size_kb": 512 })")));
+    ASSERT_NO_FATAL_FAILURE(GrantAndIdentify());
+    EXPECT_EQ(PartName(flash_.part), "Unknown");
+    EXPECT_EQ(flash_.not_in_list, kPartNotInList);
+
+    ASSERT_TRUE(Load(Machine("null")));
+    ASSERT_EQ(ctrl_.SpiGetGrant(spi_), kStatusOk);
+    EXPECT_EQ(flash_ops_.IdentifyFlash(flash_), kStatusFail);
+}
+
+class SimWholeChipTest : public SimFlashTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(SimWholeChipTest, UpdateCompareAndEraseLeaveTheFlashFileAsExpected) {
+    ASSERT_TRUE(Load(Machine(Flash(GetParam()))));
+    ASSERT_NO_FATAL_FAILURE(GrantAndIdentify());
+    ASSERT_EQ(PartName(flash_.part), GetParam());
+    const Bytes image = Image(size_t{flash_.part.capacity_kb} * 1024);
+    const auto before = Seen();
+
+    ASSERT_EQ(flash_ops_.UpdateFlash(flash_, image), kStatusOk);
+    EXPECT_EQ(Commands(kOpcodeSets[flash_.part.opcode_set].chip_erase), 1u);
+    EXPECT_TRUE(FlashFile() == image);
+    EXPECT_EQ(flash_ops_.CompareFlash(flash_, image), kStatusOk);
+
+    ASSERT_EQ(flash_ops_.EraseAndVerify(flash_), kStatusOk);
+    EXPECT_TRUE(FlashFile() == Bytes(image.size(), 0xFF));
+    EXPECT_EQ(flash_ops_.CompareFlash(flash_, image), kStatusDifferent);
+    ExpectNoRefusals(before);
+}
+
+// One part for each opcode set (0-7) and each page size (256, 32, 1).
+INSTANTIATE_TEST_SUITE_P(OnePartPerOpcodeSetAndPageSize, SimWholeChipTest,
+                         testing::Values("A25L512", "MX25L5121E", "Pm25LV512A", "W25X05CL",
+                                         "25VF010A", "25VF512A", "GD25Q512", "25VF020B", "M25P05"));
+
+TEST_F(SimFlashTest, StuckZeroBitFailsAllThreePassesWithMinus6) {
+    ASSERT_TRUE(Load(Machine(Flash("MX25L512E", R"(, "faults": { "stuck_zero_bits": [{ "address": "0x1234", "mask": "0x01" }] })"))));
+    ASSERT_NO_FATAL_FAILURE(GrantAndIdentify());
+    const Bytes image = Image(64 * 1024);
+    EXPECT_EQ(flash_ops_.UpdateFlash(flash_, image), kStatusDifferent);
+    EXPECT_EQ(Commands(0xC7), 3u);
+}
+
+TEST_F(SimFlashTest, ByteThatReadsWrongOnceIsCaughtAndTheSecondPassSucceeds) {
+    ASSERT_TRUE(Load(Machine(Flash("MX25L512E", R"(, "faults": { "flip_read_once": ["0x2000"] })"))));
+    ASSERT_NO_FATAL_FAILURE(GrantAndIdentify());
+    const Bytes image = Image(64 * 1024);
+    EXPECT_EQ(flash_ops_.UpdateFlash(flash_, image), kStatusOk);
+    EXPECT_EQ(Commands(0xC7), 2u);
+    EXPECT_TRUE(FlashFile() == image);
+}
+
+TEST_F(SimFlashTest, ProtectedChipIsUnprotectedAndWritten) {
+    for (const char* part : {"MX25L512E", "25VF512A", "GD25Q512"}) {
+        SCOPED_TRACE(part);
+        ASSERT_TRUE(Load(Machine(Flash(part, R"(, "protected": true)"))));
+        ASSERT_NO_FATAL_FAILURE(GrantAndIdentify());
+        const Bytes image = Image(size_t{flash_.part.capacity_kb} * 1024);
+        const auto before = Seen();
+        EXPECT_EQ(flash_ops_.UpdateFlash(flash_, image), kStatusOk);
+        EXPECT_TRUE(FlashFile() == image);
+        ExpectNoRefusals(before);
+        ctrl_.SpiReleaseGrant(spi_);
+    }
+}
+
+TEST_F(SimFlashTest, GrantNeverGivenTimesOutAfterThreeSecondsOnStdout) {
+    ASSERT_TRUE(Load(Machine(Flash("MX25L512E"), R"(, "grant": "never")")));
+    spi_.context.out = &std::cout;
+    testing::internal::CaptureStdout();
+    const uint64_t start = clock_.peek_ms();
+    EXPECT_EQ(ctrl_.SpiGetGrant(spi_), kStatusTimeout);
+    const uint64_t elapsed = clock_.peek_ms() - start;
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_GE(elapsed, 3000u);
+    EXPECT_LT(elapsed, 3100u);
+    EXPECT_EQ(printed.rfind("\nSpiGetGrant: Get SPI control grant timeout!!!\n"
+                            "    Request number = 0,  SPI Arbiter = 0x",
+                            0),
+              0u);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 3);
+    EXPECT_EQ(ctrl_.SpiRegRead(spi_, spi_.spi_base + 4) & (1u << 16), 0u);
+    // Without the bus, no chip answers.
+    EXPECT_EQ(flash_ops_.IdentifyFlash(flash_), kStatusFail);
+}
+
+TEST_F(SimFlashTest, StuckBusyTimesOutAfterOneSecond) {
+    ASSERT_TRUE(Load(Machine(Flash("MX25L512E"), R"(, "spi_stuck_busy": true)")));
+    ASSERT_EQ(ctrl_.SpiGetGrant(spi_), kStatusOk);
+    const uint8_t opcode = kOpReadJedecId;
+    const uint64_t start = clock_.peek_ms();
+    EXPECT_EQ(ctrl_.SpiWriteData(spi_, std::span(&opcode, 1)), kStatusTimeout);
+    const uint64_t elapsed = clock_.peek_ms() - start;
+    EXPECT_GE(elapsed, 1000u);
+    EXPECT_LT(elapsed, 1100u);
+    EXPECT_EQ(out_.str().rfind("\nSpiIdle: timeout!!!\n    SpiIdle: SPI Ctrl Register 0 = 0x", 0), 0u);
+}
+
+}  // namespace
+}  // namespace zeq
