@@ -10,6 +10,7 @@
 #include "zeqio/sim/machine_config.h"
 #include "zeqio/sim/sim_function.h"
 #include "zeqio/sim/spi_master.h"
+#include "zeqio/sim/spin_lock.h"
 
 namespace zeqio::sim {
 
@@ -56,7 +57,7 @@ private:
     const uint32_t bar_;
     std::array<uint32_t, 64> config_space_{};  // read-only apart from the window
 
-    mutable std::mutex mu_;
+    mutable SpinLock mu_;
     uint32_t window_index_ = 0;
     std::array<uint8_t, kRegisterSpaceSize> regs_{};
     SpiMaster spi_;
