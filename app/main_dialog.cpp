@@ -86,11 +86,9 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
 
     IoLibrary& io = DriverIo();
     io.UnloadZeqIODriver();
+    bool start_startup_thread = false;
     if (io.LoadZeqIODriver() != 0) {
-        if (!options_.compare_job && !options_.show_version_job) {
-            jobs_->StartStartupThread();
-            startup_started_ = true;
-        }
+        start_startup_thread = !options_.compare_job && !options_.show_version_job;
     } else {
         io.UnloadZeqIODriver();
     }
@@ -103,6 +101,14 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
     model_.ShowSaveLogSetting();
     model_.SetText(ui::id::kLockButton, "Unlock");
     model_.ShowLockedState();
+
+    // Started once the controls and the settings record are set up: the thread
+    // writes the record (auto mode) and the controls, and must not race with the
+    // steps above.
+    if (start_startup_thread) {
+        jobs_->StartStartupThread();
+        startup_started_ = true;
+    }
 }
 
 void CMy742BTORVELINDlg::ListControllers() {
