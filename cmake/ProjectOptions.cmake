@@ -55,3 +55,15 @@ if(ZEQ_BUILD_FUZZERS)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Adds every subfolder of the calling folder that has a CMakeLists.txt, except those
+# named in ZEQ_SKIP_SUBSYSTEMS.
+function(zeq_add_subfolders)
+  file(GLOB _dirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(d ${_dirs})
+    get_filename_component(_name ${d} NAME)
+    if(IS_DIRECTORY ${d} AND EXISTS ${d}/CMakeLists.txt AND NOT _name IN_LIST ZEQ_SKIP_SUBSYSTEMS)
+      add_subdirectory(${d})
+    endif()
+  endforeach()
+endfunction()
