@@ -1,6 +1,5 @@
 #include "ops/job_control.h"
 
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <strings.h>
@@ -204,15 +203,12 @@ Status JobControl::ChildThread() {
 
 Status JobControl::DeviceThread(DeviceJob& job, std::stop_token stop) {
     const int i = job.index;
-    // JobLock, taken so that a stop request still ends a worker that waits for it.
-    std::unique_lock lock(job_lock_, std::defer_lock);
-    while (!lock.try_lock_for(std::chrono::milliseconds(20))) {
-        if (stop.stop_requested()) return kStatusTimeout;
-    }
-    if (stop.stop_requested()) return kStatusTimeout;  // the job ended while this one waited
+    if (!job_lock_.Acquire(stop)) return kStatusTimeout;  // the job ended while this one waited
     ControllerRecord& record = utility_.record(i);
     Status status = kStatusOk;
     try {
+        JobLockHold hold(job_lock_);
+        if (stop.stop_requested()) return kStatusTimeout;
         if (settings_.save_fw_image == 1) status = ops_.ReadSpiRom(i, stop);
         bool skipped = false;
         if (settings_.fw_update_enable == 1) {
@@ -249,7 +245,6 @@ Status JobControl::DeviceThread(DeviceJob& job, std::stop_token stop) {
         // worker does not report itself finished, so the job ends by its time limit.
         return kStatusFail;
     }
-    lock.unlock();
     job.finished = 1;
     return status;
 }

@@ -17,6 +17,7 @@
 #include "hw/utility.h"
 #include "ops/device_operations.h"
 #include "ops/job_host.h"
+#include "ops/job_lock.h"
 #include "settings/ini.h"
 
 namespace zeq {
@@ -78,7 +79,7 @@ private:
     Clock& clock_;
     const JobMode mode_;
 
-    std::timed_mutex job_lock_;  // JobLock
+    JobLock job_lock_;
     std::array<DeviceJob, kMaxControllers> jobs_;
     std::array<std::jthread, kMaxControllers> workers_;
     std::jthread startup_thread_;
