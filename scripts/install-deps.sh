@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need, if missing.
-# Runs as root on Debian 12; a machine that has them all is left alone.
+# Installs the Debian packages the build, the tests and the demo need, if missing;
+# with --fuzz also clang and its libFuzzer runtime. Runs as root on Debian 12; a
+# machine that has them all is left alone.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
   libpci-dev nlohmann-json3-dev libxcb1-dev
   googletest libgtest-dev libgmock-dev
-  clang-14 libclang-rt-14-dev
 )
+if [[ "${1:-}" == "--fuzz" ]]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
