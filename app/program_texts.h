@@ -51,7 +51,7 @@ inline constexpr const char* kListLineFormats[4] = {
 };
 inline constexpr const char* kNoDevicesText = "No devices";
 inline constexpr const char* kHeadlessNoOperatorText =
-    "742xRTORVELIN: no display: the production dialog cannot be shown here; "
-    "run with /A, /D or /T, or where a display is available";
+    "742xRTORVELIN: no display: this run would wait for an operator in the production dialog, "
+    "which cannot be shown here";
 
 }  // namespace zeq

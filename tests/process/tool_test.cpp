@@ -242,12 +242,14 @@ TEST_F(Tool, NoRestartWhenAControllerFails) {
     EXPECT_FALSE(std::filesystem::exists(folder_->machine_file("restart.log")));
 }
 
-TEST_F(Tool, WithoutADisplayTheProductionDialogCannotRun) {
+TEST_F(Tool, WithoutADisplayARunThatWouldWaitForAnOperatorEnds) {
     Use(1);
-    const ToolResult r = folder_->Run({});
-    EXPECT_EQ(r.exit_status, 255);
-    EXPECT_NE(r.err.find("the production dialog cannot be shown"), std::string::npos);
-    EXPECT_EQ(r.out, "");
+    // No options; only /F; /A with /D (the listing runs, the automatic run does not).
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/F"}, {"/A", "/D"}}) {
+        const ToolResult r = folder_->Run(args);
+        EXPECT_EQ(r.exit_status, 255) << args.size();
+        EXPECT_NE(r.err.find("would wait for an operator in the production dialog"), std::string::npos);
+    }
 }
 
 }  // namespace
