@@ -121,8 +121,7 @@ bool AppendToFile(const std::string& path, std::string_view bytes,
     return WriteSyncClose(fd, text);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    bytes.clear();
+bool ReadFileChunks(const std::string& path, const std::function<void(std::string_view)>& chunk) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     char buffer[4096];
@@ -134,10 +133,15 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
             ok = n == 0;
             break;
         }
-        bytes.append(buffer, static_cast<size_t>(n));
+        chunk(std::string_view(buffer, static_cast<size_t>(n)));
     }
     ::close(fd);
     return ok;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    return ReadFileChunks(path, [&](std::string_view piece) { bytes.append(piece); });
 }
 
 }  // namespace zeq

@@ -3,6 +3,7 @@
 // loses the old file, and appending.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,9 @@ bool AppendToFile(const std::string& path, std::string_view bytes,
 
 // The whole content of a readable file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+// Hands the file to `chunk` piece by piece (a large file need not fit in memory);
+// false when it cannot be opened or read.
+bool ReadFileChunks(const std::string& path, const std::function<void(std::string_view)>& chunk);
 
 }  // namespace zeq

@@ -1,9 +1,5 @@
 #include "settings/ini.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <new>
 
 #include "common/file_util.h"
@@ -13,25 +9,9 @@
 namespace zeq {
 namespace {
 
-constexpr size_t kReadChunk = 4096;
-
 // Feeds the whole file to the loader; false on an open or read error.
 bool FeedFile(const std::string& path, IniLoader& loader) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buffer[kReadChunk];
-    bool ok = true;
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        loader.Feed(std::string_view(buffer, static_cast<size_t>(n)));
-    }
-    ::close(fd);
-    return ok;
+    return ReadFileChunks(path, [&](std::string_view piece) { loader.Feed(piece); });
 }
 
 }  // namespace
