@@ -105,17 +105,24 @@ bool FlashOperations::CommonStart(int slot, const StartTexts& t, std::stop_token
     return true;
 }
 
+Status FlashOperations::ReadWholeFlash(int slot, std::vector<uint8_t>& rom) {
+    rom = Buffer(CapacityBytes(slot));
+    if (rom.empty()) {
+        Say(kMsgAllocFail);
+        d_.spi.SpiReleaseGrant(d_.spi_records[static_cast<size_t>(slot)]);
+        return kStatusNoMemory;
+    }
+    return d_.flash.ReadFlash(d_.flash_records[static_cast<size_t>(slot)], 0, rom);
+}
+
 Status FlashOperations::ReadSpiRom(int slot, std::stop_token stop) {
     Say(kMsgBeginRead);
     if (!CommonStart(slot, kReadTexts, stop)) return kStatusFail;
     const SpiControllerRecord& spi = d_.spi_records[static_cast<size_t>(slot)];
-    std::vector<uint8_t> rom = Buffer(CapacityBytes(slot));
-    if (rom.empty()) {
-        Say(kMsgAllocFail);
-        d_.spi.SpiReleaseGrant(spi);
-        return kStatusNoMemory;
-    }
-    if (d_.flash.ReadFlash(d_.flash_records[static_cast<size_t>(slot)], 0, rom) != kStatusOk) {
+    std::vector<uint8_t> rom;
+    const Status read = ReadWholeFlash(slot, rom);
+    if (read == kStatusNoMemory) return read;
+    if (read != kStatusOk) {
         Say(kMsgReadFail);
         d_.spi.SpiReleaseGrant(spi);
         return kStatusFail;
@@ -264,13 +271,8 @@ Status FlashOperations::ReportSpiRomVersion(int slot, std::stop_token stop) {
         return kStatusFail;
     }
     const SpiControllerRecord& spi = d_.spi_records[static_cast<size_t>(slot)];
-    std::vector<uint8_t> rom = Buffer(CapacityBytes(slot));
-    if (rom.empty()) {
-        Say(kMsgAllocFail);
-        d_.spi.SpiReleaseGrant(spi);
-        return kStatusNoMemory;
-    }
-    d_.flash.ReadFlash(d_.flash_records[static_cast<size_t>(slot)], 0, rom);
+    std::vector<uint8_t> rom;
+    if (ReadWholeFlash(slot, rom) == kStatusNoMemory) return kStatusNoMemory;
     controller.fw_version = image::kVersionNotAvailable;
     controller.oprom_version = image::kVersionNotAvailable;
     image::ImageDialog dialog{d_.messages, d_.device_box, d_.labels, d_.boxes, d_.utility.records(), d_.silent};

@@ -58,6 +58,9 @@ private:
     void Say(const char* text);
     void Sayf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     uint32_t CapacityBytes(int slot) const;
+    // The whole chip into `rom`. Without memory for it: the message, the grant
+    // released, -8. Otherwise ReadFlash's status.
+    Status ReadWholeFlash(int slot, std::vector<uint8_t>& rom);
     Status ApplyCustomisation(std::vector<uint8_t>& image);
     Status WriteFlash(int slot, std::vector<uint8_t>& image);
 
