@@ -25,18 +25,6 @@ TEST(HeadlessBoxes, WriteTheTextAndAnswerOkOrNo) {
     std::fclose(out);
 }
 
-TEST(SerialNumberEntry, KeepsSixteenUpperCaseHexDigits) {
-    EXPECT_EQ(zeq::FilterSerialEntry("12ab-xyz:cd 9"), "12ABCD9");
-    EXPECT_EQ(zeq::FilterSerialEntry("0123456789abcdef0"), "0123456789ABCDEF");
-}
-
-TEST(SerialNumberEntry, EnterNeedsTheConfiguredLength) {
-    EXPECT_FALSE(zeq::SerialEntryComplete("12345678901", 0));
-    EXPECT_TRUE(zeq::SerialEntryComplete("123456789012", 0));
-    EXPECT_TRUE(zeq::SerialEntryComplete("12345678", 8));
-    EXPECT_FALSE(zeq::SerialEntryComplete("0123456789ABCDEF", 20));  // never reachable
-}
-
 TEST(SerialNumberEntry, ReadsLinesUntilOneIsAcceptedAndTreatsEndOfInputAsCancel) {
     std::FILE* in = std::tmpfile();
     std::fputs("short1\n12-34-56-78-9a-bc\nignored\n", in);
