@@ -1,0 +1,19 @@
+// Dialog units on this platform: the base is measured from the window's font.
+#pragma once
+
+#include <QFont>
+#include <QRect>
+
+#include "ui/model/control_table.h"
+
+namespace zeq::ui::qt {
+
+// Average character width over the 52 letters (rounded) and the font's line height.
+DialogBase MeasureDialogBase(const QFont& font);
+
+QRect ToQRect(const PixelRect& rect);
+
+// `rect` in dialog units as a widget geometry for `font`.
+QRect DialogRectToPixels(const DialogRect& rect, const QFont& font);
+
+}  // namespace zeq::ui::qt
