@@ -69,11 +69,12 @@ TEST_F(MessageAreaTest, StaysScrolledToTheEnd) {
     EXPECT_EQ(bar->value(), bar->maximum());
 }
 
-TEST_F(MessageAreaTest, AThousandLinesFromAWorkerEndWithTheModelsText) {
+TEST_F(MessageAreaTest, ThousandsOfLinesFromAWorkerEndWithTheModelsText) {
     model.ResetMessages();
     std::atomic<bool> done{false};
     std::jthread worker([&] {
-        for (int i = 0; i < 1000; ++i) {
+        // More than one batch of the GUI thread's relay.
+        for (int i = 0; i < 2500; ++i) {
             model.AddMessage("Device " + std::to_string(i % 4) + ": line " + std::to_string(i) +
                              " ...PASS!!!");
         }
@@ -84,7 +85,7 @@ TEST_F(MessageAreaTest, AThousandLinesFromAWorkerEndWithTheModelsText) {
     worker.join();
     window.ApplyPendingNotices();
     EXPECT_EQ(Messages()->toPlainText(), ToDisplayText(model.Text(id::kMessageArea)));
-    EXPECT_EQ(Messages()->blockCount(), 1001);
+    EXPECT_EQ(Messages()->blockCount(), 2501);
 }
 
 }  // namespace

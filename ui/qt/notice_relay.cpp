@@ -25,13 +25,29 @@ void NoticeRelay::Detach() {
     queue_.clear();
 }
 
-void NoticeRelay::Drain() {
+// At most kBatch notices per pass: under a flood the GUI thread comes back to its other
+// events (painting, timers, input) between passes instead of freezing for the lot.
+bool NoticeRelay::Drain() {
+    constexpr std::size_t kBatch = 1000;
     std::vector<ModelChange> batch;
+    bool more = false;
     {
         std::lock_guard lock(mutex_);
-        batch.swap(queue_);
+        if (queue_.size() <= kBatch) {
+            batch.swap(queue_);
+        } else {
+            const auto end = queue_.begin() + static_cast<std::ptrdiff_t>(kBatch);
+            batch.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(end));
+            queue_.erase(queue_.begin(), end);
+            more = true;
+            if (target_ != nullptr) {
+                QMetaObject::invokeMethod(
+                    target_, [this] { Drain(); }, Qt::QueuedConnection);
+            }
+        }
     }
     if (!batch.empty()) drain_(batch);
+    return more;
 }
 
 }  // namespace zeq::ui::qt

@@ -1,6 +1,6 @@
 // Carries the model's change notices from whichever thread made them to the GUI thread,
 // in their order. Any thread pushes; the first push into an empty queue posts one call
-// to the GUI thread, which then takes everything queued so far. A flood of notices
+// to the GUI thread, which then takes what is queued, in batches. A flood of notices
 // from a worker thus costs the GUI one pass per batch, not one per notice.
 #pragma once
 
@@ -22,8 +22,9 @@ class NoticeRelay {
     // After this, pushes are dropped. The target calls it before it is destroyed.
     void Detach();
 
-    // Hands everything queued so far to `drain`; on the target's thread only.
-    void Drain();
+    // Hands the queued notices to `drain` (a batch; the rest follow in later passes);
+    // on the target's thread only. True when more are left for a later pass.
+    bool Drain();
 
   private:
     std::mutex mutex_;

@@ -87,7 +87,8 @@ void ProductionWindow::SetCloseHandler(std::function<void()> on_close) {
 }
 
 void ProductionWindow::ApplyPendingNotices() {
-    relay_->Drain();
+    while (relay_->Drain()) {
+    }
 }
 
 // --- Building -----------------------------------------------------------------------
