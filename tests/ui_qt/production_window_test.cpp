@@ -16,8 +16,6 @@
 namespace zeq::ui::qt::test {
 namespace {
 
-constexpr LoginLevels kLevel2{true, true};
-
 class ProductionWindowTest : public WindowTest {
   protected:
     void SetUp() override {
@@ -43,7 +41,7 @@ TEST_F(ProductionWindowTest, ClicksAndTypingChangeTheModelAndEveryWidgetFollowsI
          }},
         {"Unlock with the level 2 password",
          [this] {
-             next_login = kLevel2;
+             next_login = zeq::ui::test::kLevel2;
              ClickOn(id::kLockButton);
          },
          [this] {
@@ -293,7 +291,7 @@ std::vector<ControlState> Snapshot(const DialogModel& model) {
 }
 
 TEST_F(ProductionWindowTest, EnterAndEscapeDoNothingWhereverTheFocusIs) {
-    next_login = kLevel2;
+    next_login = zeq::ui::test::kLevel2;
     ClickOn(id::kLockButton);
     ClickOn(id::kFwUpdateEnable);
     int actions = 0;

@@ -14,7 +14,7 @@ class SpaceKeyTest : public WindowTest {
   protected:
     void SetUp() override {
         StartUp();
-        next_login = LoginLevels{true, false};
+        next_login = zeq::ui::test::kLevel1;
         Show();
         ClickOn(id::kLockButton);
         window.activateWindow();

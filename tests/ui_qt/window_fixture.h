@@ -1,5 +1,5 @@
-// A production window on the offscreen platform over a dialog model with recording
-// fakes, and the check that every widget shows the model's state.
+// A production window on the offscreen platform over the dialog model's test fixture,
+// and the check that every widget shows the model's state.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,24 +17,13 @@
 #include <string_view>
 #include <vector>
 
-#include "common/dialog_sinks.h"
-#include "settings/ini.h"
+#include "tests/ui/dialog_fixture.h"
 #include "ui/model/dialog_model.h"
 #include "ui/qt/log_view.h"
 #include "ui/qt/production_window.h"
 #include "ui/qt/qt_text.h"
 
 namespace zeq::ui::qt::test {
-
-class RecordingBoxes : public MessageBoxes {
-  public:
-    void ShowOk(std::string_view text) override { shown.emplace_back(text); }
-    bool AskYesNo(std::string_view text) override {
-        shown.emplace_back(text);
-        return false;
-    }
-    std::vector<std::string> shown;
-};
 
 // Every widget against the model: visibility, enabled, text, checked, read-only, list
 // items and selection, and place. The failures name the control.
@@ -93,28 +82,10 @@ inline ::testing::AssertionResult ShowsModel(ProductionWindow& window, const Dia
     return ::testing::AssertionFailure() << "widgets differ from the model at" << wrong.str();
 }
 
-class WindowTest : public ::testing::Test {
+// The model's own test fixture (the model over a settings record, recording fakes,
+// the start-up sequence) with the window drawn over it.
+class WindowTest : public zeq::ui::test::DialogTest {
   protected:
-    DialogModelHooks Hooks() {
-        DialogModelHooks hooks;
-        hooks.controller_count = [this] { return controllers; };
-        hooks.run_login = [this] { return next_login; };
-        hooks.message_boxes = &boxes;
-        return hooks;
-    }
-
-    // What the dialog's initialisation leaves: devices listed and selected, the
-    // settings shown, locked.
-    void StartUp() {
-        model.InitialiseControls();
-        model.SetStartupControlsEnabled(false);
-        for (int slot = 0; slot < controllers; ++slot) model.CheckFoundDevice(slot);
-        model.SetStartupControlsEnabled(true);
-        model.ApplySettingsToControls();
-        model.ShowSaveLogSetting();
-        model.ShowLockedState();
-    }
-
     void Show() {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -139,11 +110,6 @@ class WindowTest : public ::testing::Test {
         window.ApplyPendingNotices();
     }
 
-    CIni ini;
-    int controllers = 2;
-    RecordingBoxes boxes;
-    LoginLevels next_login;
-    DialogModel model{ini, Hooks()};
     ProductionWindow window{model};
 };
 

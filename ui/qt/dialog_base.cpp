@@ -11,6 +11,13 @@ DialogBase MeasureDialogBase(const QFont& font) {
     return DialogBase{(letters / 26 + 1) / 2, metrics.height()};
 }
 
+DialogBase UseTemplateFont(QWidget* window, int points) {
+    QFont font = window->font();
+    font.setPointSize(points);
+    window->setFont(font);
+    return MeasureDialogBase(font);
+}
+
 QRect ToQRect(const PixelRect& rect) {
     return QRect(rect.x, rect.y, rect.width, rect.height);
 }

@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <QWidget>
 
 #include "ui/model/control_table.h"
 
@@ -12,6 +13,9 @@ namespace zeq::ui::qt {
 DialogBase MeasureDialogBase(const QFont& font);
 
 QRect ToQRect(const PixelRect& rect);
+
+// Gives `window` the platform's font at the template's size and returns its base.
+DialogBase UseTemplateFont(QWidget* window, int points);
 
 // `rect` in dialog units as a widget geometry for `font`.
 QRect DialogRectToPixels(const DialogRect& rect, const QFont& font);

@@ -22,10 +22,7 @@ constexpr DialogRect kCancel{125, 78, 60, 20};
 
 LoginWindow::LoginWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Login"));
-    QFont window_font = font();
-    window_font.setPointSize(kFontPoints);
-    setFont(window_font);
-    const DialogBase base = MeasureDialogBase(window_font);
+    const DialogBase base = UseTemplateFont(this, kFontPoints);
 
     auto* label = new QLabel(QStringLiteral("Password"), this);
     label->setAlignment(Qt::AlignCenter);

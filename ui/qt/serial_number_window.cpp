@@ -33,10 +33,7 @@ QString ControllerName(int slot) {
 SerialNumberWindow::SerialNumberWindow(int slot, int32_t sn_numbers, QWidget* parent)
     : QDialog(parent), sn_numbers_(sn_numbers) {
     setWindowTitle(QStringLiteral("Serial Number Entering"));
-    QFont window_font = font();
-    window_font.setPointSize(kFontPoints);
-    setFont(window_font);
-    const DialogBase base = MeasureDialogBase(window_font);
+    const DialogBase base = UseTemplateFont(this, kFontPoints);
 
     auto* label = new QLabel(QStringLiteral("Serial Number :"), this);
     label->setGeometry(ToQRect(ToPixels(kLabel, base)));
