@@ -25,9 +25,12 @@ CMy742BTORVELINDlg::CMy742BTORVELINDlg(ProgramObjects& program, MessageBoxes& bo
       headless_(headless),
       clock_(SystemClock()),
       model_(program.settings,
-             ui::DialogModelHooks{[this] { return static_cast<int>(p_.utility.controller_count()); },
-                                  [this](const std::string& path) { CheckImageFile(path); },
-                                  nullptr, &boxes}) {}
+             ui::DialogModelHooks{.controller_count = [this] { return static_cast<int>(p_.utility.controller_count()); },
+                                  .check_image = [this](const std::string& path) { CheckImageFile(path); },
+                                  .run_login = {},
+                                  .choose_file = {},
+                                  .message_boxes = &boxes,
+                                  .program_directory = program.utility.program_directory()}) {}
 
 CMy742BTORVELINDlg::~CMy742BTORVELINDlg() = default;
 

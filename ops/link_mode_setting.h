@@ -2,19 +2,14 @@
 // after another, through the link mode register routines.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <stop_token>
-#include <string_view>
 
 #include "common/dialog_sinks.h"
 #include "ops/controller_access.h"
+#include "ops/link_mode_names.h"
 
 namespace zeq {
-
-// The two lists of a port, by index; the routines take the index plus one.
-inline constexpr std::array<std::string_view, 3> kSataGenNames = {"GEN1", "GEN2", "GEN3"};
-inline constexpr std::array<std::string_view, 5> kSetModeNames = {"HFTP", "MFTP", "LFTP", "LBP", "SSOP"};
 
 // The stored list indexes of one port (255: no selection).
 struct LinkModeChoice {
