@@ -28,11 +28,11 @@ CMy742BTORVELINDlg::CMy742BTORVELINDlg(ProgramObjects& program, ui::FrontEnd& fr
       clock_(clock),
       model_(program.settings,
              ui::DialogModelHooks{
-                 .controller_count = [this] { return static_cast<int>(p_.utility.controller_count()); },
+                 .controller_count = [this] { return listed_count_.load(); },
                  .check_image = [this](const std::string& path) { CheckImageFile(path); },
                  .run_login = [this] { return front_end_.RunLogin(); },
-                 .choose_file = [this](const ui::FileRequest& request) { return front_end_.ChooseFile(request); },
                  .message_boxes = &front_end,
+                 .choose_file = [this](const ui::FileRequest& request) { return front_end_.ChooseFile(request); },
                  .program_directory = program.utility.program_directory()}) {}
 
 CMy742BTORVELINDlg::~CMy742BTORVELINDlg() = default;
@@ -209,6 +209,7 @@ void CMy742BTORVELINDlg::SetStartupControlsEnabled(bool enabled) {
 void CMy742BTORVELINDlg::ListControllers() {
     p_.utility.ScanPciBus();
     const int count = std::min<int>(p_.utility.controller_count(), kMaxControllers);
+    listed_count_ = p_.utility.controller_count();
     for (int slot = 0; slot < count; ++slot) {
         const ControllerRecord& r = p_.utility.record(slot);
         char line[96];

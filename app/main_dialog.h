@@ -96,6 +96,9 @@ private:
     CIni run_settings_;
     std::atomic<Status> exit_code_{kStatusOk};
     std::atomic<bool> close_after_work_{false};
+    // The controllers found by the last scan, for the dialog's thread: the scan refills
+    // the records on the thread that runs it.
+    std::atomic<int> listed_count_{0};
     bool startup_started_ = false;
     std::unique_ptr<FlashOperations> ops_;
     std::unique_ptr<JobControl> jobs_;

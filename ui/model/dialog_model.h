@@ -33,10 +33,10 @@ struct DialogModelHooks {
     std::function<void(const std::string& load_fw)> check_image;
     // Shows the login dialog and returns the flags it left.
     std::function<LoginLevels()> run_login;
-    // Shows a file chooser; the chosen path, or nothing on Cancel.
-    std::function<std::optional<std::string>(const FileRequest&)> choose_file;
     // Message boxes of the edit box checks and of loading a settings file.
     MessageBoxes* message_boxes = nullptr;
+    // Shows a file chooser; the chosen path, or nothing on Cancel.
+    std::function<std::optional<std::string>(const FileRequest&)> choose_file;
     // Where the file choosers open, and what a relative image path in a loaded
     // settings file is taken relative to.
     std::string program_directory;
