@@ -1,24 +1,17 @@
 #include "ops/link_mode_setting.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "common/trace.h"
 #include "ops/operation_messages.h"
+#include "settings/string_printf.h"
 
 namespace zeq {
 namespace {
 
 // The pause between switching a controller's test settings off and setting the new ones.
 constexpr uint32_t kSetModePauseMs = 10;
-
-template <class... Args>
-std::string Format(const char* format, Args... args) {
-    char text[160];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
 
 }  // namespace
 
@@ -33,7 +26,7 @@ void SetLinkMode(const ControllerAccess& access, const LinkModeChoice& choice, M
     // Computed as bytes, as the lists store them: no selection (255) becomes 0.
     const auto generation = static_cast<uint8_t>(choice.generation_index + 1);
     const auto mode = static_cast<uint8_t>(choice.mode_index + 1);
-    std::string begin = Format(kMsgSetModeBeginFormat, choice.port, choice.generation_index + 1);
+    std::string begin = StringPrintf(kMsgSetModeBeginFormat, choice.port, choice.generation_index + 1);
     begin += choice.mode_index < kSetModeNames.size() ? kSetModeNames[choice.mode_index] : kMsgSetModeUnknownMode;
     messages.AddMessage(begin);
 
@@ -47,7 +40,7 @@ void SetLinkMode(const ControllerAccess& access, const LinkModeChoice& choice, M
         const ControllerRecord& controller = access.utility.record(slot);
         if (valid) {
             if (const Status rc = access.spi.SetModeTestDisable(context, controller); rc != kStatusOk) {
-                messages.AddMessage(Format(kMsgSetModeDisableFailFormat, slot, rc));
+                messages.AddMessage(StringPrintf(kMsgSetModeDisableFailFormat, slot, rc));
                 break;
             }
             access.clock.sleep_ms(kSetModePauseMs);
@@ -55,10 +48,10 @@ void SetLinkMode(const ControllerAccess& access, const LinkModeChoice& choice, M
         const Status rc = valid ? access.spi.SetModeTest(context, controller, choice.port, generation, mode)
                                 : kStatusInvalid;
         if (rc != kStatusOk) {
-            messages.AddMessage(Format(kMsgSetModeFailFormat, slot, rc));
+            messages.AddMessage(StringPrintf(kMsgSetModeFailFormat, slot, rc));
             break;
         }
-        messages.AddMessage(Format(kMsgSetModeSuccessFormat, choice.port, slot));
+        messages.AddMessage(StringPrintf(kMsgSetModeSuccessFormat, choice.port, slot));
     }
     if (choice.port == 1) {
         TraceLine(kTraceSetModePort1, "CMy742BTORVELINDlg::OnBnClickedButtonSetmodePort1", __LINE__, slot);

@@ -1,26 +1,19 @@
 #include "ops/serial_number_report.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "image/serial_stamp.h"
 #include "ops/operation_messages.h"
+#include "settings/string_printf.h"
 
 namespace zeq {
 namespace {
 
 // The stamp lies in the customer configuration table, inside the first kilobyte.
 constexpr uint32_t kSerialReadLimit = 1024;
-
-template <class... Args>
-std::string Format(const char* format, Args... args) {
-    char text[160];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
 
 enum class SlotEnd { kNext, kStop };
 
@@ -51,11 +44,11 @@ SlotEnd ReadOne(const ControllerAccess& a, MessageArea& messages, int slot, cons
     messages.AddMessage(t.flash_found);
     const auto& id = part.part.jedec_id;
     if (part.not_in_list == kPartNotInList) {
-        messages.AddMessage(Format(t.not_in_list, id[0], id[1], id[2]));
+        messages.AddMessage(StringPrintf(t.not_in_list, id[0], id[1], id[2]));
         messages.AddMessage(t.try_text);
     } else {
         const std::string name(PartName(part.part));
-        messages.AddMessage(Format(t.part_found, name.c_str(), int{part.part.capacity_kb}));
+        messages.AddMessage(StringPrintf(t.part_found, name.c_str(), int{part.part.capacity_kb}));
     }
 
     const uint32_t length = std::min<uint32_t>(uint32_t{part.part.capacity_kb} * 1024, kSerialReadLimit);
@@ -76,8 +69,8 @@ SlotEnd ReadOne(const ControllerAccess& a, MessageArea& messages, int slot, cons
         return SlotEnd::kNext;
     }
     const std::optional<std::string> serial = image::ReadSerialStamp(buffer);
-    messages.AddMessage(serial ? Format(kMsgSerialNumberFormat, slot, serial->c_str())
-                               : Format(kMsgNoSerialNumberFormat, slot));
+    messages.AddMessage(serial ? StringPrintf(kMsgSerialNumberFormat, slot, serial->c_str())
+                               : StringPrintf(kMsgNoSerialNumberFormat, slot));
     a.spi.SpiReleaseGrant(spi);
     messages.ScrollMessagesToEnd();
     return SlotEnd::kNext;

@@ -12,7 +12,7 @@
 #include "ops/link_mode_setting.h"
 #include "ops/serial_number_report.h"
 #include "spi/spi_registers.h"
-#include "tests/support/sim_machine_dir.h"
+#include "tests/ops/sim_controllers.h"
 
 namespace zeq {
 namespace {
@@ -27,35 +27,16 @@ public:
     void AppendMessageText(std::string_view t) override { text.append(t); }
 };
 
-// One controller per entry on buses 1..; `extra` is spliced into its JSON object.
-std::string Machine(const std::vector<std::string>& extra) {
-    std::string json = R"({ "controllers": [)";
-    for (size_t i = 0; i < extra.size(); ++i) {
-        json += std::string(i ? "," : "") + R"({ "bus": )" + std::to_string(i + 1) +
-                R"(, "device": 0, "function": 0, "device_id": "0x0742", )" + extra[i] + "}";
-    }
-    return json + "] }";
-}
+std::string Machine(const std::vector<std::string>& members) { return test::SimControllers(members); }
 
 // Link registers in a known state: settled, both ports flagged, every bit set elsewhere.
 const std::string kLinkRegisters =
     R"("mmio": { "0xD54": "0x03", "0x829": "0xFF", "0xD56": "0xF0", "0xEFE": "0x07", "0xF32": "0x00", "0xF45": "0xFF" })";
 
-std::string Flash(size_t index) {
-    return R"("flash": { "part": "MX25L4006E", "contents": "flash)" + std::to_string(index) +
-           R"(.bin", "timing": "instant" })";
-}
+std::string Flash(size_t index) { return test::SimFlash("MX25L4006E", index); }
 
-class DialogCommands : public testing::Test {
+class DialogCommands : public test::SimControllersTest {
 protected:
-    void Load(const std::string& machine_json) {
-        machine_.WriteMachine(machine_json);
-        DriverIo().UnloadZeqIODriver();
-        ASSERT_NE(DriverIo().LoadZeqIODriver(), 0u);
-        utility_.ScanPciBus();
-    }
-    void TearDown() override { DriverIo().UnloadZeqIODriver(); }
-
     // The register byte at `offset` of controller `slot`'s register space.
     int Register(int slot, uint32_t offset) {
         const ControllerRecord& r = utility_.record(slot);
@@ -77,13 +58,6 @@ protected:
         return ControllerAccess{spi_, flash_, utility_, spi_records_, flash_records_, DriverIo(), clock_, nullptr};
     }
 
-    test::SimMachineDir machine_{"{}"};
-    test::TempDir program_dir_;
-    CUtility utility_{DriverIo(), program_dir_.path()};
-    CSPICtrl spi_;
-    CSPIFlash flash_;
-    SpiControllerRecords spi_records_{};
-    FlashPartRecords flash_records_{};
     FakeClock clock_{5};
     RecordingText text_;
 };
