@@ -19,6 +19,7 @@
 #include "ops/version_pattern.h"
 #include "settings/result_log.h"
 #include "ui/model/control_ids.h"
+#include "ui/model/dialog_texts.h"
 
 namespace zeq {
 
@@ -114,7 +115,7 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
 
     model_.ApplySettingsToControls();
     model_.ShowSaveLogSetting();
-    model_.SetText(ui::id::kLockButton, "Unlock");
+    model_.SetText(ui::id::kLockButton, ui::text::kUnlock);
     model_.ShowLockedState();
 
     // Started once the controls and the settings record are set up: the thread
