@@ -95,7 +95,13 @@ TEST(SerialNumberWindow, SaysWhatItAsksForAndTakesTheScannersKeysAsTyped) {
     for (const QLabel* label : window.findChildren<QLabel*>()) labels << label->text();
     EXPECT_TRUE(labels.contains("Serial Number :"));
     EXPECT_TRUE(window.ControllerLabel()->text().contains("3rd device"));
+    EXPECT_FALSE(window.ControllerLabel()->isHidden());
     EXPECT_FALSE(window.EntryBox()->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+TEST(SerialNumberWindow, NamesNoControllerWhenTheCallerDoesNotSay) {
+    SerialNumberWindow window(-1, 0);
+    EXPECT_TRUE(window.ControllerLabel()->isHidden());
 }
 
 TEST(SerialNumberWindow, AStopRequestClosesItWithoutASerial) {

@@ -92,3 +92,64 @@ TEST_F(SpaceKeyTest, DoesNothingWhileAModalWindowIsOpen) {
 
 }  // namespace
 }  // namespace zeq::ui::qt::test
+
+namespace zeq::ui::qt::test {
+namespace {
+
+// The whole way from the key to the model's Space rule: a run starts only after a run
+// has ended and with "BarCodeScan" on, and also while the window is locked.
+struct ModelSpaceCase {
+    const char* name;
+    bool barcode;
+    bool run_ended;
+    bool unlocked;
+    int runs;
+};
+
+TEST(SpaceKeyModel, StartsTheNextRunOnlyAfterARunWithBarCodeScanOnEvenWhileLocked) {
+    const std::vector<ModelSpaceCase> cases = {
+        {"before the first run nothing starts", true, false, false, 0},
+        {"after a run, locked, the next one starts", true, true, false, 1},
+        {"after a run, unlocked, too", true, true, true, 1},
+        {"without BarCodeScan nothing starts", false, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CIni settings;
+        settings.fw_update_enable = 1;
+        settings.BarCode_enable = c.barcode ? 1 : 0;
+        DialogModelHooks hooks;
+        hooks.controller_count = [] { return 1; };
+        hooks.run_login = [] { return zeq::ui::test::kLevel1; };
+        DialogModel model(settings, hooks);  // one per case: an ended run is not undone
+        model.InitialiseControls();
+        model.ApplySettingsToControls();
+        model.ShowLockedState();
+        int runs = 0;
+        model.SetSpaceAction([&] { ++runs; });
+        if (c.unlocked) model.Click(id::kLockButton);
+        if (c.run_ended) {
+            ASSERT_TRUE(model.BeginWork());
+            model.EndWork(/*run_ended=*/true);
+        }
+        ProductionWindow window(model);
+        window.SetSpaceKeyHandler([&] { return model.PressSpace(); });
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QWidget* focus = window.Control(id::kMessageArea);
+        focus->setFocus();
+        // A held key: the first press and its repeats start one run at most.
+        QTest::keyPress(focus, Qt::Key_Space);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", /*autorep=*/true);
+        QApplication::sendEvent(focus, &repeat);
+        QTest::keyRelease(focus, Qt::Key_Space);
+        window.ApplyPendingNotices();
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(model.Busy(), c.runs > 0);
+        EXPECT_TRUE(ShowsModel(window, model));
+    }
+}
+
+}  // namespace
+}  // namespace zeq::ui::qt::test

@@ -52,15 +52,9 @@ ProductionWindow::ProductionWindow(DialogModel& model, QWidget* parent)
     Build();
     space_filter_ = new SpaceKeyFilter(this, {});
     qApp->installEventFilter(space_filter_);
-    // The listener runs on whichever thread changed the model. A text box's state notice
-    // takes the text with it, read now, so the appends queued after it add to exactly
-    // that text when the GUI thread gets to them.
-    model_.SetChangeListener([relay = relay_, &model = model_](const ModelChange& change) {
-        ModelChange copy = change;
-        if (change.kind == ChangeKind::kState && IsLog(change.control))
-            copy.text = model.Text(change.control);
-        relay->Push(std::move(copy));
-    });
+    // The listener runs on whichever thread changed the model; a text box's state notice
+    // carries the box's text as it was then, so the notices are applied as they come.
+    model_.SetChangeListener([relay = relay_](const ModelChange& change) { relay->Push(change); });
 }
 
 ProductionWindow::~ProductionWindow() {

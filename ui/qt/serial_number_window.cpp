@@ -22,9 +22,13 @@ constexpr DialogRect kLabel{8, 12, 56, 9};
 constexpr DialogRect kEntry{66, 10, 152, 13};
 constexpr DialogRect kController{8, 32, 210, 9};
 
-// The controller by the name of its device box ("1st device", ...).
+constexpr int kSlots = 4;
+
+// The controller by the name of its device box ("1st device", ...); nothing when the
+// caller did not say which one.
 QString ControllerName(int slot) {
-    const std::string_view name = TemplateText(id::kDevice1 + std::clamp(slot, 0, 3));
+    if (slot < 0 || slot >= kSlots) return {};
+    const std::string_view name = TemplateText(id::kDevice1 + slot);
     return QStringLiteral("For the %1 (slot %2)").arg(ToQString(name)).arg(slot);
 }
 
@@ -45,6 +49,7 @@ SerialNumberWindow::SerialNumberWindow(int slot, int32_t sn_numbers, QWidget* pa
                                 Qt::ImhPreferLatin);
     controller_ = new QLabel(ControllerName(slot), this);
     controller_->setGeometry(ToQRect(ToPixels(kController, base)));
+    controller_->setVisible(!controller_->text().isEmpty());
 
     setFixedSize(ToQRect(ToPixels(kWindow, base)).size());
     setFocusProxy(entry_);
