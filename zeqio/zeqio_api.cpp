@@ -13,7 +13,7 @@
 
 #include "zeqio/backend.h"
 #include "zeqio/linux/linux_backend.h"
-#include "zeqio/sim/sim_machine.h"
+#include "zeqio/loaded_machine.h"
 
 namespace zeqio {
 namespace {

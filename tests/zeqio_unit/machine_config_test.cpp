@@ -24,6 +24,7 @@ TEST(MachineConfig, AppliesDefaultsAndReadsDecimalAndHexNumbers) {
         { "bus": "12", "device": 0, "function": 0, "device_id": 1857,
           "subsystem_vendor_id": "0x1D42", "subsystem_id": "0x2A05", "link_status": 2,
           "bar": "0xF7200000", "grant": "never", "spi_stuck_busy": true, "mmio_fail": true,
+          "spi_busy_reads": 4, "grant_delay_reads": "0x10",
           "mmio": { "0xD54": "0x03", "3410": 7 } }
       ],
       "devices": [{ "bus": 0, "device": 0, "function": 0, "vendor_id": "0x8086", "device_id": "0x1237" }]
@@ -42,6 +43,8 @@ TEST(MachineConfig, AppliesDefaultsAndReadsDecimalAndHexNumbers) {
     EXPECT_NE(a.bar, m->controllers[1].bar);
     EXPECT_FALSE(a.flash.has_value());
     EXPECT_EQ(a.grant, zeqio::sim::GrantMode::kNormal);
+    EXPECT_EQ(a.spi_busy_reads, 0u);
+    EXPECT_EQ(a.grant_delay_reads, 0u);
 
     const auto& b = m->controllers[1];
     EXPECT_EQ(b.bus, 12);
@@ -49,6 +52,8 @@ TEST(MachineConfig, AppliesDefaultsAndReadsDecimalAndHexNumbers) {
     EXPECT_EQ(b.bar, 0xF7200000u);
     EXPECT_EQ(b.grant, zeqio::sim::GrantMode::kNever);
     EXPECT_TRUE(b.spi_stuck_busy);
+    EXPECT_EQ(b.spi_busy_reads, 4u);
+    EXPECT_EQ(b.grant_delay_reads, 16u);
     EXPECT_TRUE(b.mmio_fail);
     EXPECT_EQ(b.mmio.at(0xD54), 0x03);
     EXPECT_EQ(b.mmio.at(3410), 7);

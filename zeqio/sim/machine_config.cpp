@@ -21,6 +21,9 @@ using nlohmann::json;
 
 // A machine description is a few kilobytes; anything far beyond is not one.
 constexpr size_t kMaxMachineFileBytes = 1u << 20;
+// Busy and grant delays are counted in control register reads; the tool's own waits
+// give up long before this many.
+constexpr uint64_t kMaxDelayReads = 65535;
 
 // A fault found while reading the file: carries the message up to LoadMachineConfig.
 struct ConfigError {
@@ -266,6 +269,8 @@ MachineConfig Parse(const json& root, const std::string& dir) {
                 }
             }
             if (const json* v = Optional(c, "spi_stuck_busy")) cc.spi_stuck_busy = ParseBool(*v, w + ".spi_stuck_busy");
+            cc.spi_busy_reads = Field<uint32_t>(c, "spi_busy_reads", w, kMaxDelayReads, 0);
+            cc.grant_delay_reads = Field<uint32_t>(c, "grant_delay_reads", w, kMaxDelayReads, 0);
             if (const json* v = Optional(c, "mmio_fail")) cc.mmio_fail = ParseBool(*v, w + ".mmio_fail");
             if (const json* mm = Optional(c, "mmio")) {
                 CheckObject(*mm, w + ".mmio");
