@@ -20,8 +20,14 @@ std::optional<std::string> RunInChildWithin(int limit_ms, const std::function<st
         return std::nullopt;
     }
     if (pid == 0) {
+        // The child never returns into the test framework: whatever happens, it exits.
         ::close(fds[0]);
-        const std::string text = call();
+        std::string text;
+        try {
+            text = call();
+        } catch (...) {
+            ::_exit(1);
+        }
         size_t done = 0;
         while (done < text.size()) {
             const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);

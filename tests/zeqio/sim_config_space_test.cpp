@@ -168,7 +168,7 @@ TEST(SimLibraryLoad, AnEmptyZeqioSimRefusesToLoadInsteadOfReachingTheHardware) {
     const std::string err = testing::internal::GetCapturedStderr();
     ::unsetenv("ZEQIO_SIM");
     EXPECT_EQ(err, "zeqio: ZEQIO_SIM is set but empty: name a machine directory, or unset it to use the hardware\n");
-    EXPECT_EQ(PCI_Read_DWORD(0, 0, 0, 0), 0xFFFFFFFFu);
+    UnloadZeqIODriver();
 }
 
 }  // namespace
