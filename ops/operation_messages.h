@@ -70,6 +70,10 @@ inline constexpr const char* kMsgErasePass = "Erase SPI flash ROM......PASS";
 inline constexpr const char* kMsgNotValidFormat = "%s is not a valid ZEQ742X/R SPI ROM file!!!";
 inline constexpr const char* kBoxScanFailed = "\r\n\r\nScan BarCode Failed!!!!!!\r\n\r\n";
 inline constexpr const char* kMsgSerialAddedFormat = "Add ATA Serial Number[%s]";
+inline constexpr const char* kMsgSerialNoRoomFormat = "%s is too short to add ATA Serial Number!!!";
+inline constexpr const char* kMsgSerialNotScanned = "Scan BarCode Failed, SPI flash ROM is not updated!!!";
+inline constexpr const char* kMsgRegisterTableUnknownCapacity =
+    "The capacity of SPI flash ROM is unknown, can't update register table only!!!";
 inline constexpr const char* kMsgStartFormat = "%s SPI flash ROM start:";  // "update" / "check"
 inline constexpr const char* kMsgControllerFormat = "Controller %d : PCI bus %02d, device %02d function %02d ...";
 inline constexpr const char* kMsgTooSmall = "The capacity of SPI flash ROM is less than ZEQ742X/R SPI ROM file!!!";
