@@ -87,3 +87,21 @@ inline constexpr const char* kMsgReportDoneFormat = "Get SPI controller dev%2d S
 inline constexpr const char* kSavedRomFormat = "Dev_%d.rom";
 
 }  // namespace zeq
+
+namespace zeq {
+
+// "Set" (link mode of one port on every controller).
+inline constexpr const char* kMsgSetModeStart = "Message:\r\n";
+inline constexpr const char* kMsgSetModeNoController = "There is not any 742x controller be found!!\r\n";
+inline constexpr const char* kMsgSetModeBeginFormat = "Begin to SetMode Port[%d]SATA Gen[%d] Mode : ";  // port, gen + 1
+inline constexpr const char* kMsgSetModeUnknownMode = " Unknowned";
+inline constexpr const char* kMsgSetModeDisableFailFormat = "SetModeTest Disable [%d] Failed [%d]";
+inline constexpr const char* kMsgSetModeFailFormat = "SetModeTest [%d] Failed [%d]";
+inline constexpr const char* kMsgSetModeSuccessFormat = "SetModeTest Port %d [%d] Success!!";  // port, slot
+inline constexpr const char* kTraceSetModePort1 = "\r\n%s:%d:^ 742xController[%d], Set Mode Successful!!!\r\n";
+
+// "READ SN" (the serial number stamped in each controller's flash).
+inline constexpr const char* kMsgSerialNumberFormat = "Dev[%d] Serial Number: %s\r\n";
+inline constexpr const char* kMsgNoSerialNumberFormat = "Dev[%d] No Serial Number!!\r\n";
+
+}  // namespace zeq

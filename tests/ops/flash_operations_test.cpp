@@ -12,7 +12,7 @@
 #include "image/subsystem_ids.h"
 #include "ops/flash_operations.h"
 #include "ops/image_settings_view.h"
-#include "tests/support/sim_machine_dir.h"
+#include "tests/ops/sim_controllers.h"
 
 namespace {
 
@@ -54,29 +54,12 @@ image::Bytes MakeImage(size_t firmware_size = 0x6000, uint8_t fill = 0x5A) {
     return image::BuildImage(parts);
 }
 
-std::string Controllers(const std::vector<std::string>& flashes) {
-    std::string json = R"({ "controllers": [)";
-    for (size_t i = 0; i < flashes.size(); ++i) {
-        json += std::string(i ? "," : "") + R"({ "bus": )" + std::to_string(i + 1) +
-                R"(, "device": 0, "function": 0, "device_id": "0x0742", )" + flashes[i] + "}";
-    }
-    return json + "] }";
-}
+std::string Controllers(const std::vector<std::string>& flashes) { return test::SimControllers(flashes); }
 
-std::string Flash(const std::string& part, size_t index) {
-    return R"("flash": { "part": ")" + part + R"(", "contents": "flash)" + std::to_string(index) +
-           R"(.bin", "timing": "instant" })";
-}
+std::string Flash(const std::string& part, size_t index) { return test::SimFlash(part, index); }
 
-class Operations : public testing::Test {
+class Operations : public test::SimControllersTest {
 protected:
-    // Writes the machine (and flash files given beforehand), loads it and scans.
-    void Load(const std::string& machine_json) {
-        machine_.WriteMachine(machine_json);
-        DriverIo().UnloadZeqIODriver();
-        ASSERT_NE(DriverIo().LoadZeqIODriver(), 0u);
-        utility_.ScanPciBus();
-    }
     void WriteFlashFile(size_t index, const std::string& bytes) {
         test::WriteFileBytes(machine_.file("flash" + std::to_string(index) + ".bin"), bytes);
     }
@@ -85,8 +68,6 @@ protected:
         test::WriteFileBytes(program_dir_.file("fw.rom"), std::string(image.begin(), image.end()));
         settings_.load_fw = program_dir_.file("fw.rom");
     }
-    void TearDown() override { DriverIo().UnloadZeqIODriver(); }
-
     FlashOperations& Ops() {
         if (!ops_) {
             ops_ = std::make_unique<FlashOperations>(FlashOperationsDeps{
@@ -96,13 +77,6 @@ protected:
         return *ops_;
     }
 
-    test::SimMachineDir machine_{"{}"};
-    test::TempDir program_dir_;
-    CUtility utility_{DriverIo(), program_dir_.path()};
-    CSPICtrl spi_;
-    CSPIFlash flash_;
-    SpiControllerRecords spi_records_{};
-    FlashPartRecords flash_records_{};
     CIni settings_;
     RecordingDialog dialog_;
     Clock* clock_ = &SystemClock();
