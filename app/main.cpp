@@ -1,15 +1,44 @@
 // 742XRTORVELIN: the firmware maintenance tool's entry point.
 #include "app/command_line.h"
 #include "app/main_dialog.h"
+#include "ui/headless/display_probe.h"
 #include "ui/headless/headless_front_end.h"
+
+#ifdef ZEQ_WITH_QT
+#include <QApplication>
+
+#include "ui/qt/qt_front_end.h"
+#endif
+
+namespace {
+
+// The windows where a display can be opened; otherwise (or with ZEQ_HEADLESS=1) the
+// headless face. Decided before the toolkit starts: it ends the process when its
+// display fails, and a missing or broken display must never end the program.
+zeq::ui::FrontEnd& ChooseFrontEnd(int& argc, char** argv) {
+#ifdef ZEQ_WITH_QT
+    if (!zeq::ShouldRunHeadless()) {
+        static QApplication application(argc, argv);
+        static zeq::ui::qt::QtFrontEnd windows;
+        return windows;
+    }
+#else
+    (void)argc;
+    (void)argv;
+#endif
+    static zeq::HeadlessFrontEnd headless;
+    return headless;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::string command_text = zeq::CommandTextFromArguments(argc, argv);
     // Created before the dialog and alive until the process ends (it ends through
     // _exit, from whichever thread finishes the run).
     static zeq::ProgramObjects program;
-    // The windows come with the Qt face; until then every run is headless.
-    static zeq::HeadlessFrontEnd front_end;
+    static int toolkit_argc = 1;  // the options are the tool's, not the toolkit's
+    zeq::ui::FrontEnd& front_end = ChooseFrontEnd(toolkit_argc, argv);
     static zeq::CMy742BTORVELINDlg dialog(program, front_end);
     dialog.OnInitDialog(command_text);
     dialog.Run();

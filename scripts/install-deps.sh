@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, if missing;
-# with --fuzz also clang and its libFuzzer runtime. Runs as root on Debian 12; a
+# with --fuzz also clang and its libFuzzer runtime, with --screenshots what
+# scripts/screenshots.sh needs. Runs as root on Debian 12; a
 # machine that has them all is left alone.
 set -euo pipefail
 
@@ -8,9 +9,14 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libpci-dev nlohmann-json3-dev libxcb1-dev
   googletest libgtest-dev libgmock-dev
+  qt6-base-dev libgl-dev fonts-dejavu-core
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)
+fi
+# The window pictures: a virtual X display, a window lookup and a screen grab.
+if [[ "${1:-}" == "--screenshots" ]]; then
+  packages+=(xvfb xdotool imagemagick x11-utils)
 fi
 
 missing=()

@@ -1,0 +1,81 @@
+#include "ui/qt/qt_front_end.h"
+
+#include <QApplication>
+
+#include "ui/model/dialog_model.h"
+#include "ui/qt/file_dialogs.h"
+#include "ui/qt/login_window.h"
+#include "ui/qt/production_window.h"
+#include "ui/qt/serial_number_window.h"
+
+namespace zeq::ui::qt {
+
+// Boxes asked before the window exists (the usage text, an option error) have the
+// program's name as their caption; later ones the window's.
+QtFrontEnd::QtFrontEnd() : boxes_(invoker_, "742xRTORVELIN") {}
+
+QtFrontEnd::~QtFrontEnd() = default;
+
+void QtFrontEnd::ShowMessage(std::string_view text, std::stop_token stop) {
+    if (silent_) {
+        silent_boxes_.ShowOk(text);
+        return;
+    }
+    boxes_.ShowOk(text, stop);
+}
+
+bool QtFrontEnd::AskQuestion(std::string_view text, std::stop_token stop) {
+    if (silent_) return silent_boxes_.AskYesNo(text);
+    return boxes_.AskYesNo(text, stop);
+}
+
+bool QtFrontEnd::EnterSerialNumber(const SerialEntryRequest& request, std::string& serial) {
+    if (silent_) return false;
+    const int slot = request.slot;
+    const int32_t sn_numbers = request.sn_numbers;
+    const auto entered = invoker_.Call<std::optional<std::string>>(
+        [this, slot, sn_numbers](std::stop_token stop) {
+            return RunSerialNumberWindow(window_.get(), slot, sn_numbers, stop);
+        },
+        request.stop);
+    if (!entered || !*entered) return false;
+    serial = **entered;
+    return true;
+}
+
+UnlockLevels QtFrontEnd::RunLogin() {
+    if (silent_) return {};
+    return invoker_
+        .Call<UnlockLevels>([this](std::stop_token) { return RunLoginWindow(window_.get()); })
+        .value_or(UnlockLevels{});
+}
+
+std::optional<std::string> QtFrontEnd::ChooseFile(const FileRequest& request) {
+    if (silent_) return std::nullopt;
+    const FileChoice choice =
+        request.kind == FileKind::kIni ? FileChoice::kIni : FileChoice::kFirmware;
+    return invoker_
+        .Call<std::optional<std::string>>([this, choice, request](std::stop_token) {
+            return qt::ChooseFile(choice, request.start_directory, request.filter, window_.get());
+        })
+        .value_or(std::nullopt);
+}
+
+void QtFrontEnd::Attach(DialogModel& model, bool silent) {
+    silent_ = silent;
+    // The program ends through its exit procedure, never because a window closed.
+    QApplication::setQuitOnLastWindowClosed(false);
+    window_ = std::make_unique<ProductionWindow>(model);
+    window_->SetSpaceKeyHandler([&model] { return model.PressSpace(); });
+    boxes_.SetOwner(window_.get());
+}
+
+// The program ends from its run (or its close box) through the exit procedure, which
+// ends the process; the loop itself does not return while the window is up.
+void QtFrontEnd::RunEventLoop(bool, std::function<void()> on_close) {
+    window_->SetCloseHandler(std::move(on_close));
+    if (!silent_) window_->show();
+    QApplication::exec();
+}
+
+}  // namespace zeq::ui::qt

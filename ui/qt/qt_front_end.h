@@ -1,0 +1,43 @@
+// The program's face with a display: the production window, the login and
+// serial-number windows, message boxes and file windows, all on the GUI thread (the
+// main thread, which made the QApplication). Workers reach them through the invoker.
+// Silent (/S): nothing is ever shown; message boxes are answered at once as without a
+// display, and a serial number cannot be entered.
+#pragma once
+
+#include <memory>
+
+#include "ui/headless/headless_boxes.h"
+#include "ui/model/front_end.h"
+#include "ui/qt/gui_invoker.h"
+#include "ui/qt/message_boxes.h"
+
+namespace zeq::ui::qt {
+
+class ProductionWindow;
+
+class QtFrontEnd final : public FrontEnd {
+  public:
+    // After the QApplication, on its thread.
+    QtFrontEnd();
+    ~QtFrontEnd() override;
+
+    void ShowMessage(std::string_view text, std::stop_token stop) override;
+    bool AskQuestion(std::string_view text, std::stop_token stop) override;
+    bool EnterSerialNumber(const SerialEntryRequest& request, std::string& serial) override;
+    UnlockLevels RunLogin() override;
+    std::optional<std::string> ChooseFile(const FileRequest& request) override;
+    void Attach(DialogModel& model, bool silent) override;
+    void RunEventLoop(bool needs_operator, std::function<void()> on_close) override;
+
+    ProductionWindow* Window() const { return window_.get(); }
+
+  private:
+    GuiInvoker invoker_;
+    QtMessageBoxes boxes_;
+    HeadlessBoxes silent_boxes_;
+    std::unique_ptr<ProductionWindow> window_;
+    bool silent_ = false;
+};
+
+}  // namespace zeq::ui::qt

@@ -1,0 +1,35 @@
+// The Space key of the production window: after a run, an operator (or a barcode
+// scanner that ends its input with a space) starts the next run with one key, even
+// while the window is locked. Whether a press starts a run is the model's decision;
+// this filter only decides which presses reach it:
+//  - none while a modal window (login, serial number, a message box, a file window)
+//    or a popup list is open;
+//  - none with the focus in an editable text box: there the space is typed (a path or
+//    a serial number may hold one), so typing never starts a flash run by accident;
+//  - a key held down starts at most one run: its repeats are swallowed.
+// A press the model does not take goes on to the focused control as usual.
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QWidget;
+
+namespace zeq::ui::qt {
+
+class SpaceKeyFilter final : public QObject {
+  public:
+    // `window` is the production window; `press` returns true when it took the key.
+    SpaceKeyFilter(QWidget* window, std::function<bool()> press);
+
+    void SetPress(std::function<bool()> press) { press_ = std::move(press); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QWidget* window_;
+    std::function<bool()> press_;
+};
+
+}  // namespace zeq::ui::qt
