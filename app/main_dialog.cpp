@@ -194,8 +194,8 @@ void CMy742BTORVELINDlg::AddMessage(std::string_view text) {
     }
 }
 
-bool CMy742BTORVELINDlg::EnterSerialNumber(int32_t sn_numbers, std::string& serial) {
-    return ReadSerialNumberLines(stdin, sn_numbers, serial);
+bool CMy742BTORVELINDlg::EnterSerialNumber(int32_t sn_numbers, std::string& serial, std::stop_token stop) {
+    return ReadSerialNumberLines(STDIN_FILENO, sn_numbers, serial, std::move(stop));
 }
 
 void CMy742BTORVELINDlg::ShowSerialNumber(std::string_view serial) { model_.SetText(ui::id::kSerialBox, serial); }

@@ -56,7 +56,7 @@ public:
     void ScrollMessagesToEnd() override { model_.ScrollMessagesToEnd(); }
 
     // SerialNumberDialog: headless, one entry per line of standard input.
-    bool EnterSerialNumber(int32_t sn_numbers, std::string& serial) override;
+    bool EnterSerialNumber(int32_t sn_numbers, std::string& serial, std::stop_token stop) override;
     void ShowSerialNumber(std::string_view serial) override;
 
     [[noreturn]] void ExitProgram();

@@ -155,7 +155,7 @@ Status FlashOperations::EraseSpiRom(int slot, std::stop_token stop) {
     return erased ? kStatusOk : kStatusFail;
 }
 
-Status FlashOperations::ApplyCustomisation(std::vector<uint8_t>& image) {
+Status FlashOperations::ApplyCustomisation(std::vector<uint8_t>& image, const std::stop_token& stop) {
     const image::ImageSettings view = ImageSettingsFrom(d_.settings);
     if (d_.settings.subsys_enable == 1) {
         const Status added = image::AddSubsystemIds(image, view, d_.boxes);
@@ -164,7 +164,7 @@ Status FlashOperations::ApplyCustomisation(std::vector<uint8_t>& image) {
     if (d_.settings.serialnumber_enable == 1) {
         if (d_.settings.BarCode_enable == 1) {
             std::string serial;
-            if (d_.serial_dialog.EnterSerialNumber(d_.settings.SN_Numbers, serial)) {
+            if (d_.serial_dialog.EnterSerialNumber(d_.settings.SN_Numbers, serial, stop)) {
                 d_.settings.ATA_Serial = serial;
                 d_.serial_dialog.ShowSerialNumber(d_.settings.ATA_Serial.str());
             } else {
@@ -233,7 +233,7 @@ Status FlashOperations::UpdateFirmware(int slot, UpdateMode mode, std::stop_toke
         return kStatusFail;
     }
     if (mode == UpdateMode::kUpdate) {
-        const Status customised = ApplyCustomisation(image);
+        const Status customised = ApplyCustomisation(image, stop);
         if (customised != kStatusOk) return customised;
     }
     Sayf(kMsgStartFormat, what);
