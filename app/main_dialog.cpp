@@ -67,7 +67,11 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
     std::snprintf(title, sizeof title, "%s %s", kProgramName, kVersionText);
     model_.SetCaption(title);
 
-    TerminateOtherInstances();
+    // Ends another running copy, but never while it works on a flash; when that copy
+    // keeps working past the limit, this one gives way.
+    if (TerminateOtherInstances(p_.flash_lock, clock_, stderr) == OtherCopy::kStillWorking) {
+        FinishJob(kStatusTimeout);
+    }
 
     const std::string ini_path = p_.utility.ProgramFile(kSettingsFileName);
     p_.settings.ini_auto_mode = 0;
@@ -82,20 +86,28 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
     ops_ = std::make_unique<FlashOperations>(FlashOperationsDeps{
         p_.spi, p_.flash, p_.utility, p_.spi_records, p_.flash_records, p_.settings, DriverIo(), clock_, *this,
         model_, model_, boxes_, *this, &std::cout, options_.silent_mode});
-    jobs_ = std::make_unique<JobControl>(*this, *ops_, p_.settings, p_.utility, clock_, Mode());
+    jobs_ = std::make_unique<JobControl>(*this, *ops_, p_.settings, p_.utility, clock_, Mode(), &p_.flash_lock);
 
     IoLibrary& io = DriverIo();
     io.UnloadZeqIODriver();
     bool start_startup_thread = false;
-    if (io.LoadZeqIODriver() != 0) {
+    const bool driver_loaded = io.LoadZeqIODriver() != 0;
+    if (driver_loaded) {
         start_startup_thread = !options_.compare_job && !options_.show_version_job;
     } else {
         io.UnloadZeqIODriver();
+        // The library has said why on standard error; this says what follows.
+        std::fprintf(stderr, "%s\n", kDriverNotLoadedText);
     }
     model_.SetText(ui::id::kIniPath, ini_path);
 
     if (options_.show_version_job) ShowVersionJob();
     if (options_.compare_job) CompareJob();
+    // Without the driver an automatic or silent run has nothing to wait for, and
+    // without a window nobody can be shown the empty dialog either.
+    if (!driver_loaded && (options_.auto_mode || options_.silent_mode || headless_)) {
+        FinishJob(kStatusNoController);
+    }
 
     model_.ApplySettingsToControls();
     model_.ShowSaveLogSetting();

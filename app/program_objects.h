@@ -2,8 +2,10 @@
 // whole run. Everything that needs one of them is handed it from here.
 #pragma once
 
+#include "app/machine_files.h"
 #include "hw/utility.h"
 #include "image/crc32.h"
+#include "ops/job_flash_lock.h"
 #include "settings/ini.h"
 #include "spi/flash_part_record.h"
 #include "spi/spi_controller_record.h"
@@ -20,6 +22,7 @@ struct ProgramObjects {
     CGetCrc crc;
     SpiControllerRecords spi_records{};
     FlashPartRecords flash_records{};
+    FlashLock flash_lock{FlashLockPath()};  // shared with the other copies on the machine
 };
 
 }  // namespace zeq
