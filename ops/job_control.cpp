@@ -121,6 +121,8 @@ Status JobControl::StartupThread() {
         return kStatusOk;
     } catch (const std::exception&) {
         host_.SetStartupControlsEnabled(true);
+        // An automatic run has nobody to press a button: it ends here.
+        if (mode_.auto_mode) host_.FinishJob(kStatusFail);
         return kStatusFail;
     }
 }
@@ -187,6 +189,8 @@ Status JobControl::JobThread() {
     } catch (const std::exception&) {
         job_finished_ = 1;
         last_job_status_ = kStatusFail;
+        // A run that ends the program must end it, or it waits for ever.
+        if (mode_.auto_mode || mode_.silent_mode) host_.FinishJob(kStatusFail);
         return kStatusFail;
     }
 }

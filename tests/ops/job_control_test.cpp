@@ -356,4 +356,17 @@ INSTANTIATE_TEST_SUITE_P(
         IdleCase{"AnUpdateIsSomethingToDo", SettingsFile::kMissing, 1, 0, kStatusOk, ""}),
     [](const testing::TestParamInfo<IdleCase>& p) { return std::string(p.param.name); });
 
+TEST_F(Jobs, AnExceptionInTheStartupOrJobThreadStillEndsAnAutomaticRun) {
+    Use(1, AutoMode());
+    host_.on_list_controllers = [] { throw std::runtime_error("out of memory"); };
+    EXPECT_EQ(jobs_->StartupThread(), kStatusFail);
+    EXPECT_EQ(host_.finish_codes, std::vector<Status>{kStatusFail});
+
+    host_.finish_codes.clear();
+    host_.throw_on_image_check = true;
+    EXPECT_EQ(jobs_->JobThread(), kStatusFail);
+    EXPECT_EQ(host_.finish_codes, std::vector<Status>{kStatusFail});
+    EXPECT_TRUE(jobs_->job_finished());
+}
+
 }  // namespace

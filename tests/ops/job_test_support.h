@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ class RecordingHost final : public JobHost, public MessageArea, public MessageBo
 public:
     std::function<void()> on_list_controllers;
     Status image_status = kStatusOk;
+    bool throw_on_image_check = false;  // as string memory running out would
     bool answer_yes = false;
 
     void ListControllers() override {
@@ -28,6 +31,7 @@ public:
     Status CheckImageFile(const std::string& path) override {
         Lock l(mu_);
         checked_images.push_back(path);
+        if (throw_on_image_check) throw std::bad_alloc();
         return image_status;
     }
     void WriteResultLog() override { ++log_writes; }
