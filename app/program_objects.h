@@ -2,7 +2,11 @@
 // whole run. Everything that needs one of them is handed it from here.
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "app/machine_files.h"
+#include "hw/io_library.h"
 #include "hw/utility.h"
 #include "image/crc32.h"
 #include "ops/job_flash_lock.h"
@@ -15,6 +19,10 @@
 namespace zeq {
 
 struct ProgramObjects {
+    ProgramObjects() = default;
+    // With the program's files in `program_directory` instead of beside the executable.
+    explicit ProgramObjects(std::string program_directory) : utility(DriverIo(), std::move(program_directory)) {}
+
     CUtility utility;
     CIni settings;  // all zero until the settings file is loaded
     CSPICtrl spi;

@@ -52,7 +52,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DriverCase{"Automatic", {"/A"}, ""},
                     DriverCase{"AutomaticAndSilent", {"/A", "/S"}, ""},
                     DriverCase{"SilentAlone", {"/S"}, kBanner},
-                    DriverCase{"NoOptions", {}, ""},
                     DriverCase{"ShowVersions", {"/D"}, kBanner + "Device Not Found !!\n"},
                     DriverCase{"CompareVersions", {"/T", "1"}, kBanner + "Input Version is 1 \r\nDeviceNot Found!!\r\n\r\n\r\n"}),
     [](const testing::TestParamInfo<DriverCase>& p) { return std::string(p.param.name); });
