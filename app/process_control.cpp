@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/machine_files.h"
 #include "app/program_texts.h"
 
 namespace zeq {
@@ -91,14 +92,37 @@ OtherCopy EndOtherCopy(pid_t pid, FlashLock& lock, Clock& clock, uint64_t limit_
     return OtherCopy::kEnded;
 }
 
-InstanceNames ProgramInstanceNames() { return {kProcessName, kSiblingProcessName}; }
+std::optional<std::string> MachineOfProcess(pid_t pid, const std::string& proc_root) {
+    std::ifstream environ(proc_root + "/" + std::to_string(pid) + "/environ", std::ios::binary);
+    if (!environ) return std::nullopt;
+    constexpr std::string_view kSim = "ZEQIO_SIM=";
+    std::string entry;
+    bool read_any = false;
+    while (std::getline(environ, entry, '\0')) {
+        read_any = true;
+        if (entry.starts_with(kSim)) return entry.substr(kSim.size());
+    }
+    // An empty environment reads as nothing: a process that just ended, or a kernel thread.
+    if (!read_any) return std::nullopt;
+    return std::string();
+}
+
+InstanceNames ProgramInstanceNames() { return {kProcessName, kSiblingProcessName, SimulatedMachineDir()}; }
 
 OtherCopy TerminateOtherInstances(FlashLock& lock, Clock& clock, std::FILE* err, const InstanceNames& names,
                                   uint64_t limit_ms, const std::string& proc_root) {
     OtherCopy result = OtherCopy::kNone;
-    if (CountProcessesByName(names.program, proc_root) >= 2) {
-        const pid_t other = FindProcessId(names.program, ::getpid(), proc_root);
-        if (other != 0) result = EndOtherCopy(other, lock, clock, limit_ms, err, proc_root);
+    int copies = 0;
+    pid_t other = 0;
+    for (const pid_t pid : ListPids(proc_root)) {
+        if (ExecutableName(proc_root, pid) != names.program) continue;
+        const std::optional<std::string> machine = MachineOfProcess(pid, proc_root);
+        if (machine.has_value() && *machine != names.machine) continue;
+        ++copies;
+        if (other == 0 && pid != ::getpid()) other = pid;
+    }
+    if (copies >= 2 && other != 0) {
+        result = EndOtherCopy(other, lock, clock, limit_ms, err, proc_root);
         if (result == OtherCopy::kStillWorking) return result;
     }
     if (CountProcessesByName(names.sibling, proc_root) >= 1) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "common/clock.h"
@@ -45,17 +46,24 @@ inline constexpr uint64_t kEndedCopyGoneLimitMs = 5000;
 OtherCopy EndOtherCopy(pid_t pid, FlashLock& lock, Clock& clock, uint64_t limit_ms, std::FILE* err,
                        const std::string& proc_root = "/proc");
 
-// The names the start-up rule looks for (the tests use names of their own).
+// The simulated machine a process works on (the ZEQIO_SIM of its environment, "" for
+// the hardware); nothing when its environment cannot be read.
+std::optional<std::string> MachineOfProcess(pid_t pid, const std::string& proc_root = "/proc");
+
+// What the start-up rule looks for (the tests use names of their own).
 struct InstanceNames {
     std::string program;  // this program's executable
     std::string sibling;  // the graphical sibling tool
+    std::string machine;  // the machine this copy works on: SimulatedMachineDir()
 };
 InstanceNames ProgramInstanceNames();
 
-// Start-up rule: with two or more copies of this program running, end one of the
-// others (never this one, and never in the middle of a flash write: EndOtherCopy);
-// then end a running copy of the sibling tool. Nothing more is done when the other
-// copy is left running.
+// Start-up rule: with two or more copies of this program running on this machine,
+// end one of the others (never this one, and never in the middle of a flash write:
+// EndOtherCopy); then end a running copy of the sibling tool. Copies on another
+// simulated machine reach other flashes and take another lock: they are left alone,
+// as are copies whose machine cannot be told (counted as this one's). Nothing more is
+// done when the other copy is left running.
 OtherCopy TerminateOtherInstances(FlashLock& lock, Clock& clock, std::FILE* err,
                                   const InstanceNames& names = ProgramInstanceNames(),
                                   uint64_t limit_ms = kOtherCopyWaitLimitMs, const std::string& proc_root = "/proc");

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <future>
+#include <optional>
+#include <vector>
 #include <thread>
 
 #include "app/process_control.h"
@@ -21,15 +23,24 @@ extern char** environ;
 
 namespace {
 
-// A copy of `sleep` under another file name, so /proc/<pid>/exe carries that name.
-pid_t StartSleeper(const std::string& path) {
+// A copy of `sleep` under another file name, so /proc/<pid>/exe carries that name;
+// `machine`: the ZEQIO_SIM it runs with (nothing: this process's environment).
+pid_t StartSleeper(const std::string& path, const std::optional<std::string>& machine = std::nullopt) {
     if (!std::filesystem::exists(path)) {
         std::filesystem::copy_file("/bin/sleep", path);
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (!machine || std::string(*e).rfind("ZEQIO_SIM=", 0) != 0) env_text.emplace_back(*e);
+    }
+    if (machine) env_text.push_back("ZEQIO_SIM=" + *machine);
+    std::vector<char*> envp;
+    for (auto& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
     const char* argv[] = {path.c_str(), "30", nullptr};
     pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), envp.data()), 0);
     return pid;
 }
 
@@ -41,8 +52,8 @@ protected:
             ::waitpid(pid, nullptr, 0);
         }
     }
-    pid_t Start(const std::string& name) {
-        started_.push_back(StartSleeper(dir_.file(name)));
+    pid_t Start(const std::string& name, const std::optional<std::string>& machine = std::nullopt) {
+        started_.push_back(StartSleeper(dir_.file(name), machine));
         return started_.back();
     }
     zeq::test::TempDir dir_;
@@ -150,15 +161,24 @@ TEST_F(EndingAnotherCopy, LeavesItRunningWhenItWorksOnAFlashPastTheLimit) {
 TEST_F(EndingAnotherCopy, TheStartUpRuleEndsTheOtherCopyAndTheSiblingButNeverItself) {
     const std::string program = "zeqcopy-" + std::to_string(::getpid());
     const std::string sibling = "zeqsibling-" + std::to_string(::getpid());
-    // Alone: nothing to end (this test process is not named so).
-    const pid_t only = Start(program);
-    EXPECT_EQ(zeq::TerminateOtherInstances(lock_, clock_, err_, {program, sibling}), zeq::OtherCopy::kNone);
-    EXPECT_FALSE(zeq::ProcessEnded(only));
-    const pid_t second = Start(program);
+    const zeq::InstanceNames names{program, sibling, "/machines/here"};
+    // Alone on this machine (this test process is not named so), and a copy that works
+    // on another simulated machine, whose flashes and lock are its own: nothing to end.
+    const pid_t only = Start(program, "/machines/here");
+    const pid_t elsewhere = Start(program, "/machines/elsewhere");
+    // A process shows its environment a moment after its start; until then its machine
+    // cannot be told and it counts as this one's.
+    for (int i = 0; i < 200 && !zeq::MachineOfProcess(elsewhere); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(zeq::MachineOfProcess(elsewhere), "/machines/elsewhere");
+    EXPECT_EQ(zeq::TerminateOtherInstances(lock_, clock_, err_, names), zeq::OtherCopy::kNone);
+    const pid_t second = Start(program, "/machines/here");
     const pid_t tool = Start(sibling);
-    EXPECT_EQ(zeq::TerminateOtherInstances(lock_, clock_, err_, {program, sibling}), zeq::OtherCopy::kEnded);
+    EXPECT_EQ(zeq::TerminateOtherInstances(lock_, clock_, err_, names), zeq::OtherCopy::kEnded);
     EXPECT_TRUE(Ended(std::min(only, second)));
     EXPECT_FALSE(zeq::ProcessEnded(std::max(only, second)));
+    EXPECT_FALSE(zeq::ProcessEnded(elsewhere));
     EXPECT_TRUE(Ended(tool));
 }
 
