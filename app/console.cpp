@@ -1,12 +1,15 @@
 #include "app/console.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
 
 namespace zeq {
+
+void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
 
 void AttachConsoleOutput() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
 

@@ -1,5 +1,6 @@
 // 742XRTORVELIN: the firmware maintenance tool's entry point.
 #include "app/command_line.h"
+#include "app/console.h"
 #include "app/main_dialog.h"
 #include "ui/headless/display_probe.h"
 #include "ui/headless/headless_front_end.h"
@@ -33,6 +34,7 @@ zeq::ui::FrontEnd& ChooseFrontEnd(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zeq::IgnoreBrokenPipes();
     const std::string command_text = zeq::CommandTextFromArguments(argc, argv);
     // Created before the dialog and alive until the process ends (it ends through
     // _exit, from whichever thread finishes the run).

@@ -74,7 +74,11 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
     std::snprintf(title, sizeof title, "%s %s", kProgramName, kVersionText);
     model_.SetCaption(title);
 
-    TerminateOtherInstances();
+    // Ends another running copy, but never while it works on a flash; when that copy
+    // keeps working past the limit, this one gives way.
+    if (TerminateOtherInstances(p_.flash_lock, clock_, stderr) == OtherCopy::kStillWorking) {
+        FinishJob(kStatusTimeout);
+    }
     StartSession(options_);
 }
 
@@ -97,21 +101,28 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
     ops_ = std::make_unique<FlashOperations>(FlashOperationsDeps{
         p_.spi, p_.flash, p_.utility, p_.spi_records, p_.flash_records, run_settings_, DriverIo(), clock_, model_,
         model_, model_, front_end_, *this, &std::cout, options_.silent_mode});
-    jobs_ = std::make_unique<JobControl>(*this, *ops_, run_settings_, p_.utility, clock_, Mode());
+    jobs_ = std::make_unique<JobControl>(*this, *ops_, run_settings_, p_.utility, clock_, Mode(), &p_.flash_lock);
     SetUpButtons();
 
     IoLibrary& io = DriverIo();
     io.UnloadZeqIODriver();
     bool start_startup_thread = false;
-    if (io.LoadZeqIODriver() != 0) {
+    const bool driver_loaded = io.LoadZeqIODriver() != 0;
+    if (driver_loaded) {
         start_startup_thread = !options_.compare_job && !options_.show_version_job;
     } else {
         io.UnloadZeqIODriver();
+        // The library has said why on standard error; this says what follows.
+        std::fprintf(stderr, "%s\n", kDriverNotLoadedText);
     }
     model_.SetText(ui::id::kIniPath, ini_path);
 
     if (options_.show_version_job) ShowVersionJob();
     if (options_.compare_job) CompareJob();
+    // Without the driver an automatic or silent run has nothing to wait for.
+    if (!driver_loaded && (options_.auto_mode || options_.silent_mode)) {
+        FinishJob(kStatusNoController);
+    }
 
     model_.ApplySettingsToControls();
     model_.ShowSaveLogSetting();
@@ -290,8 +301,8 @@ void CMy742BTORVELINDlg::RestartMachine(bool silent) {
     zeq::RestartMachine(silent);
 }
 
-bool CMy742BTORVELINDlg::EnterSerialNumber(int32_t sn_numbers, std::string& serial) {
-    return front_end_.EnterSerialNumber(ui::SerialEntryRequest{.slot = -1, .sn_numbers = sn_numbers, .stop = {}},
+bool CMy742BTORVELINDlg::EnterSerialNumber(int32_t sn_numbers, std::string& serial, std::stop_token stop) {
+    return front_end_.EnterSerialNumber(ui::SerialEntryRequest{.slot = -1, .sn_numbers = sn_numbers, .stop = std::move(stop)},
                                         serial);
 }
 

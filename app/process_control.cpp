@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/machine_files.h"
 #include "app/program_texts.h"
 
 namespace zeq {
@@ -60,13 +62,73 @@ pid_t FindProcessId(const std::string& name, pid_t except, const std::string& pr
 
 bool TerminateProcessById(pid_t pid) { return pid > 0 && ::kill(pid, SIGKILL) == 0; }
 
-void TerminateOtherInstances(const std::string& proc_root) {
-    if (CountProcessesByName(kProcessName, proc_root) >= 2) {
-        TerminateProcessById(FindProcessId(kProcessName, ::getpid(), proc_root));
+bool ProcessEnded(pid_t pid, const std::string& proc_root) {
+    std::ifstream stat(proc_root + "/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!stat || !std::getline(stat, text)) return true;
+    // "pid (name) S ...": the state follows the last ')' (a name may hold one).
+    const size_t paren = text.rfind(')');
+    if (paren == std::string::npos || paren + 2 >= text.size()) return true;
+    const char state = text[paren + 2];
+    return state == 'Z' || state == 'X' || state == 'x';
+}
+
+OtherCopy EndOtherCopy(pid_t pid, FlashLock& lock, Clock& clock, uint64_t limit_ms, std::FILE* err,
+                       const std::string& proc_root) {
+    if (!lock.TryAcquire()) {
+        std::fprintf(err, kWaitingForOtherCopyFormat, static_cast<int>(pid));
+        std::fputc('\n', err);
+        if (lock.Acquire(clock, limit_ms) != WaitResult::kReady) {
+            std::fprintf(err, kOtherCopyStillBusyFormat, static_cast<int>(pid), static_cast<int>(limit_ms / 1000));
+            std::fputc('\n', err);
+            return OtherCopy::kStillWorking;
+        }
     }
-    if (CountProcessesByName(kSiblingProcessName, proc_root) >= 1) {
-        TerminateProcessById(FindProcessId(kSiblingProcessName, ::getpid(), proc_root));
+    // Holding the lock, the other copy cannot start on a flash before it has ended;
+    // it is let go only once the other has stopped running altogether.
+    TerminateProcessById(pid);
+    PollUntil(clock, kEndedCopyGoneLimitMs, {}, [&] { return ProcessEnded(pid, proc_root); }, 10);
+    lock.Release();
+    return OtherCopy::kEnded;
+}
+
+std::optional<std::string> MachineOfProcess(pid_t pid, const std::string& proc_root) {
+    std::ifstream environ(proc_root + "/" + std::to_string(pid) + "/environ", std::ios::binary);
+    if (!environ) return std::nullopt;
+    constexpr std::string_view kSim = "ZEQIO_SIM=";
+    std::string entry;
+    bool read_any = false;
+    while (std::getline(environ, entry, '\0')) {
+        read_any = true;
+        if (entry.starts_with(kSim)) return entry.substr(kSim.size());
     }
+    // An empty environment reads as nothing: a process that just ended, or a kernel thread.
+    if (!read_any) return std::nullopt;
+    return std::string();
+}
+
+InstanceNames ProgramInstanceNames() { return {kProcessName, kSiblingProcessName, SimulatedMachineDir()}; }
+
+OtherCopy TerminateOtherInstances(FlashLock& lock, Clock& clock, std::FILE* err, const InstanceNames& names,
+                                  uint64_t limit_ms, const std::string& proc_root) {
+    OtherCopy result = OtherCopy::kNone;
+    int copies = 0;
+    pid_t other = 0;
+    for (const pid_t pid : ListPids(proc_root)) {
+        if (ExecutableName(proc_root, pid) != names.program) continue;
+        const std::optional<std::string> machine = MachineOfProcess(pid, proc_root);
+        if (machine.has_value() && *machine != names.machine) continue;
+        ++copies;
+        if (other == 0 && pid != ::getpid()) other = pid;
+    }
+    if (copies >= 2 && other != 0) {
+        result = EndOtherCopy(other, lock, clock, limit_ms, err, proc_root);
+        if (result == OtherCopy::kStillWorking) return result;
+    }
+    if (CountProcessesByName(names.sibling, proc_root) >= 1) {
+        TerminateProcessById(FindProcessId(names.sibling, ::getpid(), proc_root));
+    }
+    return result;
 }
 
 }  // namespace zeq

@@ -4,7 +4,13 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
+
+#include "common/clock.h"
+#include "ops/job_flash_lock.h"
 
 namespace zeq {
 
@@ -18,8 +24,48 @@ pid_t FindProcessId(const std::string& name, pid_t except = 0, const std::string
 // Ends the process at once (SIGKILL). False when it cannot be signalled.
 bool TerminateProcessById(pid_t pid);
 
-// Start-up rule: with two or more copies of this program running, end one of the
-// others (never this one); then end a running copy of the sibling tool.
-void TerminateOtherInstances(const std::string& proc_root = "/proc");
+// Whether the process has ended (gone, or a zombie waiting for its parent).
+bool ProcessEnded(pid_t pid, const std::string& proc_root = "/proc");
+
+// What the start-up rule did about another running copy.
+enum class OtherCopy {
+    kNone,           // no other copy was running
+    kEnded,          // the other copy was ended
+    kStillWorking,   // it kept working on a flash past the limit and was left running
+};
+
+// A copy's job lets go of the flashes by its own time limit, and ends soon after.
+inline constexpr uint64_t kOtherCopyWaitLimitMs = 210'000;
+// A process ended by SIGKILL is gone within milliseconds; this only bounds the wait
+// for one that is stuck in the kernel.
+inline constexpr uint64_t kEndedCopyGoneLimitMs = 5000;
+
+// Ends `pid`, another copy of the program, never while it works on a flash: first
+// this copy takes `lock` (waiting at most `limit_ms` on `clock`, said on `err`), then
+// ends the other, waits for it to be gone and lets the lock go.
+OtherCopy EndOtherCopy(pid_t pid, FlashLock& lock, Clock& clock, uint64_t limit_ms, std::FILE* err,
+                       const std::string& proc_root = "/proc");
+
+// The simulated machine a process works on (the ZEQIO_SIM of its environment, "" for
+// the hardware); nothing when its environment cannot be read.
+std::optional<std::string> MachineOfProcess(pid_t pid, const std::string& proc_root = "/proc");
+
+// What the start-up rule looks for (the tests use names of their own).
+struct InstanceNames {
+    std::string program;  // this program's executable
+    std::string sibling;  // the graphical sibling tool
+    std::string machine;  // the machine this copy works on: SimulatedMachineDir()
+};
+InstanceNames ProgramInstanceNames();
+
+// Start-up rule: with two or more copies of this program running on this machine,
+// end one of the others (never this one, and never in the middle of a flash write:
+// EndOtherCopy); then end a running copy of the sibling tool. Copies on another
+// simulated machine reach other flashes and take another lock: they are left alone,
+// as are copies whose machine cannot be told (counted as this one's). Nothing more is
+// done when the other copy is left running.
+OtherCopy TerminateOtherInstances(FlashLock& lock, Clock& clock, std::FILE* err,
+                                  const InstanceNames& names = ProgramInstanceNames(),
+                                  uint64_t limit_ms = kOtherCopyWaitLimitMs, const std::string& proc_root = "/proc");
 
 }  // namespace zeq

@@ -5,9 +5,11 @@
 #include <string>
 #include <utility>
 
+#include "app/machine_files.h"
 #include "hw/io_library.h"
 #include "hw/utility.h"
 #include "image/crc32.h"
+#include "ops/job_flash_lock.h"
 #include "settings/ini.h"
 #include "spi/flash_part_record.h"
 #include "spi/spi_controller_record.h"
@@ -28,6 +30,7 @@ struct ProgramObjects {
     CGetCrc crc;
     SpiControllerRecords spi_records{};
     FlashPartRecords flash_records{};
+    FlashLock flash_lock{FlashLockPath()};  // shared with the other copies on the machine
 };
 
 }  // namespace zeq

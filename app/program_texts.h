@@ -10,6 +10,8 @@ inline constexpr const char* kSettingsFileName = "742XRTORVELIN.ini";
 // Process names looked for at start-up (the executable's file name on Linux).
 inline constexpr const char* kProcessName = "742XRTORVELIN";
 inline constexpr const char* kSiblingProcessName = "742BGUIv2";
+// The lock copies of the program take while they work on a flash (machine_files.h).
+inline constexpr const char* kFlashLockFileName = "742XRTORVELIN.lock";
 
 inline constexpr const char* kUsageText =
     "742xRTORVELIN.exe Ver 2.5.3.2\r\n"
@@ -50,6 +52,18 @@ inline constexpr const char* kListLineFormats[4] = {
     "4th - Bus[%02d] Device[%2d] Function[%2d]",
 };
 inline constexpr const char* kNoDevicesText = "No devices";
+inline constexpr const char* kDriverNotLoadedText =
+    "742xRTORVELIN: the I/O driver could not be loaded, so no controller can be reached";
+// Standard error lines of the start-up rule that ends another running copy.
+inline constexpr const char* kWaitingForOtherCopyFormat =
+    "742xRTORVELIN: another copy (process %d) is working on a flash; waiting for it to finish before "
+    "ending that copy";
+inline constexpr const char* kOtherCopyStillBusyFormat =
+    "742xRTORVELIN: the other copy (process %d) still works on a flash after %d seconds; it is left "
+    "running and this copy ends";
+inline constexpr const char* kHeadlessNoOperatorText =
+    "742xRTORVELIN: no display: this run would wait for an operator in the production dialog, "
+    "which cannot be shown here";
 // Asked when the window is closed while work on the controllers goes on.
 inline constexpr const char* kCloseWhileBusyQuestion =
     "The controllers are still being worked on.\r\nClose the program as soon as that work has ended?";

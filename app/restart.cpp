@@ -1,11 +1,13 @@
 #include "app/restart.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
+
+#include "app/machine_files.h"
 
 extern char** environ;
 
@@ -22,11 +24,15 @@ void AppendRestartLog(const std::string& machine_dir, const std::string& line) {
 }
 
 // Runs the command detached from this process, so the countdown goes on after
-// the program has ended.
+// the program has ended. The program ignores SIGPIPE; the command gets it back.
 void SpawnDetached(const char* const argv[]) {
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
     posix_spawnp(&pid, argv[0], nullptr, &attr, const_cast<char* const*>(argv), environ);
     posix_spawnattr_destroy(&attr);
@@ -35,8 +41,8 @@ void SpawnDetached(const char* const argv[]) {
 }  // namespace
 
 void RestartMachine(bool silent) {
-    const char* sim = std::getenv("ZEQIO_SIM");
-    if (sim != nullptr && *sim != '\0') {
+    const std::string sim = SimulatedMachineDir();
+    if (!sim.empty()) {
         AppendRestartLog(sim, silent ? "restart now" : std::string("restart in 8 s: ") + kRestartMessage);
         return;
     }

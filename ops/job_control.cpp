@@ -7,23 +7,67 @@
 #include "common/trace.h"
 #include "ops/firmware_file_search.h"
 #include "ops/job_messages.h"
+#include "ops/job_nothing_to_do.h"
 #include "ops/thread_priority.h"
 #include "ops/version_pattern.h"
 
 namespace zeq {
 
 JobControl::JobControl(JobHost& host, DeviceOperations& ops, CIni& settings, CUtility& utility,
-                       Clock& clock, JobMode mode)
-    : host_(host), ops_(ops), settings_(settings), utility_(utility), clock_(clock), mode_(std::move(mode)) {}
+                       Clock& clock, JobMode mode, FlashLock* flash_lock)
+    : host_(host),
+      ops_(ops),
+      settings_(settings),
+      utility_(utility),
+      clock_(clock),
+      mode_(std::move(mode)),
+      flash_lock_(flash_lock) {}
 
 JobControl::~JobControl() {
-    for (auto& w : workers_) {
-        if (w.joinable()) {
-            w.request_stop();
-            w.join();
-        }
-    }
     JoinThreads();
+    // A jthread asks its worker to stop and joins it when destroyed.
+    for (auto& w : workers_) w.thread = {};
+    left_behind_.clear();
+}
+
+int JobControl::workers_left_behind() const {
+    int running = 0;
+    for (const Worker& w : left_behind_) running += w.job->left.load() == 0 ? 1 : 0;
+    return running;
+}
+
+void JobControl::JoinWorkers() {
+    for (auto& w : workers_) {
+        if (w.thread.joinable()) w.thread.join();
+    }
+}
+
+void JobControl::StopUnfinishedWorkers(int count) {
+    for (int slot = 0; slot < count; ++slot) {
+        Worker& w = workers_[static_cast<size_t>(slot)];
+        if (w.thread.joinable() && w.job->finished == 0) w.thread.request_stop();
+    }
+    const auto all_left = [&] {
+        for (const Worker& w : workers_) {
+            if (w.thread.joinable() && w.job->left == 0) return false;
+        }
+        return true;
+    };
+    // Polls the injected clock, so tests reach the limit without waiting.
+    PollUntil(clock_, kWorkerLeaveLimitMs, {}, all_left, /*pause_ms=*/10);
+    for (int slot = 0; slot < kMaxControllers; ++slot) {
+        Worker& w = workers_[static_cast<size_t>(slot)];
+        if (!w.thread.joinable()) continue;
+        if (w.job->left != 0) {
+            w.thread.join();
+            continue;
+        }
+        // It still runs (in an operation that ignores its stop request): it keeps its
+        // own job record and may finish later; this job no longer waits for it.
+        AddMessage(kWorkerLeftBehindFormat, slot);
+        left_behind_.push_back(std::move(w));
+        w = Worker{};
+    }
 }
 
 void JobControl::JoinThreads() {
@@ -77,6 +121,8 @@ Status JobControl::StartupThread() {
         return kStatusOk;
     } catch (const std::exception&) {
         host_.SetStartupControlsEnabled(true);
+        // An automatic run has nobody to press a button: it ends here.
+        if (mode_.auto_mode) host_.FinishJob(kStatusFail);
         return kStatusFail;
     }
 }
@@ -124,16 +170,27 @@ Status JobControl::JobThread() {
                 if (host_.boxes().AskYesNo(kRebootQuestion)) host_.RestartMachine(false);
             }
         }
+        const bool ends_program = mode_.auto_mode || mode_.silent_mode;
         // A run that ends the program reports a controller that failed, whether or not
         // a picture or a restart asked about it: a script must not read success then.
-        if ((mode_.auto_mode || mode_.silent_mode) && AnyControllerFailed()) failed = true;
-        const Status exit_code = failed ? kStatusFail : status;
+        if (ends_program && AnyControllerFailed()) failed = true;
+        // A run that changed nothing on any controller (no settings file, or it does
+        // not enable an operation) did not do what it was started for.
+        if (ends_program && status == kStatusOk && !failed && operations_run_ == 0) {
+            host_.messages().AddMessage(NothingToDoReason(settings_));
+            failed = true;
+        }
+        // The job's own status (a time-out, no controller) says more than "a
+        // controller failed", which follows from it.
+        const Status exit_code = status != kStatusOk ? status : failed ? kStatusFail : kStatusOk;
         last_job_status_ = exit_code;
         if (mode_.auto_mode || mode_.silent_mode) host_.FinishJob(exit_code);
         return status;
     } catch (const std::exception&) {
         job_finished_ = 1;
         last_job_status_ = kStatusFail;
+        // A run that ends the program must end it, or it waits for ever.
+        if (mode_.auto_mode || mode_.silent_mode) host_.FinishJob(kStatusFail);
         return kStatusFail;
     }
 }
@@ -150,11 +207,15 @@ Status JobControl::ChildThread() {
         }
         return kStatusNoController;
     }
+    operations_run_ = 0;
     for (int slot = 0; slot < kMaxControllers; ++slot) {
-        jobs_[slot].selected = settings_.device_select[static_cast<size_t>(slot)] == 1 ? 1 : 0;
+        Worker& w = workers_[static_cast<size_t>(slot)];
+        w.job = std::make_unique<DeviceJob>();
+        w.job->selected = settings_.device_select[static_cast<size_t>(slot)] == 1 ? 1 : 0;
     }
     for (int slot = 0; slot < count; ++slot) {
-        DeviceJob& job = jobs_[static_cast<size_t>(slot)];
+        Worker& w = workers_[static_cast<size_t>(slot)];
+        DeviceJob& job = *w.job;
         if (!job.selected) {
             job.finished = 1;
             AddMessage(kNotSelectedFormat, slot + 1);
@@ -162,9 +223,10 @@ Status JobControl::ChildThread() {
         }
         job.index = static_cast<uint8_t>(slot);
         job.finished = 0;
-        workers_[static_cast<size_t>(slot)] = std::jthread([this, &job](std::stop_token stop) {
+        w.thread = std::jthread([this, &job](std::stop_token stop) {
             SetCurrentThreadPriority(ThreadPriority::kTimeCritical);
             DeviceThread(job, stop);
+            job.left = 1;
         });
         clock_.sleep_ms(100);
     }
@@ -173,26 +235,18 @@ Status JobControl::ChildThread() {
     for (;;) {
         if (clock_.now_ms() / 1000 - start_s > kJobLimitSeconds) {
             // Workers stop at their next poll and release the grant and JobLock on the
-            // way out; the job waits only for that.
-            for (int slot = 0; slot < count; ++slot) {
-                auto& w = workers_[static_cast<size_t>(slot)];
-                if (jobs_[static_cast<size_t>(slot)].finished == 0 && w.joinable()) w.request_stop();
-            }
-            for (int slot = 0; slot < count; ++slot) {
-                auto& w = workers_[static_cast<size_t>(slot)];
-                if (w.joinable()) w.join();
-            }
+            // way out; the job waits only for that, and not for ever.
+            AddMessage(kJobTimeOutFormat, static_cast<int>(kJobLimitSeconds));
+            StopUnfinishedWorkers(count);
             host_.KillProgressTimer();
             TraceLine("\r\n%s:%d:^ Thread Time Out, Fail!!!\r\n", "CMy742BTORVELINDlg::ChildThread", __LINE__);
             if (mode_.auto_mode) host_.SetProgressFailed();
             return kStatusTimeout;
         }
         int done = 0;
-        for (int slot = 0; slot < count; ++slot) done += jobs_[static_cast<size_t>(slot)].finished.load();
+        for (int slot = 0; slot < count; ++slot) done += workers_[static_cast<size_t>(slot)].job->finished.load();
         if (done == count) {
-            for (auto& w : workers_) {
-                if (w.joinable()) w.join();
-            }
+            JoinWorkers();
             TraceLine("\r\n%s:%d:^ Thread Finish!!!\r\n", "CMy742BTORVELINDlg::ChildThread", __LINE__);
             if (mode_.auto_mode) host_.SetProgressFull();
             return kStatusOk;
@@ -202,50 +256,76 @@ Status JobControl::ChildThread() {
 }
 
 Status JobControl::DeviceThread(DeviceJob& job, std::stop_token stop) {
-    const int i = job.index;
     if (!job_lock_.Acquire(stop)) return kStatusTimeout;  // the job ended while this one waited
-    ControllerRecord& record = utility_.record(i);
     Status status = kStatusOk;
     try {
         JobLockHold hold(job_lock_);
         if (stop.stop_requested()) return kStatusTimeout;
-        if (settings_.save_fw_image == 1) status = ops_.ReadSpiRom(i, stop);
-        bool skipped = false;
-        if (settings_.fw_update_enable == 1) {
-            if (mode_.restrict_subsys &&
-                ::strcasecmp((record.svid + "/" + record.ssid).c_str(), mode_.subsys_filter.c_str()) != 0) {
-                if (mode_.auto_mode) {
-                    host_.SetProgressFailed();
-                    AddMessage(kSubsysMismatchFormat, i);
-                }
-                record.result_ok = 0;
-                skipped = true;
-            } else if (mode_.restrict_version && ::strcasecmp(record.fw_version.c_str(), "NA") != 0 &&
-                       CompareVersionPattern(mode_.version_filter, record.fw_version) != kStatusOk) {
-                if (mode_.auto_mode) {
-                    host_.SetProgressFailed();
-                    AddMessage(kVersionMismatchFormat, i);
-                }
-                record.result_ok = 0;
-                skipped = true;
-            } else {
-                if (settings_.erase_all_content_of_spi_flash_rom_only == 1) status = ops_.EraseSpiRom(i, stop);
-                if (settings_.update_rom == 1 || settings_.register_table_only == 1) {
-                    status = ops_.UpdateFirmware(i, UpdateMode::kUpdate, stop);
-                }
-            }
-        }
-        if (!skipped) {
-            if (settings_.fw_check_enable == 1) status = ops_.UpdateFirmware(i, UpdateMode::kCheck, stop);
-            if (status == kStatusOk && !stop.stop_requested()) record.result_ok = 1;
-            clock_.sleep_ms(500);
-        }
+        bool ran_any = false;
+        status = RunOperations(job, stop, ran_any);
+        if (ran_any) ++operations_run_;
     } catch (const std::exception&) {
         // Out of memory and the like: the controller keeps its result flag clear and the
         // worker does not report itself finished, so the job ends by its time limit.
         return kStatusFail;
     }
     job.finished = 1;
+    return status;
+}
+
+Status JobControl::RunOperations(DeviceJob& job, const std::stop_token& stop, bool& ran_any) {
+    const int i = job.index;
+    ControllerRecord& record = utility_.record(i);
+    const char* refusal = nullptr;
+    if (settings_.fw_update_enable == 1) {
+        if (mode_.restrict_subsys &&
+            ::strcasecmp((record.svid + "/" + record.ssid).c_str(), mode_.subsys_filter.c_str()) != 0) {
+            refusal = kSubsysMismatchFormat;
+        } else if (mode_.restrict_version && ::strcasecmp(record.fw_version.c_str(), "NA") != 0 &&
+                   CompareVersionPattern(mode_.version_filter, record.fw_version) != kStatusOk) {
+            refusal = kVersionMismatchFormat;
+        }
+    }
+    const bool save = settings_.save_fw_image == 1;
+    const bool update_enabled = settings_.fw_update_enable == 1 && refusal == nullptr;
+    const bool erase = update_enabled && settings_.erase_all_content_of_spi_flash_rom_only == 1;
+    const bool update = update_enabled && (settings_.update_rom == 1 || settings_.register_table_only == 1);
+    const bool check = refusal == nullptr && settings_.fw_check_enable == 1;
+    ran_any = save || erase || update || check;
+
+    // Another copy of the program that starts now waits for this lock before it ends
+    // this one, so it cannot cut an erase or a write short.
+    FlashLock* const lock = ran_any ? flash_lock_ : nullptr;
+    if (lock != nullptr) {
+        const WaitResult locked = lock->Acquire(clock_, kJobLimitSeconds * 1000, stop);
+        if (locked == WaitResult::kStopped) return kStatusTimeout;
+        if (locked == WaitResult::kTimedOut) {
+            AddMessage(kFlashLockBusyFormat, i);
+            return kStatusFail;
+        }
+    }
+    struct Unlock {
+        FlashLock* lock;
+        ~Unlock() {
+            if (lock != nullptr) lock->Release();
+        }
+    } unlock{lock};
+
+    Status status = kStatusOk;
+    if (save) status = ops_.ReadSpiRom(i, stop);
+    if (refusal != nullptr) {
+        if (mode_.auto_mode) {
+            host_.SetProgressFailed();
+            AddMessage(refusal, i);
+        }
+        record.result_ok = 0;
+        return status;
+    }
+    if (erase) status = ops_.EraseSpiRom(i, stop);
+    if (update) status = ops_.UpdateFirmware(i, UpdateMode::kUpdate, stop);
+    if (check) status = ops_.UpdateFirmware(i, UpdateMode::kCheck, stop);
+    if (status == kStatusOk && !stop.stop_requested()) record.result_ok = 1;
+    clock_.sleep_ms(500);
     return status;
 }
 

@@ -7,15 +7,18 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/clock.h"
 #include "common/status.h"
 #include "hw/utility.h"
 #include "ops/device_operations.h"
+#include "ops/job_flash_lock.h"
 #include "ops/job_host.h"
 #include "ops/job_lock.h"
 #include "settings/ini.h"
@@ -33,20 +36,29 @@ struct JobMode {
     std::string version_filter;
 };
 
-// One per controller slot: the argument of a worker.
+// One per controller slot and job: the argument of a worker.
 struct DeviceJob {
     uint8_t index = 0;
     std::atomic<uint8_t> finished{0};
     uint8_t selected = 0;
+    std::atomic<uint8_t> left{0};  // the worker's thread body has returned
 };
 
 // Jobs end on their own after this long without every worker finished.
 inline constexpr uint64_t kJobLimitSeconds = 200;
+// After the time limit a stopped worker leaves at its next poll of the hardware or
+// of its input (microseconds to a few milliseconds); one that has not left after
+// this long is left behind and the job ends without it.
+inline constexpr uint64_t kWorkerLeaveLimitMs = 5000;
 
 class JobControl {
 public:
+    // `flash_lock` (may be null) is held by a worker while it works on a controller's
+    // flash, so that another copy of the program never ends this one mid-write.
     JobControl(JobHost& host, DeviceOperations& ops, CIni& settings, CUtility& utility, Clock& clock,
-               JobMode mode);
+               JobMode mode, FlashLock* flash_lock = nullptr);
+    // Waits for every thread, also for workers left behind at a time limit (the
+    // program itself never destroys its JobControl: it ends through _exit).
     ~JobControl();
     JobControl(const JobControl&) = delete;
     JobControl& operator=(const JobControl&) = delete;
@@ -66,11 +78,24 @@ public:
     // 1 once the last job has ended; the space-bar shortcut starts a job only then.
     bool job_finished() const { return job_finished_.load() != 0; }
     Status last_job_status() const { return last_job_status_.load(); }
+    // Workers that did not leave after their stop request and still run.
+    int workers_left_behind() const;
     const JobMode& mode() const { return mode_; }
 
 private:
+    struct Worker {
+        std::unique_ptr<DeviceJob> job;  // on the heap: a worker left behind keeps it
+        std::jthread thread;
+    };
+
     bool AnyControllerFailed() const;
     void AddMessage(const char* format, int number);
+    // Asks the unfinished workers to stop and waits, at most kWorkerLeaveLimitMs, for
+    // them to leave; the ones still running are kept aside and not waited for.
+    void StopUnfinishedWorkers(int count);
+    void JoinWorkers();
+    // Runs the controller's operations; the caller holds JobLock and the flash lock.
+    Status RunOperations(DeviceJob& job, const std::stop_token& stop, bool& ran_any);
 
     JobHost& host_;
     DeviceOperations& ops_;
@@ -79,9 +104,12 @@ private:
     Clock& clock_;
     const JobMode mode_;
 
+    FlashLock* const flash_lock_;
+
     JobLock job_lock_;
-    std::array<DeviceJob, kMaxControllers> jobs_;
-    std::array<std::jthread, kMaxControllers> workers_;
+    std::array<Worker, kMaxControllers> workers_;
+    std::vector<Worker> left_behind_;  // touched only by the job thread and the destructor
+    std::atomic<int> operations_run_{0};  // operations started by this job's workers
     std::jthread startup_thread_;
     std::jthread job_thread_;
     std::atomic<uint8_t> job_finished_{0};

@@ -6,24 +6,41 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <future>
+#include <optional>
+#include <vector>
+#include <thread>
 
 #include "app/process_control.h"
+#include "common/fake_clock.h"
+#include "ops/job_flash_lock.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
 
 namespace {
 
-// A copy of `sleep` under another file name, so /proc/<pid>/exe carries that name.
-pid_t StartSleeper(const std::string& path) {
+// A copy of `sleep` under another file name, so /proc/<pid>/exe carries that name;
+// `machine`: the ZEQIO_SIM it runs with (nothing: this process's environment).
+pid_t StartSleeper(const std::string& path, const std::optional<std::string>& machine = std::nullopt) {
     if (!std::filesystem::exists(path)) {
         std::filesystem::copy_file("/bin/sleep", path);
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (!machine || std::string(*e).rfind("ZEQIO_SIM=", 0) != 0) env_text.emplace_back(*e);
+    }
+    if (machine) env_text.push_back("ZEQIO_SIM=" + *machine);
+    std::vector<char*> envp;
+    for (auto& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
     const char* argv[] = {path.c_str(), "30", nullptr};
     pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), envp.data()), 0);
     return pid;
 }
 
@@ -35,8 +52,8 @@ protected:
             ::waitpid(pid, nullptr, 0);
         }
     }
-    pid_t Start(const std::string& name) {
-        started_.push_back(StartSleeper(dir_.file(name)));
+    pid_t Start(const std::string& name, const std::optional<std::string>& machine = std::nullopt) {
+        started_.push_back(StartSleeper(dir_.file(name), machine));
         return started_.back();
     }
     zeq::test::TempDir dir_;
@@ -69,6 +86,100 @@ TEST_F(ProcessControl, TerminatesTheProcessItIsGiven) {
 TEST(ProcessControlProcRoot, AnUnreadableProcessListCountsAsNoProcess) {
     EXPECT_EQ(zeq::CountProcessesByName("sleep", "/nonexistent-proc"), 0);
     EXPECT_EQ(zeq::FindProcessId("sleep", 0, "/nonexistent-proc"), 0);
+}
+
+// The start-up rule against sleepers that stand for the other copy; a second lock
+// object on the same file stands for that copy working on a flash.
+class EndingAnotherCopy : public ProcessControl {
+protected:
+    // The ended process goes away in real time, however fast the fake clock runs.
+    EndingAnotherCopy() { clock_.set_real_sleep_us(1000); }
+    std::string Err() {
+        std::fflush(err_);
+        std::rewind(err_);
+        std::string text;
+        for (int c = std::fgetc(err_); c != EOF; c = std::fgetc(err_)) text += static_cast<char>(c);
+        return text;
+    }
+    // Whether the child was killed; a signal takes a moment to land.
+    bool Ended(pid_t pid) {
+        int status = 0;
+        for (int i = 0; i < 200; ++i) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                std::erase(started_, pid);  // reaped: its number may be reused, never signal it again
+                return WIFSIGNALED(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    void TearDown() override {
+        std::fclose(err_);
+        ProcessControl::TearDown();
+    }
+
+    zeq::FlashLock lock_{dir_.file("flash.lock")};
+    zeq::FlashLock other_copy_{dir_.file("flash.lock")};
+    zeq::FakeClock clock_{0};
+    std::FILE* err_ = std::tmpfile();
+};
+
+TEST_F(EndingAnotherCopy, EndsItAtOnceWhenItWorksOnNoFlash) {
+    const pid_t other = Start("zeqcopy-" + std::to_string(::getpid()));
+    EXPECT_EQ(zeq::EndOtherCopy(other, lock_, clock_, 1000, err_), zeq::OtherCopy::kEnded);
+    EXPECT_TRUE(zeq::ProcessEnded(other));
+    EXPECT_TRUE(Ended(other));
+    EXPECT_FALSE(lock_.held());
+    EXPECT_EQ(Err(), "");
+}
+
+TEST_F(EndingAnotherCopy, WaitsUntilItLetsGoOfTheFlash) {
+    const pid_t other = Start("zeqcopy-" + std::to_string(::getpid()));
+    ASSERT_TRUE(other_copy_.TryAcquire());
+    auto ending = std::async(std::launch::async, [&] { return zeq::EndOtherCopy(other, lock_, clock_, 60'000, err_); });
+    EXPECT_EQ(ending.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    EXPECT_FALSE(zeq::ProcessEnded(other));  // not while it writes
+    other_copy_.Release();
+    EXPECT_EQ(ending.get(), zeq::OtherCopy::kEnded);
+    EXPECT_TRUE(Ended(other));
+    EXPECT_EQ(Err(), "742xRTORVELIN: another copy (process " + std::to_string(other) +
+                         ") is working on a flash; waiting for it to finish before ending that copy\n");
+}
+
+TEST_F(EndingAnotherCopy, LeavesItRunningWhenItWorksOnAFlashPastTheLimit) {
+    const pid_t other = Start("zeqcopy-" + std::to_string(::getpid()));
+    ASSERT_TRUE(other_copy_.TryAcquire());
+    clock_.set_real_sleep_us(0);
+    const uint64_t start = clock_.peek_ms();
+    EXPECT_EQ(zeq::EndOtherCopy(other, lock_, clock_, zeq::kOtherCopyWaitLimitMs, err_), zeq::OtherCopy::kStillWorking);
+    EXPECT_GE(clock_.peek_ms() - start, zeq::kOtherCopyWaitLimitMs);
+    EXPECT_FALSE(zeq::ProcessEnded(other));
+    EXPECT_NE(Err().find("still works on a flash after 210 seconds; it is left running and this copy ends\n"),
+              std::string::npos);
+}
+
+TEST_F(EndingAnotherCopy, TheStartUpRuleEndsTheOtherCopyAndTheSiblingButNeverItself) {
+    const std::string program = "zeqcopy-" + std::to_string(::getpid());
+    const std::string sibling = "zeqsibling-" + std::to_string(::getpid());
+    const zeq::InstanceNames names{program, sibling, "/machines/here"};
+    // Alone on this machine (this test process is not named so), and a copy that works
+    // on another simulated machine, whose flashes and lock are its own: nothing to end.
+    const pid_t only = Start(program, "/machines/here");
+    const pid_t elsewhere = Start(program, "/machines/elsewhere");
+    // A process shows its environment a moment after its start; until then its machine
+    // cannot be told and it counts as this one's.
+    for (int i = 0; i < 200 && !zeq::MachineOfProcess(elsewhere); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(zeq::MachineOfProcess(elsewhere), "/machines/elsewhere");
+    EXPECT_EQ(zeq::TerminateOtherInstances(lock_, clock_, err_, names), zeq::OtherCopy::kNone);
+    const pid_t second = Start(program, "/machines/here");
+    const pid_t tool = Start(sibling);
+    EXPECT_EQ(zeq::TerminateOtherInstances(lock_, clock_, err_, names), zeq::OtherCopy::kEnded);
+    EXPECT_TRUE(Ended(std::min(only, second)));
+    EXPECT_FALSE(zeq::ProcessEnded(std::max(only, second)));
+    EXPECT_FALSE(zeq::ProcessEnded(elsewhere));
+    EXPECT_TRUE(Ended(tool));
 }
 
 }  // namespace

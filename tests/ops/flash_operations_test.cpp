@@ -36,7 +36,7 @@ public:
         boxes.emplace_back(t);
         return false;
     }
-    bool EnterSerialNumber(int32_t, std::string& serial) override {
+    bool EnterSerialNumber(int32_t, std::string& serial, std::stop_token) override {
         if (scanned.empty()) return false;
         serial = scanned.front();
         scanned.erase(scanned.begin());

@@ -2,10 +2,15 @@
 // the controllers of a simulated machine found by the real scan.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 #include "common/fake_clock.h"
 #include "ops/job_control.h"
+#include "settings/string_printf.h"
 #include "tests/ops/job_test_support.h"
 #include "tests/support/sim_machine_dir.h"
 
@@ -186,11 +191,16 @@ TEST_F(Jobs, AStuckWorkerIsStoppedAtTheLimitAndALaterJobPasses) {
     EXPECT_EQ(utility_.record(1).result_ok, 1);
 }
 
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
 struct EndCase {
     const char* name;
     bool restart_flag;  // /F
     bool silent;
     Status slot1_update;
+    bool slot1_hangs;  // until the time limit stops it
     Status exit_code;
     std::vector<bool> restarts;
 };
@@ -204,19 +214,25 @@ TEST_P(AutoRunEnd, SetsTheExitCodeAndTheRestart) {
     settings_.update_rom = 1;
     settings_.load_fw = "/images/fw.rom";
     ops_.update = {kStatusOk, c.slot1_update, kStatusOk, kStatusOk};
+    ops_.hang = {false, c.slot1_hangs, false, false};
     jobs_->JobThread();
     EXPECT_EQ(host_.checked_images, std::vector<std::string>{"/images/fw.rom"});
     EXPECT_EQ(host_.finish_codes, std::vector<Status>{c.exit_code});
     EXPECT_EQ(host_.restarts, c.restarts);
+    // The operator (standard error, when headless) is told of a time-out.
+    EXPECT_EQ(HasLine(host_.Lines(), "Time Out: the job did not end within 200 seconds, Fail!!!"), c.slot1_hangs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AutoRunEnd,
-    testing::Values(EndCase{"AllPass", false, false, kStatusOk, kStatusOk, {}},
-                    EndCase{"OneFailsWithoutRestartOption", false, false, kStatusDifferent, kStatusFail, {}},
-                    EndCase{"RestartAfterAllPass", true, false, kStatusOk, kStatusOk, {false}},
-                    EndCase{"SilentRestartAfterAllPass", true, true, kStatusOk, kStatusOk, {true}},
-                    EndCase{"NoRestartWhenOneFails", true, false, kStatusDifferent, kStatusFail, {}}),
+    testing::Values(EndCase{"AllPass", false, false, kStatusOk, false, kStatusOk, {}},
+                    EndCase{"OneFailsWithoutRestartOption", false, false, kStatusDifferent, false, kStatusFail, {}},
+                    EndCase{"RestartAfterAllPass", true, false, kStatusOk, false, kStatusOk, {false}},
+                    EndCase{"SilentRestartAfterAllPass", true, true, kStatusOk, false, kStatusOk, {true}},
+                    EndCase{"NoRestartWhenOneFails", true, false, kStatusDifferent, false, kStatusFail, {}},
+                    // The time-out's own status, not the -1 of the controller it left unfinished.
+                    EndCase{"TimeOutKeepsItsStatus", false, false, kStatusOk, true, kStatusTimeout, {}},
+                    EndCase{"TimeOutKeepsItsStatusWithRestartOption", true, true, kStatusOk, true, kStatusTimeout, {}}),
     [](const testing::TestParamInfo<EndCase>& p) { return std::string(p.param.name); });
 
 TEST_F(Jobs, AnUnusableImageEndsTheAutoRunWithTheChecksStatus) {
@@ -241,6 +257,7 @@ TEST_F(Jobs, TheRebootQuestionIsAskedOnlyWhenNotSilent) {
 
 TEST_F(Jobs, StartupInAutoModeFindsTheUpperCaseImageAndStartsTheJob) {
     Use(1, AutoMode());
+    settings_.fw_update_enable = 1;
     test::WriteFileBytes(program_dir_.file("IMAGE.ROM"), "x");
     test::WriteFileBytes(program_dir_.file("other.Rom"), "x");
     EXPECT_EQ(jobs_->StartupThread(), kStatusOk);
@@ -264,6 +281,92 @@ TEST_F(Jobs, StartupOutsideAutoModeListsAndEnablesTheControls) {
     EXPECT_EQ(jobs_->StartupThread(), kStatusOk);
     EXPECT_EQ(host_.list_calls, 1);
     EXPECT_EQ(host_.startup_controls, (std::vector<bool>{false, true}));
+}
+
+TEST_F(Jobs, AWorkerThatIgnoresItsStopIsLeftBehindAndTheJobStillLogsAndEnds) {
+    Use(2, AutoMode());
+    settings_.fw_update_enable = 1;
+    settings_.update_rom = 1;
+    settings_.savelog_enable = 1;
+    ops_.stubborn = {true, false, false, false};
+    auto job = std::async(std::launch::async, [&] { return jobs_->JobThread(); });
+    const bool ended = job.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (!ended) ops_.Release();  // lets a job that waits without bound end, so the test fails instead of hanging
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(job.get(), kStatusTimeout);
+    EXPECT_EQ(host_.log_writes, 1);
+    EXPECT_EQ(host_.finish_codes, std::vector<Status>{kStatusTimeout});
+    EXPECT_EQ(jobs_->workers_left_behind(), 1);
+    EXPECT_TRUE(HasLine(host_.Lines(), "Device [0] did not stop when asked; the job ends without waiting for it"));
+    EXPECT_EQ(utility_.record(0).result_ok, 0);
+
+    // When it does return, it gives JobLock back and leaves the next job alone.
+    ops_.Release();
+    ops_.stubborn = {};
+    EXPECT_EQ(jobs_->ChildThread(), kStatusOk);
+    EXPECT_EQ(utility_.record(0).result_ok, 1);
+    EXPECT_EQ(utility_.record(1).result_ok, 1);
+    EXPECT_EQ(jobs_->workers_left_behind(), 0);
+}
+
+enum class SettingsFile { kMissing, kReadOnly, kLoaded };
+
+struct IdleCase {
+    const char* name;
+    SettingsFile file;
+    uint8_t fw_update_enable;
+    uint8_t fw_check_enable;
+    Status exit_code;
+    const char* reason;  // the line that says why, "" when there is something to do
+};
+
+class AutoRunWithNothingToDo : public Jobs, public testing::WithParamInterface<IdleCase> {};
+
+TEST_P(AutoRunWithNothingToDo, FailsAndSaysWhichFileAndSetting) {
+    const IdleCase& c = GetParam();
+    Use(2, AutoMode());
+    const std::string ini = program_dir_.file("742XRTORVELIN.ini");
+    if (c.file != SettingsFile::kMissing) test::WriteFileBytes(ini, "[version]\r\nver=24\r\n");
+    if (c.file == SettingsFile::kReadOnly) ::chmod(ini.c_str(), 0444);
+    settings_.ini_file_path = ini;
+    settings_.update_rom = 1;  // set by the start-up thread in auto mode
+    settings_.fw_update_enable = c.fw_update_enable;
+    settings_.fw_check_enable = c.fw_check_enable;
+    jobs_->JobThread();
+    EXPECT_EQ(host_.finish_codes, std::vector<Status>{c.exit_code});
+    const auto lines = host_.Lines();
+    if (*c.reason) {
+        EXPECT_EQ(lines.back(), StringPrintf(c.reason, ini.c_str()));
+    } else {
+        EXPECT_EQ(lines.back().find("Nothing to do"), std::string::npos) << lines.back();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutoRunWithNothingToDo,
+    testing::Values(
+        IdleCase{"NoSettingsFile", SettingsFile::kMissing, 0, 0, kStatusFail,
+                 "Nothing to do: the settings file %s does not exist, so fw_update_enable is not 1"},
+        IdleCase{"ReadOnlySettingsFile", SettingsFile::kReadOnly, 0, 0, kStatusFail,
+                 "Nothing to do: the settings file %s was not loaded (it must be a regular file that may be read "
+                 "and written: not read-only, nor in a read-only folder), so fw_update_enable is not 1"},
+        IdleCase{"UpdateNotEnabled", SettingsFile::kLoaded, 0, 0, kStatusFail,
+                 "Nothing to do: fw_update_enable is not 1 (nor fw_check_enable) in the settings file %s"},
+        IdleCase{"ACheckIsSomethingToDo", SettingsFile::kLoaded, 0, 1, kStatusOk, ""},
+        IdleCase{"AnUpdateIsSomethingToDo", SettingsFile::kMissing, 1, 0, kStatusOk, ""}),
+    [](const testing::TestParamInfo<IdleCase>& p) { return std::string(p.param.name); });
+
+TEST_F(Jobs, AnExceptionInTheStartupOrJobThreadStillEndsAnAutomaticRun) {
+    Use(1, AutoMode());
+    host_.on_list_controllers = [] { throw std::runtime_error("out of memory"); };
+    EXPECT_EQ(jobs_->StartupThread(), kStatusFail);
+    EXPECT_EQ(host_.finish_codes, std::vector<Status>{kStatusFail});
+
+    host_.finish_codes.clear();
+    host_.throw_on_image_check = true;
+    EXPECT_EQ(jobs_->JobThread(), kStatusFail);
+    EXPECT_EQ(host_.finish_codes, std::vector<Status>{kStatusFail});
+    EXPECT_TRUE(jobs_->job_finished());
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@ class RecordingHost final : public JobHost, public MessageArea, public MessageBo
 public:
     std::function<void()> on_list_controllers;
     Status image_status = kStatusOk;
+    bool throw_on_image_check = false;  // as string memory running out would
     bool answer_yes = false;
 
     void ListControllers() override {
@@ -27,6 +31,7 @@ public:
     Status CheckImageFile(const std::string& path) override {
         Lock l(mu_);
         checked_images.push_back(path);
+        if (throw_on_image_check) throw std::bad_alloc();
         return image_status;
     }
     void WriteResultLog() override { ++log_writes; }
@@ -94,11 +99,13 @@ private:
     std::vector<std::string> lines;
 };
 
-// Statuses per slot for each operation; `hang` makes UpdateFirmware wait until stopped.
+// Statuses per slot for each operation; `hang` makes UpdateFirmware wait until stopped,
+// `stubborn` makes it wait until Release(), whatever the stop request says.
 class ScriptedOperations final : public DeviceOperations {
 public:
     std::array<Status, 4> read{}, erase{}, update{}, check{};
-    std::array<bool, 4> hang{};
+    std::array<bool, 4> hang{}, stubborn{};
+    std::function<void(const std::string& what, int slot)> on_run;  // called inside each scripted operation
     std::atomic<int> calls{0};
     std::atomic<int> running{0}, max_running{0};
     std::vector<std::string> log;  // "update 1", ...
@@ -107,6 +114,12 @@ public:
     Status EraseSpiRom(int slot, std::stop_token) override { return Run("erase", slot, erase); }
     Status UpdateFirmware(int slot, UpdateMode mode, std::stop_token stop) override {
         if (mode == UpdateMode::kCheck) return Run("check", slot, check);
+        if (stubborn[static_cast<size_t>(slot)]) {
+            Note("stubborn", slot);
+            std::unique_lock l(release_mu_);
+            released_cv_.wait(l, [this] { return released_; });
+            return kStatusFail;
+        }
         if (hang[static_cast<size_t>(slot)]) {
             Note("hang", slot);
             std::mutex m;
@@ -119,12 +132,26 @@ public:
     }
     Status ReportSpiRomVersion(int, std::stop_token) override { return kStatusOk; }
 
+    // Lets the stubborn operations return.
+    void Release() {
+        {
+            std::lock_guard l(release_mu_);
+            released_ = true;
+        }
+        released_cv_.notify_all();
+    }
+    std::vector<std::string> Log() {
+        std::lock_guard l(mu_);
+        return log;
+    }
+
 private:
     Status Run(const char* what, int slot, const std::array<Status, 4>& result) {
         const int now = ++running;
         int seen = max_running.load();
         while (now > seen && !max_running.compare_exchange_weak(seen, now)) {}
         Note(what, slot);
+        if (on_run) on_run(what, slot);
         --running;
         return result[static_cast<size_t>(slot)];
     }
@@ -134,6 +161,9 @@ private:
         log.push_back(std::string(what) + " " + std::to_string(slot));
     }
     std::mutex mu_;
+    std::mutex release_mu_;
+    std::condition_variable released_cv_;
+    bool released_ = false;
 };
 
 }  // namespace zeq::test

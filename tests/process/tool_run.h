@@ -20,8 +20,14 @@ struct ToolResult {
 
 // The name the tool runs under in the tests. Under its own name, every run would
 // end the other running copies of the program (its start-up rule), including those
-// of tests running in parallel; the one test of that rule uses the real name.
+// of tests running in parallel; the tests of that rule use the real name inside a
+// PID namespace of their own, where they see only the copies they started.
 inline constexpr const char* kTestExecutableName = "742XRTORVELIN-under-test";
+inline constexpr const char* kRealExecutableName = "742XRTORVELIN";
+
+// A run that takes longer is ended by the test (it only ever ends what it started),
+// so that a tool that hangs fails its test instead of stopping the suite.
+inline constexpr int kRunLimitSeconds = 90;
 
 class ToolFolder {
 public:
@@ -29,19 +35,35 @@ public:
     explicit ToolFolder(const std::string& machine_json, const std::string& exe_name = kTestExecutableName);
 
     const std::string& dir() const { return program_.path(); }
+    const std::string& machine_dir() const { return machine_.path(); }
     std::string file(const std::string& name) const { return program_.file(name); }
     std::string machine_file(const std::string& name) const { return machine_.file(name); }
+    std::string exe() const { return program_.file(exe_name_); }
     void Write(const std::string& name, const std::string& bytes) const;
 
     // Runs the tool with these arguments (no shell in between), stdin from `input`.
     ToolResult Run(const std::vector<std::string>& args, const std::string& input = "") const;
+    // Runs the tool with standard output and error into one pipe whose reader reads
+    // `lines` lines and then goes away (0: before the tool has written anything).
+    ToolResult RunIntoLeavingReader(const std::vector<std::string>& args, int lines) const;
     // Starts the tool and returns at once; the caller waits for (or ends) the process.
-    pid_t Start(const std::vector<std::string>& args, const std::string& tag) const;
+    // `out_fd` >= 0: standard output and error go there instead of files.
+    pid_t Start(const std::vector<std::string>& args, const std::string& tag, int out_fd = -1) const;
+    // Runs `bash -c script` in the program folder inside a PID namespace of its own
+    // (the shell stays its PID 1), with the tool's environment and "$1" the tool's path.
+    ToolResult RunInOwnPidNamespace(const std::string& script) const;
 
 private:
+    std::vector<std::string> Environment() const;
+    pid_t Spawn(const std::vector<std::string>& argv, const std::string& tag, int out_fd) const;
+
     std::string exe_name_;
     TempDir program_;
     TempDir machine_;
 };
+
+// Waits for a process this test started, at most kRunLimitSeconds; ends it after
+// that. The exit status, or -1 when it did not exit normally.
+int WaitBounded(pid_t pid);
 
 }  // namespace zeq::test

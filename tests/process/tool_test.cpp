@@ -1,16 +1,13 @@
 // The tool as a process on simulated machines: console jobs, option handling,
 // automatic updates, restrictions, restart requests and exit statuses.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 
-#include "image/image_builder.h"
 #include "settings/ini.h"
+#include "tests/process/tool_fixtures.h"
 #include "tests/process/tool_run.h"
 
 namespace {
@@ -21,28 +18,12 @@ using zeq::test::ToolResult;
 
 const std::string kBanner = "===================742xRTORVELIN (Ver 2.5.3.2)=========================\r\n";
 
-std::string Image() {
-    zeq::image::ImageParts parts;
-    parts.option_rom = zeq::image::MakeOptionRom(1, 0x07);
-    parts.firmware = zeq::image::Bytes(0x4000, 0x3C);
-    parts.firmware_version = zeq::image::FirmwareVersionBytes{0x13, 0x01, 0x15, 0x00, 0x02, 0x07};
-    const auto bytes = zeq::image::BuildImage(parts);
-    return std::string(bytes.begin(), bytes.end());
-}
+std::string Image() { return zeq::test::ImageBytes(); }
 
-// Controllers on buses 1.. with MX25L4006E flashes in flash<i>.bin; `flash_null`
-// leaves controller i without a flash.
+// Controllers on buses 1.. with MX25L4006E flashes in flash<i>.bin; controller
+// `without_flash` has none.
 std::string Machine(int controllers, int without_flash = -1) {
-    std::string json = R"({ "controllers": [)";
-    for (int i = 0; i < controllers; ++i) {
-        json += std::string(i ? "," : "") + R"({ "bus": )" + std::to_string(i + 1) +
-                R"(, "device": 0, "function": 0, "device_id": "0x0742", "subsystem_vendor_id": "0x1D42", "subsystem_id": "0x2A0)" +
-                std::to_string(i) + R"(", )" +
-                (i == without_flash ? std::string(R"("flash": null)")
-                                    : R"("flash": { "part": "MX25L4006E", "contents": "flash)" + std::to_string(i) + R"(.bin" })") +
-                "}";
-    }
-    return json + R"(], "devices": [{ "bus": 0, "device": 0, "function": 0, "vendor_id": "0x8086", "device_id": "0x1237" }] })";
+    return zeq::test::MachineJson({.controllers = controllers, .without_flash = without_flash});
 }
 
 class Tool : public testing::Test {
@@ -250,32 +231,6 @@ TEST_F(Tool, WithoutADisplayARunThatWouldWaitForAnOperatorEnds) {
         EXPECT_EQ(r.exit_status, 255) << args.size();
         EXPECT_NE(r.err.find("would wait for an operator in the production dialog"), std::string::npos);
     }
-}
-
-}  // namespace
-
-namespace {
-
-// Two copies under the program's real name: the one starting ends the one already
-// running, never itself.
-TEST(ToolInstances, ASecondCopyEndsTheFirstAndCarriesOn) {
-    ToolFolder folder(Machine(1), "742XRTORVELIN");
-    const pid_t first = folder.Start({"/S"}, ".first");  // waits, invisible, until ended
-    ASSERT_GT(first, 0);
-    // Until the first copy is up, the second may start before it and see no other copy.
-    for (int i = 0; i < 200 && zeq::test::ReadFileBytes(folder.file(".stdout.first")).empty(); ++i) {
-        ::usleep(10 * 1000);
-    }
-    const ToolResult second = folder.Run({"/D"});
-    int status = 0;
-    const bool first_ended = ::waitpid(first, &status, WNOHANG) == first;
-    if (!first_ended) {
-        ::kill(first, SIGKILL);
-        ::waitpid(first, &status, 0);
-    }
-    EXPECT_TRUE(first_ended);
-    EXPECT_EQ(second.exit_status, 0);
-    EXPECT_NE(second.out.find("Target Host[0]"), std::string::npos);
 }
 
 }  // namespace

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <stop_token>
+#include <thread>
 
 #include "ui/headless/display_probe.h"
 #include "settings/ini.h"
@@ -28,15 +35,55 @@ TEST(HeadlessBoxes, WriteTheTextAndAnswerOkOrNo) {
     std::fclose(out);
 }
 
+// A pipe whose ends the test closes when it is done with them.
+struct Pipe {
+    Pipe() { EXPECT_EQ(::pipe2(fd, O_CLOEXEC), 0); }
+    ~Pipe() {
+        CloseWrite();
+        ::close(fd[0]);
+    }
+    void Write(const std::string& text) { EXPECT_EQ(::write(fd[1], text.data(), text.size()), static_cast<ssize_t>(text.size())); }
+    void CloseWrite() {
+        if (fd[1] >= 0) ::close(fd[1]);
+        fd[1] = -1;
+    }
+    int fd[2] = {-1, -1};
+};
+
 TEST(SerialNumberEntry, ReadsLinesUntilOneIsAcceptedAndTreatsEndOfInputAsCancel) {
-    std::FILE* in = std::tmpfile();
-    std::fputs("short1\n12-34-56-78-9a-bc\nignored\n", in);
-    std::rewind(in);
+    Pipe in;
+    in.Write("short1\n12-34-56-78-9a-bc\nignored\n");
+    in.CloseWrite();
     std::string serial;
-    EXPECT_TRUE(zeq::ReadSerialNumberLines(in, 0, serial));
+    EXPECT_TRUE(zeq::ReadSerialNumberLines(in.fd[0], 0, serial));
     EXPECT_EQ(serial, "123456789ABC");
-    EXPECT_FALSE(zeq::ReadSerialNumberLines(in, 0, serial));  // "ED" is too short, then input ends
-    std::fclose(in);
+    EXPECT_FALSE(zeq::ReadSerialNumberLines(in.fd[0], 0, serial));  // "ED" is too short, then input ends
+}
+
+TEST(SerialNumberEntry, AStopRequestWhileNoInputArrivesEndsTheEntryAsCancel) {
+    for (const bool stop_first : {false, true}) {
+        Pipe in;  // stays open, nothing written: a scanner that never scans
+        in.Write("12345");  // a partial entry, no Enter
+        std::stop_source stop;
+        if (stop_first) stop.request_stop();
+        std::string serial = "unchanged";
+        auto entry = std::async(std::launch::async, [&] { return zeq::ReadSerialNumberLines(in.fd[0], 0, serial, stop.get_token()); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stop.request_stop();
+        const bool ended = entry.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        in.CloseWrite();  // ends a read that ignored the stop, so a failing test does not hang
+        EXPECT_TRUE(ended) << stop_first;
+        EXPECT_FALSE(entry.get());
+        EXPECT_EQ(serial, "unchanged");
+    }
+}
+
+TEST(SerialNumberEntry, AnUnreadableInputIsCancel) {
+    std::string serial;
+    EXPECT_FALSE(zeq::ReadSerialNumberLines(-1, 0, serial));
+    const int dir = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_FALSE(zeq::ReadSerialNumberLines(dir, 0, serial));
+    ::close(dir);
 }
 
 TEST(HeadlessFrontEnd, EchoesTheMessageAreasLinesUnlessSilent) {

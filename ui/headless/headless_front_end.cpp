@@ -19,7 +19,8 @@ void HeadlessFrontEnd::ShowMessage(std::string_view text, std::stop_token) { box
 bool HeadlessFrontEnd::AskQuestion(std::string_view text, std::stop_token) { return boxes_.AskYesNo(text); }
 
 bool HeadlessFrontEnd::EnterSerialNumber(const ui::SerialEntryRequest& request, std::string& serial) {
-    return ReadSerialNumberLines(in_, request.sn_numbers, serial);
+    // Read through the descriptor (polled with the stop request), never through stdio.
+    return ReadSerialNumberLines(::fileno(in_), request.sn_numbers, serial, request.stop);
 }
 
 // The notices arrive one at a time, in the order the lines were added.

@@ -1,15 +1,81 @@
 #include "ui/headless/serial_number_entry.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "ui/model/serial_entry_rule.h"
 
 namespace zeq {
+namespace {
 
-bool ReadSerialNumberLines(std::FILE* in, int32_t sn_numbers, std::string& serial) {
+// Wakes a poll() when the stop is requested. The callback runs on the thread that
+// asks for the stop (or at once, when it was asked before). Members go in reverse
+// order: the callback's destructor waits for a running callback, and only then is
+// the descriptor closed.
+class StopWake {
+public:
+    explicit StopWake(const std::stop_token& stop)
+        : fd_{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)}, callback_(stop, Signal{fd_.fd}) {}
+    int fd() const { return fd_.fd; }
+
+private:
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    };
+    struct Signal {
+        int fd;
+        void operator()() const noexcept {
+            const uint64_t one = 1;
+            if (fd >= 0) [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+        }
+    };
+    Descriptor fd_;
+    std::stop_callback<Signal> callback_;
+};
+
+constexpr size_t kLineKeptMax = 1024;
+
+enum class Next { kByte, kEnd, kStopped };
+
+// Waits for the next byte of input or for the stop request, whichever comes first.
+Next ReadByte(int fd, const StopWake& wake, const std::stop_token& stop, char& c) {
+    if (fd < 0) return Next::kEnd;  // poll() would ignore it and wait for ever
+    for (;;) {
+        if (stop.stop_requested()) return Next::kStopped;
+        pollfd fds[2] = {{fd, POLLIN, 0}, {wake.fd(), POLLIN, 0}};
+        const nfds_t count = wake.fd() >= 0 ? 2 : 1;
+        if (::poll(fds, count, -1) < 0) {
+            if (errno == EINTR) continue;
+            return Next::kEnd;
+        }
+        if (count == 2 && (fds[1].revents & POLLIN) != 0) return Next::kStopped;
+        if ((fds[0].revents & POLLNVAL) != 0) return Next::kEnd;
+        if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+        const ssize_t n = ::read(fd, &c, 1);
+        if (n == 1) return Next::kByte;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        return Next::kEnd;  // end of input, or input that cannot be read
+    }
+}
+
+}  // namespace
+
+bool ReadSerialNumberLines(int fd, int32_t sn_numbers, std::string& serial, std::stop_token stop) {
+    const StopWake wake(stop);
     std::string line;
-    for (int c = std::fgetc(in);; c = std::fgetc(in)) {
-        if (c == EOF) return false;
+    char c = 0;
+    for (;;) {
+        if (ReadByte(fd, wake, stop, c) != Next::kByte) return false;
         if (c != '\n') {
-            line += static_cast<char>(c);
+            // The entry box reads only the start of a line; a line that never ends
+            // must not grow without bound.
+            if (line.size() < kLineKeptMax) line += c;
             continue;
         }
         const std::string entry = ui::FilterSerialEntry(line);

@@ -1,0 +1,108 @@
+// The start-up rule between copies of the tool under its real name, each test in a
+// PID namespace of its own so that the copies see only each other: the starting
+// copy ends the one running, but never while that one works on a flash.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "settings/ini.h"
+#include "tests/process/tool_fixtures.h"
+#include "tests/process/tool_run.h"
+
+namespace {
+
+using zeq::test::ReadFileBytes;
+using zeq::test::ToolFolder;
+using zeq::test::ToolResult;
+
+constexpr size_t kFlashBytes = 64 * 1024;  // MX25L512E: a quick update even at datasheet speed
+
+std::string Flash(const std::string& image) { return image + std::string(kFlashBytes - image.size(), '\xFF'); }
+
+class OtherCopy : public testing::Test {
+protected:
+    void Use(const char* timing) {
+        folder_ = std::make_unique<ToolFolder>(
+            zeq::test::MachineJson({.controllers = 2, .part = "MX25L512E", .timing = timing}),
+            zeq::test::kRealExecutableName);
+        for (int i = 0; i < 2; ++i) zeq::test::WriteFileBytes(FlashFile(i), old_);
+        folder_->Write("old.bin", old_);
+        folder_->Write("new.bin", new_);
+        folder_->Write("firmware.rom", zeq::test::ImageBytes(0x08));
+        zeq::CIni ini;
+        ini.ver = 24;
+        ini.fw_update_enable = 1;
+        ini.update_rom = 1;
+        ASSERT_TRUE(ini.SaveIni(folder_->file("742XRTORVELIN.ini")));
+    }
+    std::string FlashFile(int i) const { return folder_->machine_file("flash" + std::to_string(i) + ".bin"); }
+    std::string Text(const std::string& name) const { return ReadFileBytes(folder_->file(name)); }
+
+    const std::string old_ = Flash(zeq::test::ImageBytes(0x07));  // 130115_00_02_07
+    const std::string new_ = Flash(zeq::test::ImageBytes(0x08));  // 130115_00_02_08
+    std::unique_ptr<ToolFolder> folder_;
+};
+
+TEST_F(OtherCopy, StartedWhileTheFirstWritesEndsItOnlyBetweenFlashesAndEachFlashIsWhole) {
+    Use("datasheet");
+    const ToolResult r = folder_->RunInOwnPidNamespace(R"(
+        "$1" /A </dev/null >first.out 2>first.err & first=$!
+        # The second copy starts once the first has begun to change the first flash.
+        for i in $(seq 1 3000); do cmp -s "$ZEQIO_SIM/flash0.bin" old.bin || break; sleep 0.01; done
+        "$1" /D </dev/null >second.out 2>second.err; echo $? >second.status
+        wait $first; echo $? >first.status
+    )");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(Text("second.status"), "0\n") << Text("second.err");
+    EXPECT_EQ(Text("first.status"), "137\n");  // ended by the second copy (SIGKILL)
+    // The flash being written when the second copy started was finished first.
+    EXPECT_TRUE(ReadFileBytes(FlashFile(0)) == new_);
+    const std::string second_flash = ReadFileBytes(FlashFile(1));
+    EXPECT_TRUE(second_flash == old_ || second_flash == new_);
+    EXPECT_NE(Text("second.out").find("Target Host[0] > Bus:0x01 Device:0x00 Function:0x00\r\n"
+                                      "SSID-->2A00 / SVID-->1D42\r\nVersion-->130115_00_02_08\r\n"),
+              std::string::npos)
+        << Text("second.out");
+}
+
+TEST_F(OtherCopy, OfTwoStartedTogetherExactlyOneCarriesOn) {
+    Use("instant");
+    const ToolResult r = folder_->RunInOwnPidNamespace(R"(
+        for round in 1 2 3; do
+            cp old.bin "$ZEQIO_SIM/flash0.bin"; cp old.bin "$ZEQIO_SIM/flash1.bin"
+            "$1" /A </dev/null >a.out 2>a.err & a=$!
+            "$1" /A </dev/null >b.out 2>b.err & b=$!
+            wait $a; sa=$?; wait $b; sb=$?
+            cmp -s "$ZEQIO_SIM/flash0.bin" new.bin && cmp -s "$ZEQIO_SIM/flash1.bin" new.bin && f=new || f=other
+            echo "$sa $sb $f" >>rounds
+        done
+    )");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    std::istringstream rounds(Text("rounds"));
+    int count = 0;
+    for (std::string a, b, flashes; rounds >> a >> b >> flashes; ++count) {
+        EXPECT_TRUE((a == "0" && b == "137") || (a == "137" && b == "0")) << a << " " << b;
+        EXPECT_EQ(flashes, "new");
+    }
+    EXPECT_EQ(count, 3);
+}
+
+TEST_F(OtherCopy, AStartingCopyEndsAnIdleOneAndCarriesOn) {
+    Use("instant");
+    const ToolResult r = folder_->RunInOwnPidNamespace(R"(
+        # The first waits, invisible, until ended. Its trace begins with the bus scan,
+        # which follows its own start-up rule: from then on it is the idle one.
+        ZEQ_TRACE=first.trace "$1" /S </dev/null >first.out 2>first.err & first=$!
+        for i in $(seq 1 3000); do [ -s first.trace ] && break; sleep 0.01; done
+        "$1" /D </dev/null >second.out 2>second.err; echo $? >second.status
+        wait $first; echo $? >first.status
+    )");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(Text("first.status"), "137\n");
+    EXPECT_EQ(Text("second.status"), "0\n");
+    EXPECT_NE(Text("second.out").find("Target Host[0]"), std::string::npos);
+    EXPECT_EQ(Text("second.err").find("waiting"), std::string::npos);  // an idle copy is ended at once
+}
+
+}  // namespace
