@@ -324,7 +324,13 @@ Status JobControl::RunOperations(DeviceJob& job, const std::stop_token& stop, bo
     if (erase) status = ops_.EraseSpiRom(i, stop);
     if (update) status = ops_.UpdateFirmware(i, UpdateMode::kUpdate, stop);
     if (check) status = ops_.UpdateFirmware(i, UpdateMode::kCheck, stop);
-    if (status == kStatusOk && !stop.stop_requested()) record.result_ok = 1;
+    if (status == kStatusOk && !stop.stop_requested()) {
+        record.result_ok = 1;
+    } else if (mode_.auto_mode) {
+        // The auto-mode bar is the operator's only verdict on screen: a controller
+        // whose operation failed turns it red, as a refused one does.
+        host_.SetProgressFailed();
+    }
     clock_.sleep_ms(500);
     return status;
 }

@@ -118,6 +118,23 @@ TEST_F(Jobs, TheLastOperationDecidesAndControllersAreWorkedOneAtATime) {
     EXPECT_EQ(slot0, (std::vector<std::string>{"read 0", "erase 0", "update 0", "check 0"}));
 }
 
+TEST_F(Jobs, InAutoModeAFailedUpdateTurnsTheBarRedAndAPassLeavesItFull) {
+    struct Case {
+        Status update1;
+        bool failed;
+    };
+    for (const Case c : {Case{kStatusOk, false}, Case{kStatusDifferent, true}, Case{kStatusFail, true}}) {
+        Use(2, AutoMode());
+        settings_.fw_update_enable = 1;
+        settings_.update_rom = 1;
+        ops_.update = {kStatusOk, c.update1, kStatusOk, kStatusOk};
+        host_.progress_failed = false;
+        EXPECT_EQ(jobs_->ChildThread(), kStatusOk);
+        EXPECT_EQ(host_.progress_failed, c.failed) << "update of slot 1 returned " << c.update1;
+        EXPECT_TRUE(host_.progress_full);
+    }
+}
+
 TEST_F(Jobs, SelectedControllersWithNothingToDoPass) {
     Use(2);
     EXPECT_EQ(jobs_->JobThread(), kStatusOk);
@@ -175,14 +192,18 @@ TEST_F(Jobs, AStuckWorkerIsStoppedAtTheLimitAndALaterJobPasses) {
     Use(2, AutoMode());
     settings_.fw_update_enable = 1;
     settings_.update_rom = 1;
-    ops_.hang = {true, false, false, false};
+    // Both would hang; the workers start 100 ms apart on the fake clock but race for
+    // JobLock in real time, so whichever takes it first hangs and the other waits.
+    ops_.hang = {true, true, false, false};
     const uint64_t start = clock_.peek_ms();
     EXPECT_EQ(jobs_->ChildThread(), kStatusTimeout);
     EXPECT_GT(clock_.peek_ms() - start, kJobLimitSeconds * 1000);
     EXPECT_TRUE(host_.progress_failed);
     EXPECT_EQ(utility_.record(0).result_ok, 0);
-    EXPECT_EQ(utility_.record(1).result_ok, 0);  // still waiting for JobLock: stopped too
-    EXPECT_EQ(ops_.log, std::vector<std::string>{"hang 0"});
+    EXPECT_EQ(utility_.record(1).result_ok, 0);
+    // The one still waiting for JobLock was stopped too, before it reached its flash.
+    ASSERT_EQ(ops_.log.size(), 1u);
+    EXPECT_EQ(ops_.log[0].rfind("hang ", 0), 0u);
 
     ops_.hang = {};
     host_.progress_failed = false;
