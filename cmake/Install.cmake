@@ -26,12 +26,13 @@ set_target_properties(${_zeq_programs} zeqio PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS ${_zeq_programs} zeqio RUNTIME DESTINATION . LIBRARY DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/zeqio/include/zeqio.h DESTINATION include)
 
-set(_zeq_man_source ${PROJECT_SOURCE_DIR}/docs/742XRTORVELIN.1)
-set(_zeq_man_page ${CMAKE_BINARY_DIR}/man/742XRTORVELIN.1.gz)
+# The manual page carries the program's version; installed compressed.
+set(ZEQ_MAN_PAGE ${CMAKE_BINARY_DIR}/man/742XRTORVELIN.1)
+configure_file(${PROJECT_SOURCE_DIR}/docs/742XRTORVELIN.1.in ${ZEQ_MAN_PAGE} @ONLY)
+set(_zeq_man_page ${ZEQ_MAN_PAGE}.gz)
 add_custom_command(OUTPUT ${_zeq_man_page}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-  COMMAND sh -c "gzip -9 -n -c '${_zeq_man_source}' > '${_zeq_man_page}'"
-  DEPENDS ${_zeq_man_source} VERBATIM)
+  COMMAND sh -c "gzip -9 -n -c '${ZEQ_MAN_PAGE}' > '${_zeq_man_page}'"
+  DEPENDS ${ZEQ_MAN_PAGE} VERBATIM)
 add_custom_target(zeq_man_page ALL DEPENDS ${_zeq_man_page})
 install(FILES ${_zeq_man_page} DESTINATION share/man/man1)
 

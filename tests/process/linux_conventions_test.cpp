@@ -98,7 +98,11 @@ TEST(LinuxConventions, TheManualPageRendersWithoutWarningsAndCoversEveryOptionAn
         EXPECT_NE(statuses.find("       " + std::to_string(zeq::ExitStatusOf(code)) + " "), std::string::npos)
             << "exit status " << zeq::ExitStatusOf(code);
     }
-    for (const char* name : {"ZEQIO_SIM", "ZEQ_HEADLESS", "ZEQ_TRACE", zeq::kSettingsFileName, "Dev_", ".log"}) {
+    // The page carries the program's version ("Ver 2.5.3.2": 2.5.3.2) in its footer.
+    const std::string version = std::string(zeq::kVersionText).substr(std::string(zeq::kVersionText).find(' ') + 1);
+    const std::string named[] = {"ZEQIO_SIM", "ZEQ_HEADLESS", "ZEQ_TRACE", zeq::kSettingsFileName, "Dev_", ".log",
+                                 "742XRTORVELIN " + version};
+    for (const std::string& name : named) {
         EXPECT_NE(text.out.find(name), std::string::npos) << name;
     }
 }
