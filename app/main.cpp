@@ -3,7 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/main_dialog.h"
-#include "ui/headless/headless_boxes.h"
+#include "ui/headless/headless_front_end.h"
 
 int main(int argc, char** argv) {
     // Answered before start-up: asking for help never ends another running copy.
@@ -15,9 +15,9 @@ int main(int argc, char** argv) {
     // Created before the dialog and alive until the process ends (it ends through
     // _exit, from whichever thread finishes the run).
     static zeq::ProgramObjects program;
-    // Windows come with the Qt face; until then every run is headless.
-    static zeq::HeadlessBoxes boxes;
-    static zeq::CMy742BTORVELINDlg dialog(program, boxes, /*headless=*/true);
+    // The windows come with the Qt face; until then every run is headless.
+    static zeq::HeadlessFrontEnd front_end;
+    static zeq::CMy742BTORVELINDlg dialog(program, front_end);
     dialog.OnInitDialog(command_text);
-    dialog.RunHeadless();
+    dialog.Run();
 }

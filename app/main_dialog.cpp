@@ -11,23 +11,30 @@
 #include "app/restart.h"
 #include "image/check_image_file.h"
 #include "image/image_dialog.h"
+#include "image/customized_copy.h"
 #include "ops/image_settings_view.h"
+#include "ops/link_mode_setting.h"
+#include "ops/serial_number_report.h"
+#include "ops/thread_priority.h"
 #include "ops/version_pattern.h"
 #include "settings/result_log.h"
-#include "ui/headless/serial_number_entry.h"
 #include "ui/model/control_ids.h"
+#include "ui/model/dialog_texts.h"
 
 namespace zeq {
 
-CMy742BTORVELINDlg::CMy742BTORVELINDlg(ProgramObjects& program, MessageBoxes& boxes, bool headless)
+CMy742BTORVELINDlg::CMy742BTORVELINDlg(ProgramObjects& program, ui::FrontEnd& front_end, Clock& clock)
     : p_(program),
-      boxes_(boxes),
-      headless_(headless),
-      clock_(SystemClock()),
+      front_end_(front_end),
+      clock_(clock),
       model_(program.settings,
-             ui::DialogModelHooks{[this] { return static_cast<int>(p_.utility.controller_count()); },
-                                  [this](const std::string& path) { CheckImageFile(path); },
-                                  nullptr, &boxes}) {}
+             ui::DialogModelHooks{
+                 .controller_count = [this] { return listed_count_.load(); },
+                 .check_image = [this](const std::string& path) { CheckImageFile(path); },
+                 .run_login = [this] { return front_end_.RunLogin(); },
+                 .message_boxes = &front_end,
+                 .choose_file = [this](const ui::FileRequest& request) { return front_end_.ChooseFile(request); },
+                 .program_directory = program.utility.program_directory()}) {}
 
 CMy742BTORVELINDlg::~CMy742BTORVELINDlg() = default;
 
@@ -48,12 +55,12 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
 
     options_ = ParseCommandText(command_text);
     if (options_.help) {
-        boxes_.ShowOk(kUsageText);
+        front_end_.ShowOk(kUsageText);
         FinishJob(kStatusOk);
     }
     if (options_.auto_mode) model_.ApplyAutoModeLayout();
     if (!options_.error_text.empty()) {
-        boxes_.ShowOk(options_.error_text);
+        front_end_.ShowOk(options_.error_text);
         FinishJob(kStatusInvalid);
     }
 
@@ -68,21 +75,30 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
     model_.SetCaption(title);
 
     TerminateOtherInstances();
+    StartSession(options_);
+}
+
+void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
+    options_ = options;
+    front_end_.Attach(model_, options_.silent_mode);
 
     const std::string ini_path = p_.utility.ProgramFile(kSettingsFileName);
     p_.settings.ini_auto_mode = 0;
     p_.settings.LoadIni(ini_path, p_.utility.program_directory(),
-                        [this](const std::string& text) { boxes_.ShowOk(text); });
+                        [this](const std::string& text) { front_end_.ShowOk(text); });
     if (p_.settings.ini_auto_mode != 0) {
         options_.auto_mode = true;
         model_.ApplyAutoModeLayout();
     }
     p_.settings.ini_file_path = ini_path;
 
+    // The jobs work on their own copy of the record; nothing else runs yet.
+    run_settings_ = p_.settings;
     ops_ = std::make_unique<FlashOperations>(FlashOperationsDeps{
-        p_.spi, p_.flash, p_.utility, p_.spi_records, p_.flash_records, p_.settings, DriverIo(), clock_, *this,
-        model_, model_, boxes_, *this, &std::cout, options_.silent_mode});
-    jobs_ = std::make_unique<JobControl>(*this, *ops_, p_.settings, p_.utility, clock_, Mode());
+        p_.spi, p_.flash, p_.utility, p_.spi_records, p_.flash_records, run_settings_, DriverIo(), clock_, model_,
+        model_, model_, front_end_, *this, &std::cout, options_.silent_mode});
+    jobs_ = std::make_unique<JobControl>(*this, *ops_, run_settings_, p_.utility, clock_, Mode());
+    SetUpButtons();
 
     IoLibrary& io = DriverIo();
     io.UnloadZeqIODriver();
@@ -99,21 +115,102 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
 
     model_.ApplySettingsToControls();
     model_.ShowSaveLogSetting();
-    model_.SetText(ui::id::kLockButton, "Unlock");
+    model_.SetText(ui::id::kLockButton, ui::text::kUnlock);
     model_.ShowLockedState();
 
     // Started once the controls and the settings record are set up: the thread
-    // writes the record (auto mode) and the controls, and must not race with the
-    // steps above.
+    // writes the controls and must not race with the steps above. The dialog is busy
+    // until its scan has ended.
     if (start_startup_thread) {
+        model_.BeginWork();
         jobs_->StartStartupThread();
         startup_started_ = true;
     }
 }
 
+ControllerAccess CMy742BTORVELINDlg::Access() {
+    return ControllerAccess{p_.spi,  p_.flash, p_.utility, p_.spi_records, p_.flash_records,
+                            DriverIo(), clock_,  &std::cout};
+}
+
+void CMy742BTORVELINDlg::TakeRunSettings() { run_settings_ = model_.Settings(); }
+
+// Each work button's model part has made the dialog busy; the work itself runs in the
+// background and ends with WorkEnded.
+void CMy742BTORVELINDlg::SetUpButtons() {
+    model_.SetButtonAction(ui::id::kStart, [this] {
+        work_.Start([this](std::stop_token) { RunJob(); });
+    });
+    model_.SetSpaceAction([this] {
+        work_.Start([this](std::stop_token) {
+            ListControllers();
+            model_.PrepareRun();
+            RunJob();
+        });
+    });
+    model_.SetButtonAction(ui::id::kReScan, [this] {
+        work_.Start([this](std::stop_token) {
+            ListControllers();
+            model_.UnlockRunControls();
+            WorkEnded(false);
+        });
+    });
+    for (const int port : {0, 1}) {
+        model_.SetButtonAction(port == 0 ? ui::id::kSetPort0 : ui::id::kSetPort1, [this, port] {
+            work_.Start([this, port](std::stop_token stop) {
+                const CIni s = model_.Settings();
+                const LinkModeChoice choice{port, port == 0 ? s.setmode_gen_port0 : s.setmode_gen_port1,
+                                            port == 0 ? s.setmode_mode_port0 : s.setmode_mode_port1};
+                SetLinkMode(Access(), choice, model_, model_, stop);
+                WorkEnded(false);
+            });
+        });
+    }
+    model_.SetButtonAction(ui::id::kReadSn, [this] {
+        work_.Start([this](std::stop_token stop) {
+            ReadSerialNumbers(Access(), model_, stop);
+            WorkEnded(false);
+        });
+    });
+    // Reads the image file and writes the copy beside the program; no controller is
+    // touched, so it runs on the dialog's thread.
+    model_.SetButtonAction(ui::id::kCreateNewFile, [this] {
+        image::ImageDialog dialog{model_, model_, model_, front_end_, p_.utility.records(), options_.silent_mode};
+        image::SaveCustomizedImage(ImageSettingsFrom(model_.Settings()), p_.utility.program_directory(), dialog);
+    });
+}
+
+void CMy742BTORVELINDlg::RunJob() {
+    TakeRunSettings();
+    SetCurrentThreadPriority(ThreadPriority::kHighest);
+    jobs_->JobThread();
+    WorkEnded(true);
+}
+
+void CMy742BTORVELINDlg::WorkEnded(bool run_ended) {
+    model_.EndWork(run_ended);
+    if (close_after_work_) ExitProgram();
+}
+
+void CMy742BTORVELINDlg::RequestClose() {
+    if (model_.Busy()) {
+        if (!front_end_.AskYesNo(kCloseWhileBusyQuestion)) return;
+        close_after_work_ = true;
+        // The work may have ended while the question was open.
+        if (model_.Busy()) return;
+    }
+    ExitProgram();
+}
+
+void CMy742BTORVELINDlg::SetStartupControlsEnabled(bool enabled) {
+    model_.SetStartupControlsEnabled(enabled);
+    if (enabled) WorkEnded(false);  // the start-up scan has ended
+}
+
 void CMy742BTORVELINDlg::ListControllers() {
     p_.utility.ScanPciBus();
     const int count = std::min<int>(p_.utility.controller_count(), kMaxControllers);
+    listed_count_ = p_.utility.controller_count();
     for (int slot = 0; slot < count; ++slot) {
         const ControllerRecord& r = p_.utility.record(slot);
         char line[96];
@@ -131,6 +228,9 @@ void CMy742BTORVELINDlg::ListControllers() {
     }
     if (count == 0) model_.AddDeviceLine(kNoDevicesText);
     model_.ScrollDeviceBoxToEnd();
+    // No run goes on while the controllers are listed: an automatic run starts from
+    // the record as the listing left it.
+    TakeRunSettings();
 }
 
 void CMy742BTORVELINDlg::ShowVersionJob() {
@@ -171,34 +271,31 @@ void CMy742BTORVELINDlg::CompareJob() {
 }
 
 Status CMy742BTORVELINDlg::CheckImageFile(const std::string& path) {
-    image::ImageSettings view = ImageSettingsFrom(p_.settings);
+    image::ImageSettings view = ImageSettingsFrom(model_.Settings());
     view.load_fw = path;
-    image::ImageDialog dialog{*this, model_, model_, boxes_, p_.utility.records(), options_.silent_mode};
+    image::ImageDialog dialog{model_, model_, model_, front_end_, p_.utility.records(), options_.silent_mode};
     return image::CheckImageFile(view, dialog);
 }
 
+// On the job's thread, with the job's settings.
 void CMy742BTORVELINDlg::WriteResultLog() {
-    zeq::WriteResultLog(p_.settings, p_.utility.records(), p_.utility.controller_count(),
+    zeq::WriteResultLog(run_settings_, p_.utility.records(), p_.utility.controller_count(),
                         p_.utility.program_directory(), clock_);
 }
 
-void CMy742BTORVELINDlg::ShowError(std::string_view text, std::string_view /*caption*/) { boxes_.ShowOk(text); }
+void CMy742BTORVELINDlg::ShowError(std::string_view text, std::string_view /*caption*/) { front_end_.ShowOk(text); }
 
-void CMy742BTORVELINDlg::RestartMachine(bool silent) { zeq::RestartMachine(silent); }
-
-void CMy742BTORVELINDlg::AddMessage(std::string_view text) {
-    model_.AddMessage(text);
-    if (headless_ && !options_.silent_mode) {
-        std::fwrite(text.data(), 1, text.size(), stderr);
-        std::fputc('\n', stderr);
-    }
+void CMy742BTORVELINDlg::RestartMachine(bool silent) {
+    model_.NoteRestartRequested();
+    zeq::RestartMachine(silent);
 }
 
 bool CMy742BTORVELINDlg::EnterSerialNumber(int32_t sn_numbers, std::string& serial) {
-    return ReadSerialNumberLines(stdin, sn_numbers, serial);
+    return front_end_.EnterSerialNumber(ui::SerialEntryRequest{.slot = -1, .sn_numbers = sn_numbers, .stop = {}},
+                                        serial);
 }
 
-void CMy742BTORVELINDlg::ShowSerialNumber(std::string_view serial) { model_.SetText(ui::id::kSerialBox, serial); }
+void CMy742BTORVELINDlg::ShowSerialNumber(std::string_view serial) { model_.StoreScannedSerial(serial); }
 
 void CMy742BTORVELINDlg::FinishJob(Status exit_code) {
     DriverIo().UnloadZeqIODriver();
@@ -216,13 +313,12 @@ void CMy742BTORVELINDlg::ExitProgram() {
     ::_exit(ExitStatusOf(exit_code_.load()));
 }
 
-void CMy742BTORVELINDlg::RunHeadless() {
+void CMy742BTORVELINDlg::Run() {
     // An automatic run ends the program through its job; with /S the program stays,
-    // invisible, until it is ended from outside.
-    if ((startup_started_ && options_.auto_mode) || options_.silent_mode) {
-        for (;;) ::pause();
-    }
-    std::fprintf(stderr, "%s\n", kHeadlessNoOperatorText);
+    // invisible, until its run or something outside ends it.
+    const bool needs_operator = !((startup_started_ && options_.auto_mode) || options_.silent_mode);
+    front_end_.RunEventLoop(needs_operator, [this] { RequestClose(); });
+    // No operator can be reached.
     jobs_->JoinThreads();
     exit_code_ = kStatusFail;
     ExitProgram();

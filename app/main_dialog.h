@@ -1,44 +1,54 @@
 // The production dialog's program side: start-up in its fixed order, the console
-// jobs, the controller listing, and the finish and exit procedures. It hosts the
-// job threads and hands the device operations the dialog's faces.
+// jobs, the controller listing, the finish and exit procedures, and the work the
+// dialog's buttons start. It hosts the job threads and hands the device operations
+// the dialog's faces; the control state lives in the DialogModel, the windows (or
+// their absence) behind the FrontEnd.
 #pragma once
 
 #include <atomic>
 #include <memory>
 #include <string>
 
+#include "app/background_work.h"
 #include "app/command_line.h"
 #include "app/program_objects.h"
 #include "common/clock.h"
+#include "ops/controller_access.h"
 #include "ops/flash_operations.h"
 #include "ops/job_control.h"
 #include "ops/job_host.h"
 #include "ops/serial_number_dialog.h"
 #include "ui/model/dialog_model.h"
+#include "ui/model/front_end.h"
 
 namespace zeq {
 
-class CMy742BTORVELINDlg final : public JobHost, public MessageArea, public SerialNumberDialog {
+class CMy742BTORVELINDlg final : public JobHost, public SerialNumberDialog {
 public:
-    // `boxes` answers the message boxes; `headless`: no window can be shown, so
-    // message-area lines are echoed to standard error (unless silent).
-    CMy742BTORVELINDlg(ProgramObjects& program, MessageBoxes& boxes, bool headless);
+    CMy742BTORVELINDlg(ProgramObjects& program, ui::FrontEnd& front_end, Clock& clock = SystemClock());
     ~CMy742BTORVELINDlg() override;
 
     // Runs the start-up steps. Returns only when the program goes on as a dialog (or
     // waits for its automatic job); the help, option errors and console jobs end the
     // process from here.
     void OnInitDialog(const std::string& command_text);
-    // What a headless run does after start-up: wait for the automatic job or, with /S,
-    // until ended from outside; otherwise say that no operator can be reached and end.
-    [[noreturn]] void RunHeadless();
+    // The start-up steps after the process-level ones (options, console, caption, the
+    // other running copies): settings file, I/O driver, console jobs, the controls and
+    // the start-up thread.
+    void StartSession(const CommandOptions& options);
+    // Hands the dialog to the front end until the program ends.
+    [[noreturn]] void Run();
+    // The window's close box and Cancel: while work on the controllers goes on, the
+    // program asks, and ends only once that work has ended.
+    void RequestClose();
 
     // JobHost
+    // Also takes the settings the next run works on (see TakeRunSettings).
     void ListControllers() override;
     Status CheckImageFile(const std::string& path) override;
     void WriteResultLog() override;
     [[noreturn]] void FinishJob(Status exit_code) override;
-    void SetStartupControlsEnabled(bool enabled) override { model_.SetStartupControlsEnabled(enabled); }
+    void SetStartupControlsEnabled(bool enabled) override;
     void UnlockRunControls() override { model_.UnlockRunControls(); }
     void StartProgressTimer() override { model_.StartProgressTimer(); }
     void KillProgressTimer() override { model_.KillProgressTimer(); }
@@ -46,38 +56,53 @@ public:
     void SetProgressFull() override { model_.SetProgressFull(); }
     void ShowResultPicture(bool pass) override { model_.ShowResultPicture(pass); }
     void ResetMessages() override { model_.ResetMessages(); }
-    MessageArea& messages() override { return *this; }
-    MessageBoxes& boxes() override { return boxes_; }
+    MessageArea& messages() override { return model_; }
+    MessageBoxes& boxes() override { return front_end_; }
     void ShowError(std::string_view text, std::string_view caption) override;
     void RestartMachine(bool silent) override;
 
-    // MessageArea: the model's, echoed to standard error when headless.
-    void AddMessage(std::string_view text) override;
-    void ScrollMessagesToEnd() override { model_.ScrollMessagesToEnd(); }
-
-    // SerialNumberDialog: headless, one entry per line of standard input.
+    // SerialNumberDialog: the front end's entry; the accepted serial number comes back to
+    // the dialog's box and settings record.
     bool EnterSerialNumber(int32_t sn_numbers, std::string& serial) override;
     void ShowSerialNumber(std::string_view serial) override;
 
     [[noreturn]] void ExitProgram();
     ui::DialogModel& model() { return model_; }
     const CommandOptions& options() const { return options_; }
+    // Waits for the work a button started (tests).
+    void JoinWork() { work_.Join(); }
 
 private:
     void ShowVersionJob();
     void CompareJob();
     JobMode Mode() const;
+    ControllerAccess Access();
+    // A job reads its own copy of the settings, taken when it starts (or, in automatic
+    // mode, once the start-up scan has selected the controllers): the dialog may change
+    // the record meanwhile without disturbing it.
+    void TakeRunSettings();
+    void SetUpButtons();
+    // The job thread's work, on the background thread of a run.
+    void RunJob();
+    // Work on the controllers has ended: the model leaves its busy state, and a close
+    // asked for meanwhile ends the program now.
+    void WorkEnded(bool run_ended);
 
     ProgramObjects& p_;
-    MessageBoxes& boxes_;
-    const bool headless_;
+    ui::FrontEnd& front_end_;
     Clock& clock_;
     ui::DialogModel model_;
     CommandOptions options_;
+    CIni run_settings_;
     std::atomic<Status> exit_code_{kStatusOk};
+    std::atomic<bool> close_after_work_{false};
+    // The controllers found by the last scan, for the dialog's thread: the scan refills
+    // the records on the thread that runs it.
+    std::atomic<int> listed_count_{0};
     bool startup_started_ = false;
     std::unique_ptr<FlashOperations> ops_;
     std::unique_ptr<JobControl> jobs_;
+    BackgroundWork work_;
 };
 
 }  // namespace zeq

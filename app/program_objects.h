@@ -2,6 +2,10 @@
 // whole run. Everything that needs one of them is handed it from here.
 #pragma once
 
+#include <string>
+#include <utility>
+
+#include "hw/io_library.h"
 #include "hw/utility.h"
 #include "image/crc32.h"
 #include "settings/ini.h"
@@ -13,6 +17,10 @@
 namespace zeq {
 
 struct ProgramObjects {
+    ProgramObjects() = default;
+    // With the program's files in `program_directory` instead of beside the executable.
+    explicit ProgramObjects(std::string program_directory) : utility(DriverIo(), std::move(program_directory)) {}
+
     CUtility utility;
     CIni settings;  // all zero until the settings file is loaded
     CSPICtrl spi;

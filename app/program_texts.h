@@ -57,8 +57,8 @@ inline constexpr const char* kListLineFormats[4] = {
     "4th - Bus[%02d] Device[%2d] Function[%2d]",
 };
 inline constexpr const char* kNoDevicesText = "No devices";
-inline constexpr const char* kHeadlessNoOperatorText =
-    "742xRTORVELIN: no display: this run would wait for an operator in the production dialog, "
-    "which cannot be shown here";
+// Asked when the window is closed while work on the controllers goes on.
+inline constexpr const char* kCloseWhileBusyQuestion =
+    "The controllers are still being worked on.\r\nClose the program as soon as that work has ended?";
 
 }  // namespace zeq

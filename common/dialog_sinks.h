@@ -19,6 +19,16 @@ public:
     virtual void ScrollMessagesToEnd() = 0;
 };
 
+// The message area's whole text, for the commands that start it afresh ("Set").
+class MessageText {
+public:
+    virtual ~MessageText() = default;
+    // Replaces the area's text and shows it.
+    virtual void SetMessageText(std::string_view text) = 0;
+    // Appends the text as it stands, without a line break before it, and shows it.
+    virtual void AppendMessageText(std::string_view text) = 0;
+};
+
 // The device box (control 1027): the controllers found and their versions.
 class DeviceBox {
 public:

@@ -8,12 +8,15 @@
 namespace zeq::image {
 namespace {
 
+// A section of length 0 covers no bytes: its CRC is that of nothing (0), wherever
+// its offset points.
 bool CrcMatches(std::span<const uint8_t> image, const SectionSpan& s) {
-    return CGetCrc().Crc32(image.subspan(s.offset, s.length)) == s.crc;
+    const auto bytes = s.length == 0 ? std::span<const uint8_t>{} : image.subspan(s.offset, s.length);
+    return CGetCrc().Crc32(bytes) == s.crc;
 }
 
 bool Inside(std::span<const uint8_t> image, const SectionSpan& s) {
-    return SpanFits(s.offset, s.length, image.size());
+    return s.length == 0 || SpanFits(s.offset, s.length, image.size());
 }
 
 }  // namespace
@@ -50,6 +53,15 @@ ImageRule CheckImage(std::span<const uint8_t> image) {
         }
     }
     return ImageRule::kValid;
+}
+
+ImageRule CheckFlashImage(std::span<const uint8_t> flash) {
+    const auto header = ReadImageHeader(flash);
+    if (!header) return CheckImage(flash);
+    if (header->image_length > flash.size()) {
+        return header->computed_sum != header->header_sum ? ImageRule::kHeaderSum : ImageRule::kImageLength;
+    }
+    return CheckImage(flash.first(header->image_length));
 }
 
 Status ValidateImage(std::span<const uint8_t> image) {

@@ -30,6 +30,12 @@ enum class ImageRule {
 
 ImageRule CheckImage(std::span<const uint8_t> image);
 
+// The image a flash holds: its first image_length bytes, checked as an image file
+// of that length (the rest of the chip is whatever the erase left). A header that
+// claims more than the chip holds breaks the length rule. A flash whose update was
+// cut short has its header and version bytes programmed but a section CRC wrong.
+ImageRule CheckFlashImage(std::span<const uint8_t> flash);
+
 // kStatusOk when the image may be used, kStatusInvalid otherwise. An image without
 // the header signature passes without further checks.
 Status ValidateImage(std::span<const uint8_t> image);

@@ -6,16 +6,13 @@
 #include "image/le_bytes.h"
 
 namespace zeq::image {
-namespace {
 
-bool HoldsTable(std::span<const uint8_t> image) {
+bool HoldsSerialStamp(std::span<const uint8_t> image) {
     return SpanFits(kCustomerConfigOffset, kCustomerConfigSize, image.size());
 }
 
-}  // namespace
-
 Status StampSerialNumber(std::span<uint8_t> image, std::string_view serial) {
-    if (!HoldsTable(image)) return kStatusInvalid;
+    if (!HoldsSerialStamp(image)) return kStatusInvalid;
     std::copy(kSignature.begin(), kSignature.end(), image.begin() + kStampSignatureOffset);
     for (size_t i = 0; i < kStampSerialLength; ++i) {
         image[kStampSerialOffset + i] = i < serial.size() ? static_cast<uint8_t>(serial[i]) : 0;
@@ -26,7 +23,7 @@ Status StampSerialNumber(std::span<uint8_t> image, std::string_view serial) {
 }
 
 std::optional<std::string> ReadSerialStamp(std::span<const uint8_t> image) {
-    if (!HoldsTable(image)) return std::nullopt;
+    if (!HoldsSerialStamp(image)) return std::nullopt;
     if (!std::equal(kSignature.begin(), kSignature.end(), image.begin() + kStampSignatureOffset) ||
         image[kStampMarkOffset] != kStampMark ||
         image[kStampSumOffset] != ByteSum(image, kCustomerConfigOffset, kCustomerConfigSize - 1)) {

@@ -11,6 +11,9 @@
 
 namespace zeq::image {
 
+// Whether the image reaches past the customer configuration table, so a stamp fits.
+bool HoldsSerialStamp(std::span<const uint8_t> image);
+
 // Writes the signature, the first 20 bytes of `serial` (zero-padded when shorter),
 // the mark byte and the table's sum; the other bytes of the table stay. An image
 // that ends before the table is left unchanged and gives kStatusInvalid.

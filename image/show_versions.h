@@ -16,7 +16,9 @@ enum class VersionTarget {
 
 // A version that cannot be found shows as "NA". For the flash, a found version is
 // also stored, bare, in the slot's controller record; one not found leaves the
-// record's text as it was. A slot outside 0-3 changes no record.
+// record's text as it was, and a flash whose image breaks the image rules shows
+// none. An image file without the header shows "NA" in the device box as well as
+// on the labels. A slot outside 0-3 changes no record.
 void ShowImageVersions(std::span<const uint8_t> image, ImageDialog& dialog, VersionTarget target, int slot);
 
 }  // namespace zeq::image

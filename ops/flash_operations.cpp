@@ -162,14 +162,22 @@ Status FlashOperations::ApplyCustomisation(std::vector<uint8_t>& image) {
         if (added != kStatusOk) return added;
     }
     if (d_.settings.serialnumber_enable == 1) {
+        // A production line relies on the stamp: a controller that cannot get it fails
+        // here, before its flash is touched, rather than pass unstamped or carry the
+        // previous controller's serial number.
+        if (!image::HoldsSerialStamp(image)) {
+            Sayf(kMsgSerialNoRoomFormat, d_.settings.load_fw.c_str());
+            return kStatusInvalid;
+        }
         if (d_.settings.BarCode_enable == 1) {
             std::string serial;
-            if (d_.serial_dialog.EnterSerialNumber(d_.settings.SN_Numbers, serial)) {
-                d_.settings.ATA_Serial = serial;
-                d_.serial_dialog.ShowSerialNumber(d_.settings.ATA_Serial.str());
-            } else {
+            if (!d_.serial_dialog.EnterSerialNumber(d_.settings.SN_Numbers, serial)) {
                 d_.boxes.ShowOk(kBoxScanFailed);
+                Say(kMsgSerialNotScanned);
+                return kStatusFail;
             }
+            d_.settings.ATA_Serial = serial;
+            d_.serial_dialog.ShowSerialNumber(d_.settings.ATA_Serial.str());
         }
         image::StampSerialNumber(image, d_.settings.ATA_Serial.str());
         Sayf(kMsgSerialAddedFormat, d_.settings.ATA_Serial.c_str());
@@ -180,6 +188,13 @@ Status FlashOperations::ApplyCustomisation(std::vector<uint8_t>& image) {
 // Update mode: keep the tables asked for, then erase, program and verify.
 Status FlashOperations::WriteFlash(int slot, std::vector<uint8_t>& image) {
     FlashPartRecord& part = d_.flash_records[static_cast<size_t>(slot)];
+    const bool register_table_only = d_.settings.update_rom == 0 && d_.settings.register_table_only == 1;
+    // Keeping the rest of the chip needs its real size: a part known only by the
+    // defaults may be smaller, and reading it whole would wrap around its start.
+    if (register_table_only && part.not_in_list == kPartNotInList) {
+        Say(kMsgRegisterTableUnknownCapacity);
+        return kStatusFail;
+    }
     const auto keep = [&](uint32_t offset, uint32_t length, const char* fail_text) {
         if (offset >= image.size()) return;  // the image has no such table to fill
         const auto span = std::span(image).subspan(offset, std::min<size_t>(length, image.size() - offset));
@@ -194,7 +209,7 @@ Status FlashOperations::WriteFlash(int slot, std::vector<uint8_t>& image) {
 
     std::span<const uint8_t> to_write = image;
     std::vector<uint8_t> whole;
-    if (d_.settings.update_rom == 0 && d_.settings.register_table_only == 1) {
+    if (register_table_only) {
         // Only the register table changes. A chip erase takes everything, so the rest
         // of the flash is read first and written back around the new table.
         whole = Buffer(CapacityBytes(slot));

@@ -70,6 +70,10 @@ inline constexpr const char* kMsgErasePass = "Erase SPI flash ROM......PASS";
 inline constexpr const char* kMsgNotValidFormat = "%s is not a valid ZEQ742X/R SPI ROM file!!!";
 inline constexpr const char* kBoxScanFailed = "\r\n\r\nScan BarCode Failed!!!!!!\r\n\r\n";
 inline constexpr const char* kMsgSerialAddedFormat = "Add ATA Serial Number[%s]";
+inline constexpr const char* kMsgSerialNoRoomFormat = "%s is too short to add ATA Serial Number!!!";
+inline constexpr const char* kMsgSerialNotScanned = "Scan BarCode Failed, SPI flash ROM is not updated!!!";
+inline constexpr const char* kMsgRegisterTableUnknownCapacity =
+    "The capacity of SPI flash ROM is unknown, can't update register table only!!!";
 inline constexpr const char* kMsgStartFormat = "%s SPI flash ROM start:";  // "update" / "check"
 inline constexpr const char* kMsgControllerFormat = "Controller %d : PCI bus %02d, device %02d function %02d ...";
 inline constexpr const char* kMsgTooSmall = "The capacity of SPI flash ROM is less than ZEQ742X/R SPI ROM file!!!";
@@ -81,5 +85,23 @@ inline constexpr const char* kMsgComparePass = "Compare SPI flash ROM......PASS!
 inline constexpr const char* kMsgCompareFail = "Compare SPI flash ROM......FAIL!!!";
 inline constexpr const char* kMsgReportDoneFormat = "Get SPI controller dev%2d SPI ROM version done!!!";
 inline constexpr const char* kSavedRomFormat = "Dev_%d.rom";
+
+}  // namespace zeq
+
+namespace zeq {
+
+// "Set" (link mode of one port on every controller).
+inline constexpr const char* kMsgSetModeStart = "Message:\r\n";
+inline constexpr const char* kMsgSetModeNoController = "There is not any 742x controller be found!!\r\n";
+inline constexpr const char* kMsgSetModeBeginFormat = "Begin to SetMode Port[%d]SATA Gen[%d] Mode : ";  // port, gen + 1
+inline constexpr const char* kMsgSetModeUnknownMode = " Unknowned";
+inline constexpr const char* kMsgSetModeDisableFailFormat = "SetModeTest Disable [%d] Failed [%d]";
+inline constexpr const char* kMsgSetModeFailFormat = "SetModeTest [%d] Failed [%d]";
+inline constexpr const char* kMsgSetModeSuccessFormat = "SetModeTest Port %d [%d] Success!!";  // port, slot
+inline constexpr const char* kTraceSetModePort1 = "\r\n%s:%d:^ 742xController[%d], Set Mode Successful!!!\r\n";
+
+// "READ SN" (the serial number stamped in each controller's flash).
+inline constexpr const char* kMsgSerialNumberFormat = "Dev[%d] Serial Number: %s\r\n";
+inline constexpr const char* kMsgNoSerialNumberFormat = "Dev[%d] No Serial Number!!\r\n";
 
 }  // namespace zeq

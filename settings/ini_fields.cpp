@@ -18,10 +18,11 @@ bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// A text is one line of the file: a line break inside it would end the key's line
-// early and make the rest of the text read back as a line of its own.
+// A text is one line of the file. Only a line feed ends a line when the file is
+// read back, so only a line feed would cut the key's line early (and make the rest
+// read back as a line of its own); a carriage return inside a text reloads as it is.
 std::string_view FirstLineOf(std::string_view text) {
-    return text.substr(0, text.find_first_of("\r\n"));
+    return text.substr(0, text.find('\n'));
 }
 
 std::string FormatNumberLine(const std::string& name, int32_t value, IniLineFormat format) {

@@ -62,17 +62,19 @@ void IniLoader::Feed(std::string_view bytes) {
         std::string_view piece = bytes.substr(0, lf);
         bytes.remove_prefix(lf + 1);
         if (partial_line_.empty()) {
-            TakeLine(piece);
+            TakeLine(piece, true);
         } else {
             partial_line_.append(piece);
-            TakeLine(partial_line_);
+            TakeLine(partial_line_, true);
             partial_line_.clear();
         }
     }
 }
 
-void IniLoader::TakeLine(std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+void IniLoader::TakeLine(std::string_view line, bool ended_by_lf) {
+    // The CR of a CR LF pair is part of the line end; a CR anywhere else (inside a
+    // text, or the last byte of a file without a final LF) is part of the line.
+    if (ended_by_lf && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) return;  // empty lines are neither read nor counted
 
     size_t equals = line.find('=');
@@ -95,7 +97,7 @@ void IniLoader::TakeLine(std::string_view line) {
 bool IniLoader::Finish(const std::string& program_directory,
                        const ShowMessageBox& show_message_box) {
     if (!partial_line_.empty()) {
-        TakeLine(partial_line_);
+        TakeLine(partial_line_, false);
         partial_line_.clear();
     }
 

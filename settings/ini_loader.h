@@ -16,7 +16,8 @@ public:
     // Clears the record; the loader fills it and must not outlive it.
     explicit IniLoader(CIni& record);
 
-    // The next bytes of the file. Lines end at LF; a CR just before the LF is dropped.
+    // The next bytes of the file. Lines end at LF; a CR just before the LF is dropped,
+    // any other CR stays in the line.
     void Feed(std::string_view bytes);
 
     // End of the file: takes a last line without LF, then runs the version check
@@ -25,7 +26,7 @@ public:
     bool Finish(const std::string& program_directory, const ShowMessageBox& show_message_box);
 
 private:
-    void TakeLine(std::string_view line);
+    void TakeLine(std::string_view line, bool ended_by_lf);
 
     CIni& record_;
     std::string partial_line_;

@@ -11,12 +11,13 @@
 
 namespace zeq {
 
-// Appends the lines of this write (date and time read once from `clock`), with the
-// header first when the day's file is new. A log that exists but fails
-// FileAccessible (read-only, a directory) is left unwritten, and then no copy is
-// made. The copy replaces a file at savelog_path whole; a read-only file or a
-// directory there makes it fail. Nothing is reported: the result is true when the
-// log, and the copy if one was asked for, were written.
+// Appends the rows of this write (date and time read once from `clock`), with the
+// header first whenever the day's file is empty. Each row is one checked append: a
+// row cut short by a full disk is taken off again and the write ends there. A log
+// that exists but fails FileAccessible (read-only, a directory) is left unwritten,
+// and then no copy is made. The copy replaces a file at savelog_path whole; a
+// read-only file or a directory there makes it fail. Nothing is reported: the
+// result is true when the log, and the copy if one was asked for, were written.
 bool WriteResultLog(const CIni& settings, const ControllerRecords& records,
                     int controller_count, const std::string& program_directory, Clock& clock);
 

@@ -13,6 +13,17 @@ const char* PassOrFail(const ControllerRecord& record) {
     return record.result_ok == 1 ? "PASS" : "FAIL";
 }
 
+// A tab would open a column of its own and a CR or LF a row of its own; every
+// control character in a text column becomes a blank.
+std::string Field(std::string_view text) {
+    std::string field(text);
+    for (char& c : field) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = ' ';
+    }
+    return field;
+}
+
 }  // namespace
 
 std::string ResultLogFileName(const LocalTime& time) {
@@ -28,32 +39,33 @@ std::string ResultLogHeader(const CIni& settings) {
     return header;
 }
 
-std::string ResultLogLines(const CIni& settings, const ControllerRecords& records,
-                           int controller_count, const LocalTime& time) {
+std::vector<std::string> ResultLogRows(const CIni& settings, const ControllerRecords& records,
+                                       int controller_count, const LocalTime& time) {
     const bool check = settings.fw_check_enable != 0;
     const bool erase =
         settings.fw_update_enable != 0 && settings.erase_all_content_of_spi_flash_rom_only != 0;
     const bool update = settings.fw_update_enable != 0 && settings.update_rom != 0;
 
-    std::string lines;
+    std::vector<std::string> rows;
     const int count = std::clamp(controller_count, 0, kMaxControllers);
     for (int slot = 0; slot < count; ++slot) {
         const ControllerRecord& record = records[static_cast<size_t>(slot)];
-        lines += StringPrintf("%.4d%.2d%.2d\t%.2d:%.2d:%.2d\t%d\t%s\t", time.year, time.month,
-                              time.day, time.hour, time.minute, time.second, slot,
-                              record.fw_version.c_str());
+        std::string row = StringPrintf("%.4d%.2d%.2d\t%.2d:%.2d:%.2d\t%d\t%s\t", time.year, time.month,
+                                       time.day, time.hour, time.minute, time.second, slot,
+                                       Field(record.fw_version).c_str());
         if (settings.serialnumber_enable != 0) {
-            lines += StringPrintf("%s\t", settings.ATA_Serial.c_str());
+            row += StringPrintf("%s\t", Field(settings.ATA_Serial.str()).c_str());
         }
-        lines += StringPrintf("%d\t%d\t%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\r\n", record.bus,
-                              record.device, record.function, record.ssid.c_str(),
-                              record.svid.c_str(), check ? PassOrFail(record) : kNotRun,
-                              erase ? PassOrFail(record) : kNotRun,
-                              update ? PassOrFail(record) : kNotRun,
-                              update ? settings.load_fw.c_str() : kNotRun,
-                              record.oprom_version.c_str());
+        row += StringPrintf("%d\t%d\t%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\r\n", record.bus,
+                            record.device, record.function, Field(record.ssid).c_str(),
+                            Field(record.svid).c_str(), check ? PassOrFail(record) : kNotRun,
+                            erase ? PassOrFail(record) : kNotRun,
+                            update ? PassOrFail(record) : kNotRun,
+                            update ? Field(settings.load_fw.str()).c_str() : kNotRun,
+                            Field(record.oprom_version).c_str());
+        rows.push_back(std::move(row));
     }
-    return lines;
+    return rows;
 }
 
 }  // namespace zeq

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/clock.h"
 #include "hw/controller_record.h"
@@ -13,13 +14,15 @@ namespace zeq {
 // "YYYYMMDD.log" for the local date.
 std::string ResultLogFileName(const LocalTime& time);
 
-// The column titles, written once when a day's file is created. The serial number
+// The column titles, written whenever the day's file is empty. The serial number
 // column is there when serialnumber_enable is set.
 std::string ResultLogHeader(const CIni& settings);
 
-// One line per controller, slot 0 to controller_count - 1, all stamped with `time`.
-// A count above kMaxControllers is taken as kMaxControllers.
-std::string ResultLogLines(const CIni& settings, const ControllerRecords& records,
-                           int controller_count, const LocalTime& time);
+// One row per controller, slot 0 to controller_count - 1, all stamped with `time`,
+// each ending in CR LF. A count above kMaxControllers is taken as kMaxControllers.
+// Control characters (tab, CR, LF, ...) inside a text column are written as blanks,
+// so a row always has its columns and ends where it should.
+std::vector<std::string> ResultLogRows(const CIni& settings, const ControllerRecords& records,
+                                       int controller_count, const LocalTime& time);
 
 }  // namespace zeq

@@ -59,7 +59,11 @@ Status CSPIFlash::WriteStatus(FlashPartRecord& record, std::span<const uint8_t> 
 
 // Reads the status until `done(status)`; more than `limit_ms` gives -9. `initial`
 // is what a status read that fails leaves in place, chosen so that it never
-// counts as done.
+// counts as done. The time is noted before the first read, so the limit covers the
+// whole wait, and each pass tests the status before the time: a read that finds the
+// chip done counts even when it ends past the limit (a worker descheduled under
+// load), so a finished erase or program is never reported as a time-out, while a
+// chip that stays busy still gives -9 once the limit has passed.
 template <class Done>
 Status CSPIFlash::WaitStatus(FlashPartRecord& record, uint64_t limit_ms, uint8_t initial,
                              Done done) const {

@@ -56,9 +56,9 @@ inline constexpr ModeEdits kModeEdits[5] = {
     {{{kPortSpeedMode, 0xFC, 0x0C}, {}}, 1},                         // mode 5
 };
 
-// The ports are given this long (checked every 100 ms) to finish the last
-// setting before the test settings are switched off.
-inline constexpr uint32_t kSettleLimitMs = 900;
+// The ports are given nine looks at the state byte, 100 ms apart, to finish the
+// last setting before the test settings are switched off.
+inline constexpr int kSettleReads = 9;
 inline constexpr uint32_t kSettlePauseMs = 100;
 
 }  // namespace zeq::link_reg

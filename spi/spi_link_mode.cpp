@@ -2,7 +2,6 @@
 // directly (physical memory access), not through the SPI register window.
 #include <optional>
 
-#include "common/wait.h"
 #include "hw/physical_memory.h"
 #include "spi/link_mode_registers.h"
 #include "spi/spi_ctrl.h"
@@ -59,18 +58,16 @@ Status CSPICtrl::SetModeTestDisable(const SpiContext& context,
                                     const ControllerRecord& controller) const {
     LinkRegisters regs(context, controller);
 
-    Status failed = kStatusOk;
-    const WaitResult settled =
-        PollUntil(*context.clock, link_reg::kSettleLimitMs, context.stop, [&] {
-            uint8_t state = 0;
-            failed = regs.Read(link_reg::kLinkState, state);
-            if (failed != kStatusOk) return true;
-            context.clock->sleep_ms(link_reg::kSettlePauseMs);
-            return (state & link_reg::kLinkSettling) == 0;
-        });
-    if (failed != kStatusOk) return failed;
-    if (settled == WaitResult::kStopped) return kStatusTimeout;
-    // Still settling after the limit: the settings are switched off anyway.
+    // Counted reads, not elapsed time: on a loaded machine a time limit would give
+    // the ports fewer looks than they are due. Still settling after the last one:
+    // the settings are switched off anyway.
+    for (int look = 0; look < link_reg::kSettleReads; ++look) {
+        uint8_t state = 0;
+        if (const Status rc = regs.Read(link_reg::kLinkState, state); rc != kStatusOk) return rc;
+        context.clock->sleep_ms(link_reg::kSettlePauseMs);
+        if ((state & link_reg::kLinkSettling) == 0) break;
+        if (context.stop.stop_requested()) return kStatusTimeout;
+    }
 
     if (const Status rc = regs.Edit({link_reg::kLinkControl, link_reg::kLinkControlKeep, 0});
         rc != kStatusOk) {

@@ -21,6 +21,21 @@ Bytes OptionRomOnlyImage() {
 
 Bytes NoSignature(size_t size) { return Bytes(size, 0x00); }
 
+// A header with no section at all, cut to 0x400 bytes (image_length and sum fixed).
+Bytes HeaderOnlyImage() {
+    Bytes img = BuildImage({});
+    img.resize(0x400);
+    SetHeaderWord(img, kHdrImageLength, 0x400);
+    return img;
+}
+
+// Describes an empty section at `offset` with the given CRC (the header sum fixed).
+void EmptySection(Bytes& img, size_t descriptor, uint32_t offset, uint32_t crc) {
+    WriteU32(img, descriptor, offset);
+    WriteU32(img, descriptor + 4, 0);
+    SetHeaderWord(img, descriptor + 8, crc);
+}
+
 struct Case {
     std::string name;
     std::function<Bytes()> make;
@@ -108,10 +123,56 @@ const Case kCases[] = {
          SetHeaderWord(img, kHdrExtraLength, 0x100);
      },
      ImageRule::kValid},
+    // A section of length 0 covers no bytes, so it never runs past the end and its
+    // CRC is that of nothing: 0.
+    {"EmptyOptionRomPastTheEndOfAShortFile", HeaderOnlyImage,
+     [](Bytes& img) { EmptySection(img, kHdrOpromOffset, kOptionRomOffset, 0); }, ImageRule::kValid},
+    {"EmptyFirmwareWithItsOffsetPastTheEnd", test::FullImage,
+     [](Bytes& img) { EmptySection(img, kHdrFwOffset, 0xFFFFFFF0, 0); }, ImageRule::kValid},
+    {"EmptyExtraSectionPastTheEnd", test::FullImage,
+     [](Bytes& img) { EmptySection(img, kHdrExtraOffset, 0x7FFFFFFF, 0); }, ImageRule::kValid},
+    {"EmptySectionWithACrcOtherThanZero", test::FullImage,
+     [](Bytes& img) { EmptySection(img, kHdrExtraOffset, 0x7FFFFFFF, 0x1234); }, ImageRule::kExtraCrc},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, ImageValidationTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& param_info) { return param_info.param.name; });
+
+// A flash read back: the image, then what the chip erase left (0xFF) up to 64 KB.
+Bytes OnFlash(Bytes img) {
+    img.resize(64 * 1024, 0xFF);
+    return img;
+}
+
+TEST(FlashImageTest, ChecksTheImageInTheFirstImageLengthBytesOfTheFlash) {
+    const Bytes image = test::FullImage();
+    const size_t fw = test::HeaderWord(image, kHdrFwOffset);
+    struct FlashCase {
+        const char* name;
+        Bytes flash;
+        ImageRule expected;
+    };
+    Bytes cut_short = OnFlash(image);  // programming stopped inside the firmware section
+    std::fill(cut_short.begin() + static_cast<ptrdiff_t>(fw + 0x100), cut_short.end(), 0xFF);
+    Bytes too_long = OnFlash(image);
+    SetHeaderWord(too_long, kHdrImageLength, 64 * 1024 + 1);
+    Bytes bad_sum = OnFlash(image);
+    bad_sum[kHdrSum] += 1;
+    Bytes bad_sum_and_length = too_long;
+    bad_sum_and_length[kHdrSum] += 1;
+    const FlashCase cases[] = {
+        {"valid image, erased rest", OnFlash(image), ImageRule::kValid},
+        {"image filling the whole chip", image, ImageRule::kValid},
+        {"erased chip", Bytes(64 * 1024, 0xFF), ImageRule::kValid},
+        {"update cut short", cut_short, ImageRule::kFirmwareCrc},
+        {"image_length beyond the chip", too_long, ImageRule::kImageLength},
+        {"header sum wrong", bad_sum, ImageRule::kHeaderSum},
+        {"header sum wrong and length beyond the chip", bad_sum_and_length, ImageRule::kHeaderSum},
+    };
+    for (const FlashCase& c : cases) {
+        EXPECT_EQ(CheckFlashImage(c.flash), c.expected) << c.name << ": " << DescribeRule(CheckFlashImage(c.flash));
+    }
+}
 
 TEST(ImageBuilderTest, SealingAfterAChangeMakesTheImageValidAgain) {
     Bytes img = test::FullImage();

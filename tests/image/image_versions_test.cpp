@@ -149,6 +149,21 @@ TEST_F(ShowImageVersionsTest, FlashWithoutHeaderShowsNaAndKeepsTheRecord) {
     EXPECT_EQ(ui.records[0].fw_version, "old fw");
 }
 
+TEST_F(ShowImageVersionsTest, FlashWhoseImageBreaksTheRulesShowsNoVersion) {
+    // Programming runs upwards from address 0: an update stopped inside the firmware
+    // section leaves the header and the version bytes in place over a broken image.
+    Bytes flash = test::FullImage();
+    const size_t fw = FwAt(flash);
+    flash.resize(512 * 1024, 0xFF);
+    std::fill(flash.begin() + static_cast<ptrdiff_t>(fw + 0x80), flash.end(), 0xFF);
+    ASSERT_EQ(FirmwareVersion(flash), "120921_00_00_01");
+
+    ShowImageVersions(flash, dialog, VersionTarget::kFlash, 1);
+    EXPECT_EQ(ui.device_lines, (std::vector<std::string>{"OPROM Version: NA", "FW Version: NA"}));
+    EXPECT_EQ(ui.records[1].fw_version, "old fw");
+    EXPECT_EQ(ui.records[1].oprom_version, "old oprom");
+}
+
 TEST_F(ShowImageVersionsTest, ImageFileVersionsGoToTheLabelsOnly) {
     ShowImageVersions(test::FullImage(), dialog, VersionTarget::kImageFile, 0);
     EXPECT_EQ(ui.oprom_label, "OPROM Version: 1.07");
@@ -157,12 +172,13 @@ TEST_F(ShowImageVersionsTest, ImageFileVersionsGoToTheLabelsOnly) {
     EXPECT_EQ(ui.records[0].fw_version, "old fw");
 }
 
-TEST_F(ShowImageVersionsTest, ImageFileWithoutHeaderSetsTheLabelsToNa) {
+TEST_F(ShowImageVersionsTest, ImageFileWithoutHeaderShowsNaOnTheLabelsAndInTheDeviceBox) {
     ShowImageVersions(test::FullImage(), dialog, VersionTarget::kImageFile, 0);
     ShowImageVersions(Bytes(0x1000, 0), dialog, VersionTarget::kImageFile, 0);
     EXPECT_EQ(ui.oprom_label, "OPROM Version: NA");
     EXPECT_EQ(ui.fw_label, "FW Version: NA");
-    EXPECT_TRUE(ui.device_lines.empty());
+    EXPECT_EQ(ui.device_lines, (std::vector<std::string>{"OPROM Version: NA", "FW Version: NA"}));
+    EXPECT_EQ(ui.records[0].fw_version, "old fw");
 }
 
 TEST_F(ShowImageVersionsTest, SlotOutsideTheRecordsChangesNoRecord) {

@@ -12,7 +12,7 @@
 #include "image/subsystem_ids.h"
 #include "ops/flash_operations.h"
 #include "ops/image_settings_view.h"
-#include "tests/support/sim_machine_dir.h"
+#include "tests/ops/sim_controllers.h"
 
 namespace {
 
@@ -54,29 +54,12 @@ image::Bytes MakeImage(size_t firmware_size = 0x6000, uint8_t fill = 0x5A) {
     return image::BuildImage(parts);
 }
 
-std::string Controllers(const std::vector<std::string>& flashes) {
-    std::string json = R"({ "controllers": [)";
-    for (size_t i = 0; i < flashes.size(); ++i) {
-        json += std::string(i ? "," : "") + R"({ "bus": )" + std::to_string(i + 1) +
-                R"(, "device": 0, "function": 0, "device_id": "0x0742", )" + flashes[i] + "}";
-    }
-    return json + "] }";
-}
+std::string Controllers(const std::vector<std::string>& flashes) { return test::SimControllers(flashes); }
 
-std::string Flash(const std::string& part, size_t index) {
-    return R"("flash": { "part": ")" + part + R"(", "contents": "flash)" + std::to_string(index) +
-           R"(.bin", "timing": "instant" })";
-}
+std::string Flash(const std::string& part, size_t index) { return test::SimFlash(part, index); }
 
-class Operations : public testing::Test {
+class Operations : public test::SimControllersTest {
 protected:
-    // Writes the machine (and flash files given beforehand), loads it and scans.
-    void Load(const std::string& machine_json) {
-        machine_.WriteMachine(machine_json);
-        DriverIo().UnloadZeqIODriver();
-        ASSERT_NE(DriverIo().LoadZeqIODriver(), 0u);
-        utility_.ScanPciBus();
-    }
     void WriteFlashFile(size_t index, const std::string& bytes) {
         test::WriteFileBytes(machine_.file("flash" + std::to_string(index) + ".bin"), bytes);
     }
@@ -85,8 +68,6 @@ protected:
         test::WriteFileBytes(program_dir_.file("fw.rom"), std::string(image.begin(), image.end()));
         settings_.load_fw = program_dir_.file("fw.rom");
     }
-    void TearDown() override { DriverIo().UnloadZeqIODriver(); }
-
     FlashOperations& Ops() {
         if (!ops_) {
             ops_ = std::make_unique<FlashOperations>(FlashOperationsDeps{
@@ -96,13 +77,6 @@ protected:
         return *ops_;
     }
 
-    test::SimMachineDir machine_{"{}"};
-    test::TempDir program_dir_;
-    CUtility utility_{DriverIo(), program_dir_.path()};
-    CSPICtrl spi_;
-    CSPIFlash flash_;
-    SpiControllerRecords spi_records_{};
-    FlashPartRecords flash_records_{};
     CIni settings_;
     RecordingDialog dialog_;
     Clock* clock_ = &SystemClock();
@@ -199,17 +173,44 @@ TEST_F(Operations, UpdateStampsSubsystemIdsAndTheScannedSerialNumber) {
               dialog_.messages.end());
 }
 
-TEST_F(Operations, ACancelledScanKeepsTheSerialNumberHeld) {
-    UseImage(MakeImage());
-    Load(Controllers({Flash("MX25L4006E", 0)}));
+TEST_F(Operations, ACancelledScanFailsThatControllerBeforeItsFlashIsTouched) {
+    const image::Bytes img = MakeImage();
+    UseImage(img);
+    WriteFlashFile(1, Pattern(512, 6));
+    Load(Controllers({Flash("MX25L4006E", 0), Flash("MX25L4006E", 1)}));
     settings_.serialnumber_enable = 1;
     settings_.BarCode_enable = 1;
-    settings_.ATA_Serial = "OLDSERIAL";
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, stop_.get_token()), kStatusOk);
+    dialog_.scanned = {"SN0000000001"};  // the second scan is cancelled
+    ASSERT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, stop_.get_token()), kStatusOk);
+
+    dialog_.messages.clear();
+    EXPECT_EQ(Ops().UpdateFirmware(1, UpdateMode::kUpdate, stop_.get_token()), kStatusFail);
     EXPECT_EQ(dialog_.boxes, Lines{"\r\n\r\nScan BarCode Failed!!!!!!\r\n\r\n"});
-    const std::string flash = FlashFile(0);
-    EXPECT_EQ(image::ReadSerialStamp(std::span(reinterpret_cast<const uint8_t*>(flash.data()), flash.size())),
-              "OLDSERIAL");
+    EXPECT_EQ(dialog_.messages,
+              (Lines{"Begin to update the firmware....", "Scan BarCode Failed, SPI flash ROM is not updated!!!"}));
+    EXPECT_EQ(FlashFile(1), Pattern(512, 6));
+    EXPECT_EQ(settings_.ATA_Serial.str(), "SN0000000001");
+    EXPECT_EQ(dialog_.serial_box, "SN0000000001");
+}
+
+TEST_F(Operations, AnImageTooShortForTheSerialStampFailsBeforeTheScanAndTheFlash) {
+    const image::Bytes short_image(0x3FF, 0x00);  // no header: valid, but ends inside 0x300-0x3FF
+    for (const uint8_t barcode : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(int{barcode});
+        UseImage(short_image);
+        WriteFlashFile(0, Pattern(512, 7));
+        Load(Controllers({Flash("MX25L4006E", 0)}));
+        settings_.serialnumber_enable = 1;
+        settings_.BarCode_enable = barcode;
+        settings_.ATA_Serial = "HELD";
+        dialog_.scanned = {"SN0000000002"};
+        dialog_.messages.clear();
+        EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, stop_.get_token()), kStatusInvalid);
+        EXPECT_EQ(dialog_.messages, (Lines{"Begin to update the firmware....",
+                                           settings_.load_fw.str() + " is too short to add ATA Serial Number!!!"}));
+        EXPECT_EQ(dialog_.scanned.size(), 1u);  // nobody was asked to scan
+        EXPECT_EQ(FlashFile(0), Pattern(512, 7));
+    }
 }
 
 TEST_F(Operations, SkippingTheCustomerTableKeepsTheFlashsOwn) {
@@ -240,6 +241,17 @@ TEST_F(Operations, RegisterTableOnlyUpdateKeepsTheRestOfTheFlash) {
     std::string expected = old_flash;
     std::copy_n(new_image.begin(), 0x100, expected.begin());
     EXPECT_EQ(FlashFile(0), expected);
+}
+
+TEST_F(Operations, RegisterTableOnlyUpdateOfAPartOfUnknownSizeIsRefusedBeforeErasing) {
+    UseImage(MakeImage());
+    WriteFlashFile(0, Pattern(128, 8));  // really 128 KB; the defaults say 512 KB
+    Load(Controllers({R"("flash": { "jedec_id": "12 34 56", "size_kb": 128, "contents": "flash0.bin" })"}));
+    settings_.update_rom = 0;
+    settings_.register_table_only = 1;
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, stop_.get_token()), kStatusFail);
+    EXPECT_EQ(dialog_.messages.back(), "The capacity of SPI flash ROM is unknown, can't update register table only!!!");
+    EXPECT_EQ(FlashFile(0), Pattern(128, 8));
 }
 
 TEST_F(Operations, AnImageLargerThanTheFlashIsRefusedBeforeAnyWrite) {
@@ -301,6 +313,21 @@ TEST_F(Operations, TheVersionReportFillsTheRecordAndTheDeviceBox) {
     EXPECT_EQ(Ops().ReportSpiRomVersion(0, stop_.get_token()), kStatusFail);
     EXPECT_EQ(dialog_.messages.back(), "Can't detect SPI flash ROM dev 0 on ZEQ742X/R!!!");
     EXPECT_EQ(utility_.record(0).fw_version, "NA");
+}
+
+// Programming runs upwards from address 0, so an update cut short leaves the header
+// and the version bytes over a half-written image.
+TEST_F(Operations, AFlashLeftHalfWrittenReportsNoVersion) {
+    const image::Bytes img = MakeImage();
+    std::string flash = Str(img) + std::string(512 * 1024 - img.size(), '\xFF');
+    std::fill(flash.begin() + 0x3000, flash.end(), '\xFF');
+    WriteFlashFile(0, flash);
+    Load(Controllers({Flash("MX25L4006E", 0)}));
+    utility_.record(0).fw_version = "120921_00_00_01";  // from an earlier listing
+    EXPECT_EQ(Ops().ReportSpiRomVersion(0, stop_.get_token()), kStatusOk);
+    EXPECT_EQ(utility_.record(0).fw_version, "NA");
+    EXPECT_EQ(utility_.record(0).oprom_version, "NA");
+    EXPECT_EQ(dialog_.device_lines, (Lines{"OPROM Version: NA", "FW Version: NA"}));
 }
 
 }  // namespace

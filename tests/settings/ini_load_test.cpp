@@ -115,6 +115,14 @@ const ParseCase kParseCases[] = {
      [](const CIni& r) { EXPECT_EQ(r.svid, "AB"); }},
     {"TheLastLineNeedsNoLineEnd", "ver=24\r\nssid=2A05", true,
      [](const CIni& r) { EXPECT_EQ(r.ssid, "2A05"); }},
+    // Only LF ends a line: the CR of a CR LF pair is part of the line end, any
+    // other CR belongs to the line.
+    {"ACrInsideATextStaysInIt", "ver=24\r\nATA_Serial=AB\rCD\r\n", true,
+     [](const CIni& r) { EXPECT_EQ(r.ATA_Serial, "AB\rCD"); }},
+    {"ALoneCrAfterTheLastLineFeedIsAnInvalidLine", "ver=24\r\nssid=2A05\r\n\r", false,
+     [](const CIni& r) { EXPECT_EQ(r.ssid, "2A05"); }},
+    {"ACrEndingTheLastLineIsTrimmedFromItsValue", "ver=24\r\nssid=2A05\r", true,
+     [](const CIni& r) { EXPECT_EQ(r.ssid, "2A05"); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniParseTest, ::testing::ValuesIn(kParseCases),

@@ -147,16 +147,29 @@ TEST_F(IniSaveTest, TextsLongerThanTheirFieldAreCutAtTheFieldLength) {
     EXPECT_EQ(record.load_fw.str(), std::string(254, 'c'));
 }
 
-// A line break in a text must not let the rest of the text become a line of its own.
-TEST_F(IniSaveTest, ATextWithALineBreakSavesOnlyItsFirstLine) {
-    CIni r = PopulatedRecord();
-    r.fw_update_enable = 0;
-    r.ATA_Serial = "SN1\r\nver=23";
-    ASSERT_TRUE(r.SaveIni(dir.file("x.ini")));
-    EXPECT_TRUE(LoadFile(dir.file("x.ini")).ok);
-    EXPECT_EQ(record.ATA_Serial, "SN1");
-    EXPECT_EQ(record.ver, 24);
-    EXPECT_EQ(record.ini_auto_mode, 0);
+// Only a line feed ends a line when the file is read back: a text is saved up to
+// its first LF (so the rest cannot become a line of its own), and a CR inside it
+// reloads as it was.
+TEST_F(IniSaveTest, ATextReloadsUpToItsFirstLineFeed) {
+    const struct {
+        const char* saved;
+        const char* reloaded;
+    } cases[] = {
+        {"AB\rCD", "AB\rCD"},
+        {"SN1\r\nver=23", "SN1"},
+        {"SN2\nver=23\r", "SN2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        CIni r = PopulatedRecord();
+        r.fw_update_enable = 0;
+        r.ATA_Serial = c.saved;
+        ASSERT_TRUE(r.SaveIni(dir.file("x.ini")));
+        EXPECT_TRUE(LoadFile(dir.file("x.ini")).ok);
+        EXPECT_EQ(record.ATA_Serial, c.reloaded);
+        EXPECT_EQ(record.ver, 24);
+        EXPECT_EQ(record.ini_auto_mode, 0);
+    }
 }
 
 }  // namespace

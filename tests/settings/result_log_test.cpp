@@ -1,7 +1,10 @@
 #include "settings/result_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -138,6 +141,73 @@ TEST_F(ResultLogTest, AReadOnlyLogIsLeftUnwrittenAndNotCopied) {
     EXPECT_FALSE(Write(2));
     EXPECT_EQ(Log(), "old");
     EXPECT_FALSE(std::filesystem::exists(dir.file("copy.log")));
+}
+
+TEST_F(ResultLogTest, AnEmptyFileLeftByAnEarlierRunGetsTheHeader) {
+    WriteFileBytes(dir.file("20240131.log"), "");  // that run ended right after creating it
+    ASSERT_TRUE(Write(1));
+    EXPECT_EQ(Log(), std::string(kHeader) +
+                         "20240131\t07:05:09\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\t \tPASS\tPASS\tfw.rom\t1.07\r\n");
+}
+
+// While the log's size is capped, as on a full disk, writes past `size` bytes fail.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t size) {
+        old_signal_ = std::signal(SIGXFSZ, SIG_IGN);  // fail the write instead of ending the process
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit capped = old_;
+        capped.rlim_cur = size;
+        ::setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeCap() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_signal_);
+    }
+    FileSizeCap(const FileSizeCap&) = delete;
+    FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+private:
+    rlimit old_{};
+    void (*old_signal_)(int) = SIG_DFL;
+};
+
+TEST_F(ResultLogTest, ARowCutByAFullDiskIsTakenOffAndTheNextRowStartsItsOwnLine) {
+    const std::string row0 =
+        "20240131\t07:05:09\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\t \tPASS\tPASS\tfw.rom\t1.07\r\n";
+    const std::string row1 = "20240131\t07:05:09\t1\tNA\t130\t31\t7\t0000\t1D42\t \tFAIL\tFAIL\tfw.rom\tNA\r\n";
+    struct Case {
+        const char* name;
+        size_t room;  // bytes the disk takes
+        std::string left;
+    };
+    const std::string header = kHeader;
+    const Case cases[] = {
+        {"inside the header: the file stays empty", header.size() / 2, ""},
+        {"inside the second row: the first stays whole", header.size() + row0.size() + 10, header + row0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir here;
+        {
+            FileSizeCap cap(c.room);
+            EXPECT_FALSE(WriteResultLog(settings, records, 2, here.path(), clock));
+        }
+        EXPECT_EQ(ReadFileBytes(here.file("20240131.log")), c.left);
+        ASSERT_TRUE(WriteResultLog(settings, records, 2, here.path(), clock));
+        EXPECT_EQ(ReadFileBytes(here.file("20240131.log")), c.left + (c.left.empty() ? header : "") + row0 + row1);
+    }
+}
+
+TEST_F(ResultLogTest, ControlCharactersInsideAColumnAreWrittenAsBlanks) {
+    settings.serialnumber_enable = 1;
+    settings.ATA_Serial = "SN\x01\x7F" "1";
+    settings.load_fw = "/images/a\tb\r\nc.rom";
+    records[0].fw_version = "01\r02";
+    records[0].ssid = "2A\n5";
+    ASSERT_TRUE(Write(1));
+    EXPECT_EQ(Log(), std::string(kSerialHeader) +
+                         "20240131\t07:05:09\t0\t01 02\tSN  1\t3\t0\t0\t2A 5\t1D42\t \tPASS\tPASS\t/images/a b  c.rom\t1.07\r\n");
 }
 
 }  // namespace

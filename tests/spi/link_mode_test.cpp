@@ -71,15 +71,20 @@ TEST_F(LinkModeTest, DisableWaitsForThePortsThenReenablesTheFlaggedOnes) {
         {0x01, {{B + 0x829, 0xFB}, {B + 0xD56, 0xF1}}, 100 + 2 * 200},
         {0x00, {{B + 0x829, 0xFB}}, 100 + 200},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(int{c.state});
-        test::SpiRig rig;
-        rig.io.physical[B + 0xD54] = c.state;
-        rig.io.physical[B + 0x829] = 0xFF;
-        rig.io.physical[B + 0xD56] = 0xF0;
-        ASSERT_EQ(rig.ctrl.SetModeTestDisable(rig.Context(), rig.controller), kStatusOk);
-        EXPECT_EQ(rig.io.mem_writes, c.writes);
-        EXPECT_EQ(rig.clock.slept_ms(), c.slept_ms);
+    // The same on a loaded machine, where every look at the clock finds a quarter of
+    // a second gone: the ports still get their nine reads.
+    for (const uint32_t ms_per_clock_read : {1u, 250u}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << int{c.state} << ", " << ms_per_clock_read << " ms per clock read");
+            test::SpiRig rig;
+            rig.clock.set_step_per_read(ms_per_clock_read);
+            rig.io.physical[B + 0xD54] = c.state;
+            rig.io.physical[B + 0x829] = 0xFF;
+            rig.io.physical[B + 0xD56] = 0xF0;
+            ASSERT_EQ(rig.ctrl.SetModeTestDisable(rig.Context(), rig.controller), kStatusOk);
+            EXPECT_EQ(rig.io.mem_writes, c.writes);
+            EXPECT_EQ(rig.clock.slept_ms(), c.slept_ms);
+        }
     }
 }
 

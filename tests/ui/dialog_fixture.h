@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,12 @@ protected:
             ++logins_shown;
             return next_login;
         };
+        hooks.choose_file = [this](const FileRequest& request) {
+            file_requests.push_back(request);
+            return next_file;
+        };
         hooks.message_boxes = &boxes;
+        hooks.program_directory = program_directory;
         return hooks;
     }
 
@@ -60,6 +66,9 @@ protected:
     LoginLevels next_login;
     int logins_shown = 0;
     std::vector<std::string> checked_images;
+    std::optional<std::string> next_file;  // what the file chooser answers (nothing: Cancel)
+    std::vector<FileRequest> file_requests;
+    std::string program_directory = "/opt/zeq";
     DialogModel model{ini, Hooks()};
 };
 

@@ -48,6 +48,11 @@ TEST_F(HandlersTest, SaveFwImageLocksTheRunControlsButLeavesStartUsable) {
     EXPECT_TRUE(model.IsEnabled(id::kStart));
     EXPECT_TRUE(model.IsEnabled(id::kReScan));
     EXPECT_TRUE(model.IsEnabled(id::kCreateNewFile));
+
+    // Unchecked, no operation is left: nothing for "Start" to run.
+    model.Click(id::kSaveFwImage);
+    EXPECT_EQ(ini.save_fw_image, 0);
+    for (ControlId control : {id::kStart, id::kReScan, id::kCreateNewFile}) EXPECT_FALSE(model.IsEnabled(control));
 }
 
 TEST_F(HandlersTest, AtMostOneOfEraseUpdateAndRegisterTableIsChosen) {

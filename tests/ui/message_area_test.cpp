@@ -62,6 +62,7 @@ TEST_F(TextsTest, TheThreadsReachTheDialogThroughTheNarrowInterfaces) {
 }
 
 TEST_F(TextsTest, OneNoticePerChangedControlAndNoneWithoutAChange) {
+    LogIn(kLevel1);
     model.LockRunControls();
     changes.clear();
     model.LockRunControls();
@@ -92,6 +93,36 @@ TEST_F(TextsTest, AChangeMadeByAListenerIsDeliveredAfterTheCurrentNotice) {
     });
     model.AddMessage("first");
     EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+}
+
+// A view that applies the notices to its own copy of the two texts, as the contract in
+// model_change.h says.
+void Apply(const ModelChange& change, std::string& messages, std::string& devices) {
+    std::string& text = change.control == id::kMessageArea ? messages : devices;
+    if (change.control != id::kMessageArea && change.control != id::kDeviceBox) return;
+    if (change.kind == ChangeKind::kState) text = change.text;
+    if (change.kind == ChangeKind::kAppend) text.append("\r\n").append(change.text);
+}
+
+TEST_F(TextsTest, AViewApplyingTheNoticesLateEndsWithExactlyTheModelsTexts) {
+    model.AddMessage("before");
+    model.SetMessageText("Message:\r\n");  // "Set" starts the area afresh
+    model.AppendMessageText("There is not any 742x controller be found!!\r\n");
+    model.AddMessage("a");
+    model.SetEnabled(id::kMessageArea, false);  // a state notice for another reason
+    model.AddMessage("b");
+    model.ResetDeviceList();
+    model.AddDeviceLine("1st - Bus[01] Device[ 0] Function[ 0]");
+    model.ScrollDeviceBoxToEnd();
+    model.AddMessage("c");
+
+    // Applied only now, as a view on another thread may: no line twice, none missing.
+    std::string messages = "Message:";
+    std::string devices = "Detect ZEQ742X/R devices :";
+    for (const ModelChange& change : changes) Apply(change, messages, devices);
+    EXPECT_EQ(messages, model.Text(id::kMessageArea));
+    EXPECT_EQ(messages, "Message:\r\nThere is not any 742x controller be found!!\r\n\r\na\r\nb\r\nc");
+    EXPECT_EQ(devices, model.Text(id::kDeviceBox));
 }
 
 TEST_F(TextsTest, UnknownControlsReadAsNothing) {

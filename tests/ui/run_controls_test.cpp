@@ -43,6 +43,7 @@ TEST_F(RunControlsTest, LockDisablesWhatStartsOrChangesWorkAndNothingElse) {
 }
 
 TEST_F(RunControlsTest, UnlockWithoutFirmwareUpdateKeepsTheOperationBoxesOff) {
+    LogIn(kLevel1);
     ini.fw_update_enable = 0;
     ini.serialnumber_enable = 1;
     model.LockRunControls();
@@ -69,6 +70,7 @@ class UnlockSerialControlsTest : public DialogTest, public ::testing::WithParamI
 
 TEST_P(UnlockSerialControlsTest, FollowTheSerialNumberSettings) {
     const SerialCase& c = GetParam();
+    LogIn(kLevel1);
     ini.fw_update_enable = 1;
     ini.serialnumber_enable = c.serialnumber_enable;
     ini.BarCode_enable = c.BarCode_enable;
@@ -91,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, UnlockSerialControlsTest,
                          });
 
 TEST_F(RunControlsTest, UnlockAppliesTheSubSysBoxToTheIdBoxesAndTheRecord) {
+    LogIn(kLevel1);
     ini.fw_update_enable = 1;
     model.SetChecked(id::kSubSys, true);
     model.LockRunControls();

@@ -4,7 +4,10 @@
 #include <cstdlib>
 
 #include "ui/headless/display_probe.h"
+#include "settings/ini.h"
 #include "ui/headless/headless_boxes.h"
+#include "ui/headless/headless_front_end.h"
+#include "ui/model/dialog_model.h"
 #include "ui/headless/serial_number_entry.h"
 
 namespace {
@@ -34,6 +37,46 @@ TEST(SerialNumberEntry, ReadsLinesUntilOneIsAcceptedAndTreatsEndOfInputAsCancel)
     EXPECT_EQ(serial, "123456789ABC");
     EXPECT_FALSE(zeq::ReadSerialNumberLines(in, 0, serial));  // "ED" is too short, then input ends
     std::fclose(in);
+}
+
+TEST(HeadlessFrontEnd, EchoesTheMessageAreasLinesUnlessSilent) {
+    for (const bool silent : {false, true}) {
+        std::FILE* out = std::tmpfile();
+        zeq::CIni ini;
+        zeq::ui::DialogModel model(ini, {});
+        zeq::HeadlessFrontEnd front_end(stdin, out);
+        front_end.Attach(model, silent);
+        model.InitialiseControls();
+        model.AddMessage("Begin to read SPI rom....");
+        model.AddDeviceLine("1st - Bus[01] Device[ 0] Function[ 0]");  // not the message area
+        model.SetMessageText("Message:\r\n");
+        model.AddMessage("Read SPI flash ROM......PASS");
+        EXPECT_EQ(Drain(out), silent ? "" : "Begin to read SPI rom....\nRead SPI flash ROM......PASS\n") << silent;
+        std::fclose(out);
+    }
+}
+
+TEST(HeadlessFrontEnd, NobodyLogsInOrChoosesAFileAndARunThatNeedsAnOperatorSaysSo) {
+    std::FILE* in = std::tmpfile();
+    std::fputs("0123456789ab\n", in);
+    std::rewind(in);
+    std::FILE* out = std::tmpfile();
+    zeq::HeadlessFrontEnd front_end(in, out);
+    EXPECT_EQ(front_end.RunLogin(), zeq::ui::UnlockLevels{});
+    EXPECT_FALSE(front_end.ChooseFile({}).has_value());
+    std::string serial;
+    EXPECT_TRUE(front_end.EnterSerialNumber({.slot = 0, .sn_numbers = 0, .stop = {}}, serial));
+    EXPECT_EQ(serial, "0123456789AB");
+    EXPECT_FALSE(front_end.AskYesNo("Please reboot the system to make the new settings validate."));
+    bool closed = false;
+    front_end.RunEventLoop(true, [&] { closed = true; });
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(Drain(out),
+              "Please reboot the system to make the new settings validate.\n"
+              "742xRTORVELIN: no display: this run would wait for an operator in the production dialog, "
+              "which cannot be shown here\n");
+    std::fclose(in);
+    std::fclose(out);
 }
 
 TEST(DisplayProbe, HeadlessWhenAskedOrWithoutAnyDisplay) {

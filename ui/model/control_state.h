@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/model/control_table.h"
+#include "ui/model/login_rule.h"
 
 namespace zeq::ui {
 
@@ -58,10 +59,6 @@ struct WindowState {
 };
 
 // The two unlock flags the login dialog leaves behind.
-struct LoginLevels {
-    bool level1 = false;
-    bool level2 = false;
-    friend bool operator==(const LoginLevels&, const LoginLevels&) = default;
-};
+using LoginLevels = UnlockLevels;
 
 }  // namespace zeq::ui

@@ -8,6 +8,19 @@
 #include "ui/model/dialog_texts.h"
 
 namespace zeq::ui {
+namespace {
+
+// The controls that start work on the controllers: disabled while the model is busy.
+constexpr ControlId kWorkControls[] = {id::kStart, id::kReScan, id::kSetPort0, id::kSetPort1, id::kReadSn};
+
+bool IsWorkControl(ControlId control) {
+    return std::find(std::begin(kWorkControls), std::end(kWorkControls), control) != std::end(kWorkControls);
+}
+
+// The two multi-line boxes whose state notices carry their whole text.
+bool IsTextBox(ControlId control) { return control == id::kMessageArea || control == id::kDeviceBox; }
+
+}  // namespace
 
 DialogModel::DialogModel(CIni& settings, DialogModelHooks hooks)
     : settings_(settings), hooks_(std::move(hooks)) {
@@ -18,6 +31,7 @@ DialogModel::DialogModel(CIni& settings, DialogModelHooks hooks)
         state.read_only = row.starts_read_only;
         state.text_limit = row.text_limit;
         controls_.push_back(std::move(state));
+        wanted_enabled_.push_back(true);
     }
 }
 
@@ -29,6 +43,11 @@ void DialogModel::SetChangeListener(ChangeListener listener) {
 void DialogModel::SetButtonAction(ControlId button, std::function<void()> action) {
     std::lock_guard lock(mutex_);
     actions_[button] = std::move(action);
+}
+
+void DialogModel::SetSpaceAction(std::function<void()> action) {
+    std::lock_guard lock(mutex_);
+    space_action_ = std::move(action);
 }
 
 void DialogModel::Mutate(const std::function<void(Deferred& after)>& change) {
@@ -124,6 +143,21 @@ LoginLevels DialogModel::Login() const {
     return login_;
 }
 
+CIni DialogModel::Settings() const {
+    std::lock_guard lock(mutex_);
+    return settings_;
+}
+
+bool DialogModel::Busy() const {
+    std::lock_guard lock(mutex_);
+    return busy_;
+}
+
+bool DialogModel::RunEnded() const {
+    std::lock_guard lock(mutex_);
+    return run_ended_;
+}
+
 // --- Direct control methods --------------------------------------------------------
 
 void DialogModel::SetText(ControlId control, std::string_view text) {
@@ -181,6 +215,14 @@ void DialogModel::SetMessageText(std::string_view text) {
     Mutate([&](Deferred&) { PutText(id::kMessageArea, text); });
 }
 
+void DialogModel::AppendMessageText(std::string_view text) {
+    Mutate([&](Deferred&) {
+        ControlState* state = Find(id::kMessageArea);
+        state->text.append(text);
+        Notify(id::kMessageArea);
+    });
+}
+
 void DialogModel::ResetMessages() { SetMessageText(text::kMessageAreaStart); }
 
 void DialogModel::AddDeviceLine(std::string_view text) {
@@ -218,6 +260,16 @@ const ControlState* DialogModel::Find(ControlId control) const {
 }
 
 void DialogModel::Notify(ControlId control, ChangeKind kind, std::string text) {
+    // A text box's state notice carries the whole text as it is now, which holds every
+    // line announced before it: those earlier notices still waiting are dropped, and a
+    // view that applies what remains in order never shows a line twice.
+    if (kind == ChangeKind::kState && IsTextBox(control)) {
+        std::erase_if(pending_, [&](const ModelChange& change) {
+            return change.control == control && change.kind != ChangeKind::kScrollToEnd;
+        });
+        pending_.push_back(ModelChange{control, kind, Find(control)->text});
+        return;
+    }
     // One state notice per control is enough while it waits: the view reads the state.
     if (kind == ChangeKind::kState) {
         const bool queued = std::any_of(pending_.begin(), pending_.end(), [&](const ModelChange& change) {
@@ -243,10 +295,27 @@ void DialogModel::Append(ControlId control, std::string_view text) {
 }
 
 void DialogModel::PutEnabled(ControlId control, bool enabled) {
-    ControlState* state = Find(control);
-    if (state == nullptr || state->enabled == enabled) return;
-    state->enabled = enabled;
+    const auto index = ControlIndex(control);
+    if (!index) return;
+    wanted_enabled_[*index] = enabled;
+    ApplyWorkGate(control);
+}
+
+// A control shows the enabled state the dialog wants, except that the work controls
+// stay disabled while the model is busy.
+void DialogModel::ApplyWorkGate(ControlId control) {
+    const auto index = ControlIndex(control);
+    if (!index) return;
+    const bool enabled = wanted_enabled_[*index] && !(busy_ && IsWorkControl(control));
+    ControlState& state = controls_[*index];
+    if (state.enabled == enabled) return;
+    state.enabled = enabled;
     Notify(control);
+}
+
+void DialogModel::SetBusyLocked(bool busy) {
+    busy_ = busy;
+    for (ControlId control : kWorkControls) ApplyWorkGate(control);
 }
 
 void DialogModel::PutVisible(ControlId control, bool visible) {

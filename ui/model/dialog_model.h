@@ -19,6 +19,7 @@
 #include "common/dialog_sinks.h"
 #include "settings/ini.h"
 #include "ui/model/control_state.h"
+#include "ui/model/file_request.h"
 #include "ui/model/model_change.h"
 
 namespace zeq::ui {
@@ -32,13 +33,27 @@ struct DialogModelHooks {
     std::function<void(const std::string& load_fw)> check_image;
     // Shows the login dialog and returns the flags it left.
     std::function<LoginLevels()> run_login;
-    // Message boxes of the edit box checks.
+    // Message boxes of the edit box checks and of loading a settings file.
     MessageBoxes* message_boxes = nullptr;
+    // Shows a file chooser; the chosen path, or nothing on Cancel.
+    std::function<std::optional<std::string>(const FileRequest&)> choose_file;
+    // Where the file choosers open, and what a relative image path in a loaded
+    // settings file is taken relative to.
+    std::string program_directory;
 };
 
 // The job threads reach it through the narrow interfaces below and the methods named
 // as the job host's (UnlockRunControls, SetProgressFailed, ShowResultPicture, ...).
-class DialogModel final : public MessageArea, public DeviceBox, public VersionLabels {
+//
+// Busy: from the moment work that touches the controllers is accepted ("Start",
+// "Re-Scan", "Set", "READ SN", the Space key, the start-up scan) until EndWork, the
+// controls that start such work stay disabled whatever else the dialog does (a login,
+// the end of a run), so two pieces of work never reach one controller at once.
+//
+// The settings record is written only here, under the model's lock: by the controls'
+// handlers, by the scan's device selection and by "Load ini". Others read a copy
+// (Settings()).
+class DialogModel final : public MessageArea, public MessageText, public DeviceBox, public VersionLabels {
 public:
     // `settings` is the program's one settings record: the controls write it as they change.
     DialogModel(CIni& settings, DialogModelHooks hooks);
@@ -46,9 +61,12 @@ public:
     DialogModel& operator=(const DialogModel&) = delete;
 
     void SetChangeListener(ChangeListener listener);
-    // What a button does beyond the model (Save ini, Load FW, Set, READ SN, ...); for
-    // "Start" it runs after the model has locked the run controls and hidden the pictures.
+    // What a button does beyond the model ("Start", "Re-Scan", "Set", "READ SN",
+    // "Create New File"); it runs on the clicking thread once the model has done its
+    // part. For the work buttons the model is then busy until EndWork.
     void SetButtonAction(ControlId button, std::function<void()> action);
+    // What the Space key does once the model has accepted it (rescan, then a run).
+    void SetSpaceAction(std::function<void()> action);
 
     // Reading. An id the dialog does not have reads as nothing / empty / false.
     std::optional<ControlState> Control(ControlId control) const;
@@ -60,6 +78,11 @@ public:
     ProgressState Progress() const;
     WindowState Window() const;
     LoginLevels Login() const;
+    // A copy of the settings record, consistent as of one moment.
+    CIni Settings() const;
+    bool Busy() const;
+    // A run has ended since start-up (the Space key may start the next one).
+    bool RunEnded() const;
 
     // Direct control methods. Setting a text does not run the box's input checks.
     void SetText(ControlId control, std::string_view text);
@@ -76,7 +99,8 @@ public:
     // Message area (1020).
     void AddMessage(std::string_view text) override;
     void ScrollMessagesToEnd() override;
-    void SetMessageText(std::string_view text);
+    void SetMessageText(std::string_view text) override;
+    void AppendMessageText(std::string_view text) override;
     // The message area's text becomes "Message:".
     void ResetMessages();
     // Device box (1027).
@@ -102,11 +126,29 @@ public:
 
     // Run controls and access states.
     void LockRunControls();
+    // The end of a run or a rescan. Locked (nobody logged in), the dialog stays locked:
+    // only the device boxes follow the controllers found.
     void UnlockRunControls();
     void EnableDeviceChecks();
     // While the start-up scan runs: off are "Start", "Create New File", "Re-Scan" and the
-    // device boxes; on again are the three buttons.
+    // device boxes; on again are the three buttons, unless the dialog is locked.
     void SetStartupControlsEnabled(bool enabled);
+
+    // Busy state. BeginWork is false (and changes nothing) while busy already.
+    bool BeginWork();
+    // The work has ended; `run_ended` when it was a run.
+    void EndWork(bool run_ended = false);
+    // Start's own part (trace line, run controls locked, pictures hidden) for a run the
+    // Space key started.
+    void PrepareRun();
+    // The Space key: with "BarCodeScan" on and a run ended, nothing busy and no restart
+    // asked for, hides the pictures, resets the device list, becomes busy and runs the
+    // Space action. True when the key was used (consumed).
+    bool PressSpace();
+    // A restart of the machine was asked for: the Space key starts no further run.
+    void NoteRestartRequested();
+    // A serial number scanned for an update: shown in box 1049 and kept in `ATA_Serial`.
+    void StoreScannedSerial(std::string_view serial);
     // A controller was found in `slot` (0-3): its device box is enabled and checked and
     // the slot is selected in the settings.
     void CheckFoundDevice(int slot);
@@ -148,6 +190,8 @@ private:
     ControlState* Find(ControlId control);
     const ControlState* Find(ControlId control) const;
     void Notify(ControlId control, ChangeKind kind = ChangeKind::kState, std::string text = {});
+    void SetBusyLocked(bool busy);
+    void ApplyWorkGate(ControlId control);
     void PutText(ControlId control, std::string_view text);
     void Append(ControlId control, std::string_view text);
     void PutEnabled(ControlId control, bool enabled);
@@ -184,6 +228,11 @@ private:
     void OnBarCodeScan(HandlerContext& context, bool checked);
     void OnSerialNumberEnable(HandlerContext& context, bool checked);
     void OnStart(HandlerContext& context, bool checked);
+    void OnReScan(HandlerContext& context, bool checked);
+    void OnWorkButton(HandlerContext& context, bool checked);
+    void OnSaveIni(HandlerContext& context, bool checked);
+    void OnLoadIni(HandlerContext& context, bool checked);
+    void OnLoadFw(HandlerContext& context, bool checked);
     void OnLockButton(HandlerContext& context, bool checked);
     void OnIniPathText(HandlerContext& context, std::string_view text);
     void OnSsidText(HandlerContext& context, std::string_view text);
@@ -195,12 +244,20 @@ private:
                      IniText CIni::*field);
     void RejectBoxText(HandlerContext& context, ControlId box, std::string_view message);
     void ApplyLogin(LoginLevels levels);
+    void PrepareRunLocked();
+    std::optional<std::string> ChooseFile(FileKind kind, std::string_view filter) const;
+    void LoadIniFile(const std::string& path);
 
     CIni& settings_;
     const DialogModelHooks hooks_;
 
     mutable std::mutex mutex_;
     std::vector<ControlState> controls_;  // by ControlTable() row
+    std::vector<bool> wanted_enabled_;    // by row: enabled as the dialog set it, before the busy gate
+    bool busy_ = false;
+    bool run_ended_ = false;
+    bool restart_requested_ = false;
+    std::function<void()> space_action_;
     ProgressState progress_;
     WindowState window_;
     LoginLevels login_;

@@ -2,8 +2,9 @@
 // captions are in the control table).
 #pragma once
 
-#include <array>
 #include <string_view>
+
+#include "ops/link_mode_names.h"
 
 namespace zeq::ui::text {
 
@@ -17,12 +18,19 @@ inline constexpr std::string_view kMessageAreaStart = "Message:";
 inline constexpr std::string_view kDeviceListHeading = "Detect ZEQ742X/R devices :";
 
 // The link mode lists; a stored index selects one of these.
-inline constexpr std::array<std::string_view, 3> kSataGenItems = {"GEN1", "GEN2", "GEN3"};
-inline constexpr std::array<std::string_view, 5> kSetModeItems = {"HFTP", "MFTP", "LFTP", "LBP", "SSOP"};
+inline constexpr auto& kSataGenItems = kSataGenNames;
+inline constexpr auto& kSetModeItems = kSetModeNames;
 
 // Message boxes of the edit box checks.
 inline constexpr std::string_view kInvalidSsid = "Invalid SSID\r\n";
 inline constexpr std::string_view kInvalidSvid = "Invalid SVID\r\n";
 inline constexpr std::string_view kTooManyCharacters = "Type Too Much Character\r\n";
+
+// The file choosers: both open in the program directory.
+inline constexpr std::string_view kIniFileFilter = "(*.ini)|*.ini||";
+inline constexpr std::string_view kFirmwareFileFilter = "(*.*)|*.*||";
+
+// Trace line of "Start" (function name and line fill the first two fields).
+inline constexpr const char* kTraceStartBegin = "\r\n%s:%d:^ Start begin\r\n";
 
 }  // namespace zeq::ui::text

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "common/file_util.h"
 #include "ui/model/dialog_model.h"
 #include "ui/model/dialog_texts.h"
 
@@ -51,6 +52,13 @@ const DialogModel::HandlerRow* DialogModel::FindHandler(ControlId control) {
         {.id = id::kBarCodeScan, .on_click = &M::OnBarCodeScan},
         {.id = id::kSerialNumberEnable, .on_click = &M::OnSerialNumberEnable},
         {.id = id::kStart, .on_click = &M::OnStart},
+        {.id = id::kReScan, .on_click = &M::OnReScan},
+        {.id = id::kSetPort0, .on_click = &M::OnWorkButton},
+        {.id = id::kSetPort1, .on_click = &M::OnWorkButton},
+        {.id = id::kReadSn, .on_click = &M::OnWorkButton},
+        {.id = id::kSaveIni, .on_click = &M::OnSaveIni},
+        {.id = id::kLoadIni, .on_click = &M::OnLoadIni},
+        {.id = id::kLoadFw, .on_click = &M::OnLoadFw},
         {.id = id::kLockButton, .on_click = &M::OnLockButton},
         {.id = id::kIniPath, .on_text = &M::OnIniPathText},
         {.id = id::kSsidBox, .on_text = &M::OnSsidText},
@@ -159,6 +167,9 @@ void DialogModel::OnSaveFwImage(HandlerContext&, bool checked) {
         settings_.fw_update_enable = 0;
         settings_.fw_check_enable = 0;
         for (ControlId control : {id::kStart, id::kCreateNewFile, id::kReScan}) PutEnabled(control, true);
+    } else {
+        // No operation is chosen any more: nothing for "Start" to run.
+        LockRunControlsLocked();
     }
     settings_.save_fw_image = checked ? 1 : 0;
 }
@@ -269,8 +280,79 @@ void DialogModel::OnSerialNumberEnable(HandlerContext&, bool checked) {
 
 // The model's part of "Start"; the button's action then starts the job.
 void DialogModel::OnStart(HandlerContext&, bool) {
+    SetBusyLocked(true);
+    PrepareRunLocked();
+}
+
+// The model's part of "Re-Scan"; the button's action scans and lists the controllers,
+// then calls UnlockRunControls and EndWork.
+void DialogModel::OnReScan(HandlerContext&, bool) {
+    SetBusyLocked(true);
     LockRunControlsLocked();
-    HidePicturesLocked();
+    PutText(id::kDeviceBox, text::kDeviceListHeading);
+}
+
+// "Set" and "READ SN": the action does the work and calls EndWork.
+void DialogModel::OnWorkButton(HandlerContext&, bool) { SetBusyLocked(true); }
+
+std::optional<std::string> DialogModel::ChooseFile(FileKind kind, std::string_view filter) const {
+    if (!hooks_.choose_file) return std::nullopt;
+    std::optional<std::string> path = hooks_.choose_file(FileRequest{kind, hooks_.program_directory, std::string(filter)});
+    if (path && path->empty()) return std::nullopt;
+    return path;
+}
+
+// The record is written whole to the chosen file; a failed write is not reported.
+void DialogModel::OnSaveIni(HandlerContext& context, bool) {
+    context.after.push_back([this] {
+        const std::optional<std::string> path = ChooseFile(FileKind::kIni, text::kIniFileFilter);
+        if (!path) return;
+        CIni record;
+        Mutate([&](Deferred&) {
+            PutText(id::kIniPath, *path);
+            settings_.ini_file_path = *path;
+            record = settings_;
+        });
+        record.SaveIni(*path);
+    });
+}
+
+void DialogModel::OnLoadIni(HandlerContext& context, bool) {
+    context.after.push_back([this] {
+        const std::optional<std::string> path = ChooseFile(FileKind::kIni, text::kIniFileFilter);
+        if (path && FileAccessible(*path)) LoadIniFile(*path);
+    });
+}
+
+// The file is read into a record of its own (its message boxes shown meanwhile), which
+// then replaces the dialog's record at once.
+void DialogModel::LoadIniFile(const std::string& path) {
+    CIni loaded;
+    loaded.LoadIni(path, hooks_.program_directory, [this](const std::string& text) {
+        if (hooks_.message_boxes != nullptr) hooks_.message_boxes->ShowOk(text);
+    });
+    Mutate([&](Deferred&) {
+        settings_ = loaded;
+        PutText(id::kIniPath, settings_.ini_file_path.str());
+    });
+    ApplySettingsToControls();
+    Mutate([&](Deferred&) {
+        settings_.ini_file_path = path;
+        PutText(id::kIniPath, path);
+    });
+}
+
+void DialogModel::OnLoadFw(HandlerContext& context, bool) {
+    context.after.push_back([this] {
+        const std::optional<std::string> path = ChooseFile(FileKind::kFirmware, text::kFirmwareFileFilter);
+        // A path the settings field cannot hold is refused rather than cut to another name.
+        if (!path || path->size() > IniText::kMaxChars) return;
+        Mutate([&](Deferred&) {
+            PutText(id::kFwPath, *path);
+            settings_.load_fw = *path;
+        });
+        if (hooks_.check_image) hooks_.check_image(*path);
+    });
 }
 
 void DialogModel::OnLockButton(HandlerContext& context, bool) {

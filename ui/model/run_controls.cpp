@@ -39,7 +39,14 @@ void DialogModel::LockRunControls() {
 
 void DialogModel::UnlockRunControls() {
     const int count = ControllerCount();
-    Mutate([&](Deferred&) { UnlockRunControlsLocked(count); });
+    Mutate([&](Deferred&) {
+        if (login_.level1) {
+            UnlockRunControlsLocked(count);
+            return;
+        }
+        EnableDeviceChecksLocked(count);
+        ShowLockedStateLocked();
+    });
 }
 
 void DialogModel::EnableDeviceChecks() {
@@ -49,7 +56,9 @@ void DialogModel::EnableDeviceChecks() {
 
 void DialogModel::SetStartupControlsEnabled(bool enabled) {
     Mutate([&](Deferred&) {
-        for (ControlId button : {id::kStart, id::kReScan, id::kCreateNewFile}) PutEnabled(button, enabled);
+        if (!enabled || login_.level1) {
+            for (ControlId button : {id::kStart, id::kReScan, id::kCreateNewFile}) PutEnabled(button, enabled);
+        }
         if (!enabled) {
             for (ControlId box : kDeviceBoxes) PutEnabled(box, false);
         }

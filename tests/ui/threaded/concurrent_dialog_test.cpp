@@ -2,6 +2,9 @@
 // thread reads and ticks: no line is lost or torn, and notices keep the text's order.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +52,56 @@ TEST(ConcurrentDialogTest, AppendsFromManyThreadsAreKeptWholeAndInOrder) {
             at = found + 1;
         }
     }
+}
+
+// A view on a thread of its own, applying the notices it is posted as model_change.h
+// says, while workers append and the dialog starts the area afresh.
+TEST(ConcurrentDialogTest, AViewOnAnotherThreadEndsWithExactlyTheModelsText) {
+    CIni ini;
+    DialogModel model(ini, DialogModelHooks{});
+    std::mutex mu;
+    std::condition_variable posted;
+    std::deque<ModelChange> queue;
+    bool done = false;
+    model.SetChangeListener([&](const ModelChange& change) {
+        std::lock_guard lock(mu);
+        queue.push_back(change);
+        posted.notify_one();
+    });
+    std::string view = model.Text(id::kMessageArea);
+    std::thread view_thread([&] {
+        for (;;) {
+            std::unique_lock lock(mu);
+            posted.wait(lock, [&] { return done || !queue.empty(); });
+            if (queue.empty()) return;
+            const ModelChange change = queue.front();
+            queue.pop_front();
+            lock.unlock();
+            if (change.control != id::kMessageArea) continue;
+            if (change.kind == ChangeKind::kState) view = change.text;
+            if (change.kind == ChangeKind::kAppend) view.append("\r\n").append(change.text);
+        }
+    });
+
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([&model, w] {
+            for (int n = 0; n < kLinesEach; ++n) model.AddMessage(Line(w, n));
+        });
+    }
+    for (int i = 0; i < 50; ++i) {
+        if (i % 10 == 0) model.SetMessageText("Message:\r\n");
+        model.AppendMessageText("+");
+        model.SetEnabled(id::kMessageArea, i % 2 == 0);
+    }
+    for (std::thread& worker : workers) worker.join();
+    {
+        std::lock_guard lock(mu);
+        done = true;
+        posted.notify_one();
+    }
+    view_thread.join();
+    EXPECT_EQ(view, model.Text(id::kMessageArea));
 }
 
 TEST(ConcurrentDialogTest, WorkersAndTheDialogThreadShareTheControls) {

@@ -1,0 +1,42 @@
+#include "ui/headless/headless_front_end.h"
+
+#include <unistd.h>
+
+#include "ui/headless/serial_number_entry.h"
+#include "ui/model/dialog_model.h"
+
+namespace zeq {
+namespace {
+
+constexpr const char* kNoOperatorText =
+    "742xRTORVELIN: no display: this run would wait for an operator in the production dialog, "
+    "which cannot be shown here";
+
+}  // namespace
+
+void HeadlessFrontEnd::ShowMessage(std::string_view text, std::stop_token) { boxes_.ShowOk(text); }
+
+bool HeadlessFrontEnd::AskQuestion(std::string_view text, std::stop_token) { return boxes_.AskYesNo(text); }
+
+bool HeadlessFrontEnd::EnterSerialNumber(const ui::SerialEntryRequest& request, std::string& serial) {
+    return ReadSerialNumberLines(in_, request.sn_numbers, serial);
+}
+
+// The notices arrive one at a time, in the order the lines were added.
+void HeadlessFrontEnd::Attach(ui::DialogModel& model, bool silent) {
+    if (silent) return;
+    model.SetChangeListener([out = out_](const ui::ModelChange& change) {
+        if (change.control != ui::id::kMessageArea || change.kind != ui::ChangeKind::kAppend) return;
+        std::fwrite(change.text.data(), 1, change.text.size(), out);
+        std::fputc('\n', out);
+    });
+}
+
+void HeadlessFrontEnd::RunEventLoop(bool needs_operator, std::function<void()>) {
+    if (!needs_operator) {
+        for (;;) ::pause();
+    }
+    std::fprintf(out_, "%s\n", kNoOperatorText);
+}
+
+}  // namespace zeq
