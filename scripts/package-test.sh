@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a built tree, lists it, unpacks it into a temporary
 # folder (never installs it onto this machine) and runs what it holds there:
-#   - the tool through a link, as from the PATH: --version, then /D on a copy of the
-#     demo machine, finding its settings file beside the real executable;
+#   - the tool through a link: --version, then /D on a copy of the demo machine,
+#     finding its settings file beside the real executable;
 #   - a small C program built against the packaged zeqio.h and libzeqio.so through
 #     the packaged pkg-config file.
 #   scripts/package-test.sh BUILD_DIR
-# The tool ends other running copies of itself by name, so /D runs in a PID namespace
-# of its own where one can be made, and otherwise as a copy under another name.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
@@ -40,10 +38,15 @@ echo "== Depends: $depends"
 dpkg-deb -x "$deb" "$tmp/root"
 program="$tmp/root/$folder"
 
-# Links into the folder, as /usr/bin's are, but pointing into the unpacked copy.
+# Under its own name the tool would end other copies running on this machine (even
+# one in a PID namespace is seen, and ended, by copies outside it), so it runs as a
+# copy under another name, beside the packaged one, through a link into the folder as
+# /usr/bin's are.
+cp "$program/742XRTORVELIN" "$program/742XRTORVELIN-under-test"
 mkdir -p "$tmp/path" "$tmp/cwd"
-ln -s "$program/742XRTORVELIN" "$tmp/path/742XRTORVELIN"
-version=$("$tmp/path/742XRTORVELIN" --version)
+tool="$tmp/path/742XRTORVELIN-under-test"
+ln -s "$program/742XRTORVELIN-under-test" "$tool"
+version=$("$tool" --version)
 echo "== --version: $version"
 [[ $version == *" Ver "* ]] || fail "--version printed: $version"
 
@@ -51,20 +54,9 @@ echo "== --version: $version"
 # shows it looked in its own folder, not in the link's or the current one.
 printf '[version]\nver=22\n' >"$program/742XRTORVELIN.ini"
 cp -r "$src/demo/machine" "$tmp/machine"
-run_d() {  # the tool's /D, standard output in $tmp/out, standard error in $tmp/err
-  (cd "$tmp/cwd" && ZEQIO_SIM="$tmp/machine" ZEQ_HEADLESS=1 "$@" /D >"$tmp/out" 2>"$tmp/err")
-}
+echo "== /D through the link on a copy of the demo machine"
 status=0
-if unshare --pid --fork --mount-proc true 2>/dev/null; then
-  echo "== /D in a PID namespace of its own, through the link"
-  # The shell stays PID 1 of the namespace; the tool runs as its child.
-  run_d unshare --pid --fork --mount-proc bash -c '"$0" "$1"; exit $?' "$tmp/path/742XRTORVELIN" || status=$?
-else
-  echo "== /D as a copy under another name, through a link"
-  cp "$program/742XRTORVELIN" "$program/742XRTORVELIN-under-test"
-  ln -s "$program/742XRTORVELIN-under-test" "$tmp/path/742XRTORVELIN-under-test"
-  run_d "$tmp/path/742XRTORVELIN-under-test" || status=$?
-fi
+(cd "$tmp/cwd" && ZEQIO_SIM="$tmp/machine" ZEQ_HEADLESS=1 "$tool" /D >"$tmp/out" 2>"$tmp/err") || status=$?
 cat "$tmp/out"
 [[ $status -eq 0 ]] || { cat "$tmp/err" >&2; fail "/D ended with $status"; }
 hosts=$(grep -c "^Target Host\[" "$tmp/out" || true)
