@@ -30,11 +30,29 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes);
 bool AppendToFile(const std::string& path, std::string_view bytes,
                   std::string_view prefix_if_created = {});
 
-// The whole content of a readable file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
+// Opens a file for reading, refusing anything but a regular file. The open itself
+// never blocks: a FIFO with no writer, or a device, would otherwise hang the caller
+// in open() or read(). Returns the descriptor (in blocking mode, close-on-exec), or
+// -1 with `why` (when given) saying what is wrong: "is a directory", "is a FIFO",
+// or the system's error text.
+int OpenRegularFileForReading(const std::string& path, std::string* why = nullptr);
+
+// The whole content of a readable regular file; false when it cannot be opened or
+// read (`why` as for OpenRegularFileForReading, or the read error).
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* why = nullptr);
 
 // Hands the file to `chunk` piece by piece (a large file need not fit in memory);
-// false when it cannot be opened or read.
-bool ReadFileChunks(const std::string& path, const std::function<void(std::string_view)>& chunk);
+// false when it is not a regular file or cannot be opened or read.
+bool ReadFileChunks(const std::string& path, const std::function<void(std::string_view)>& chunk,
+                    std::string* why = nullptr);
+
+// Temporary files of WriteWholeFile are named ".zeq-tmp-" and eight hex digits. One
+// left behind by a writer that was killed is stale once it has not been modified for
+// kStaleTempAgeSeconds and no process holds its lock (a writer holds an exclusive
+// flock on its temporary file until it is renamed into place). Removes the stale ones
+// in `dir` and returns how many; anything else in the directory is left alone.
+// WriteWholeFile calls it for the directory it writes into.
+inline constexpr long kStaleTempAgeSeconds = 10 * 60;
+size_t RemoveStaleTempFiles(const std::string& dir);
 
 }  // namespace zeq

@@ -1,12 +1,13 @@
 #include "image/image_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <new>
 #include <stdexcept>
+
+#include "common/file_util.h"
 
 namespace zeq::image {
 namespace {
@@ -28,10 +29,11 @@ private:
 }  // namespace
 
 Status ReadImageFile(const std::string& path, std::vector<uint8_t>& out) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Never blocks on a FIFO or a device named as the image.
+    Fd fd(OpenRegularFileForReading(path));
     if (fd.get() < 0) return kStatusFileError;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return kStatusFileError;
+    if (::fstat(fd.get(), &st) != 0) return kStatusFileError;
     try {
         out.assign(static_cast<size_t>(st.st_size), 0);
     } catch (const std::bad_alloc&) {

@@ -6,13 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "zeqio/backend.h"
 #include "zeqio/linux/linux_backend.h"
-#include "zeqio/sim/sim_machine.h"
+#include "zeqio/loaded_machine.h"
 
 namespace zeqio {
 namespace {
@@ -39,11 +40,11 @@ public:
         Unload();
         std::string error;
         std::unique_ptr<Backend> fresh;
-        const char* sim_dir = std::getenv("ZEQIO_SIM");
-        if (sim_dir != nullptr && *sim_dir != '\0') {
-            fresh = sim::SimMachine::Load(sim_dir, error);
-        } else {
-            fresh = linuxhw::LinuxBackend::Open("/sys", error);
+        try {
+            fresh = Open(error);
+        } catch (const std::exception& e) {
+            error = std::string("cannot load: ") + e.what();
+            fresh.reset();
         }
         if (!fresh) {
             std::fprintf(stderr, "zeqio: %s\n", error.c_str());
@@ -97,6 +98,19 @@ public:
     }
 
 private:
+    // The hardware is reached only when ZEQIO_SIM is not set at all: a variable that
+    // is set but empty (a script's unset path variable, say) is a mistake, not a
+    // request for the real machine.
+    static std::unique_ptr<Backend> Open(std::string& error) {
+        const char* sim_dir = std::getenv("ZEQIO_SIM");
+        if (sim_dir == nullptr) return linuxhw::LinuxBackend::Open("/sys", error);
+        if (*sim_dir == '\0') {
+            error = "ZEQIO_SIM is set but empty: name a machine directory, or unset it to use the hardware";
+            return nullptr;
+        }
+        return sim::SimMachine::Load(sim_dir, error);
+    }
+
     Window* Find(uint32_t linear) {
         if (linear < kLinearBase) return nullptr;
         const uint32_t slot = (linear - kLinearBase) / kSlotSpan;

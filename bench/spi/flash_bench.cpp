@@ -14,7 +14,7 @@
 #include "spi/spi_ctrl.h"
 #include "spi/spi_flash.h"
 #include "tests/support/sim_machine_dir.h"
-#include "zeqio/sim/sim_machine.h"
+#include "zeqio/sim/sim_inspector.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ constexpr char kMachine[] = R"({ "controllers": [{
 constexpr size_t kBytes = 512 * 1024;
 
 uint64_t ConfigAccesses() {
-    const auto counters = zeqio::sim::LoadedSimMachine()->controller(0).counters();
-    return counters.config_reads + counters.config_writes;
+    const auto counters = zeqio::sim::inspect::ConfigAccesses(0);
+    return counters ? counters->config_reads + counters->config_writes : 0;
 }
 
 double CpuSeconds() {

@@ -1,6 +1,9 @@
 // CSPICtrl and CSPIFlash on the simulated machine through the real libzeqio.so:
-// identification of every supported part, whole-chip update, erase and compare,
-// the retries on flash faults, and the grant and busy time-outs.
+// identification of every supported part, whole-chip update of protected chips,
+// erase and compare, the retries on flash faults, and the grant and busy time-outs.
+// The controller's SPI master keeps busy set for a few control reads after every
+// start and gives the grant only after a few reads, so code that does not wait for
+// either reads wrong bytes or loses cycles here.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -14,7 +17,7 @@
 #include "spi/spi_flash.h"
 #include "tests/support/sim_machine_dir.h"
 #include "tests/support/temp_dir.h"
-#include "zeqio/sim/sim_machine.h"
+#include "zeqio/sim/sim_inspector.h"
 
 namespace zeq {
 namespace {
@@ -23,7 +26,7 @@ using Bytes = std::vector<uint8_t>;
 
 std::string Machine(const std::string& flash, const std::string& controller_extra = "") {
     return R"({ "controllers": [{ "bus": 3, "device": 0, "function": 0, "device_id": "0x0742",
-                "bar": "0xF7000000")" +
+                "bar": "0xF7000000", "spi_busy_reads": 3, "grant_delay_reads": 20)" +
            controller_extra + R"(, "flash": )" + flash + " }] }";
 }
 
@@ -63,25 +66,25 @@ protected:
         ASSERT_EQ(ctrl_.SpiGetGrant(spi_), kStatusOk);
         ASSERT_EQ(flash_ops_.IdentifyFlash(flash_), kStatusOk);
     }
-    Bytes FlashFile() const {
-        const std::string bytes =
-            test::ReadFileBytes(machine_.file(std::string(PartName(flash_.part)) + ".bin"));
-        return Bytes(bytes.begin(), bytes.end());
-    }
+    static Bytes FlashBytes() { return zeqio::sim::inspect::FlashBytes(0).value_or(Bytes{}); }
     void TearDown() override { DriverIo().UnloadZeqIODriver(); }
 
-    // What the simulated SPI master saw: commands by opcode and the chip's refusals.
+    // What the simulated SPI master saw: commands by opcode, the chip's refusals and
+    // the master's register writes during a cycle.
     static zeqio::sim::SpiCounters Seen() {
-        return zeqio::sim::LoadedSimMachine()->controller(0).spi_counters();
+        return zeqio::sim::inspect::SpiActivity(0).value_or(zeqio::sim::SpiCounters{});
     }
-    // The driver made no protocol mistake the chip had to refuse since `before`.
+    // The driver made no protocol mistake the chip or the master had to drop since `before`.
     static void ExpectNoRefusals(const zeqio::sim::SpiCounters& before) {
-        const zeqio::sim::ChipEvents now = Seen().chip;
-        EXPECT_EQ(now.refused_write_disabled, before.chip.refused_write_disabled);
-        EXPECT_EQ(now.refused_busy, before.chip.refused_busy);
-        EXPECT_EQ(now.refused_protected, before.chip.refused_protected);
-        EXPECT_EQ(now.refused_malformed, before.chip.refused_malformed);
-        EXPECT_EQ(now.unsupported_opcode, before.chip.unsupported_opcode);
+        const zeqio::sim::SpiCounters now = Seen();
+        EXPECT_EQ(now.chip.refused_write_disabled, before.chip.refused_write_disabled);
+        EXPECT_EQ(now.chip.refused_busy, before.chip.refused_busy);
+        EXPECT_EQ(now.chip.refused_protected, before.chip.refused_protected);
+        EXPECT_EQ(now.chip.refused_malformed, before.chip.refused_malformed);
+        EXPECT_EQ(now.chip.unsupported_opcode, before.chip.unsupported_opcode);
+        EXPECT_EQ(now.master.starts_while_busy, before.master.starts_while_busy);
+        EXPECT_EQ(now.master.writes_while_busy, before.master.writes_while_busy);
+        EXPECT_EQ(now.master.cycles_without_grant, before.master.cycles_without_grant);
     }
     static uint64_t Commands(uint8_t opcode) { return Seen().commands[opcode]; }
 
@@ -99,7 +102,9 @@ TEST_F(SimFlashTest, EveryPartOfTheTableIsIdentifiedByItsAnswers) {
     for (const FlashPartRow& row : kSupportedParts) {
         SCOPED_TRACE(std::string(PartName(row)));
         ASSERT_TRUE(Load(Machine(Flash(PartName(row)))));
+        const auto before = Seen();
         ASSERT_NO_FATAL_FAILURE(GrantAndIdentify());
+        ExpectNoRefusals(before);
         EXPECT_EQ(PartName(flash_.part), PartName(row));
         EXPECT_EQ(flash_.part.jedec_id, row.jedec_id);
         EXPECT_EQ(flash_.not_in_list, kPartInList);
@@ -120,28 +125,34 @@ TEST_F(SimFlashTest, UnknownPartGetsTheDefaultsAndNoPartGivesMinus1) {
 
 class SimWholeChipTest : public SimFlashTest, public testing::WithParamInterface<const char*> {};
 
-TEST_P(SimWholeChipTest, UpdateCompareAndEraseLeaveTheFlashFileAsExpected) {
-    ASSERT_TRUE(Load(Machine(Flash(GetParam()))));
+// Every chip powers up with all its block-protect bits set (the AT25DF with every
+// sector protected): an update that does not clear the protection first has its
+// chip erase and programs refused.
+TEST_P(SimWholeChipTest, UpdateOfAProtectedChipThenCompareAndEraseLeaveTheFlashAsExpected) {
+    ASSERT_TRUE(Load(Machine(Flash(GetParam(), R"(, "protected": true)"))));
+    const auto before = Seen();
     ASSERT_NO_FATAL_FAILURE(GrantAndIdentify());
     ASSERT_EQ(PartName(flash_.part), GetParam());
     const Bytes image = Image(size_t{flash_.part.capacity_kb} * 1024);
-    const auto before = Seen();
 
     ASSERT_EQ(flash_ops_.UpdateFlash(flash_, image), kStatusOk);
     EXPECT_EQ(Commands(kOpcodeSets[flash_.part.opcode_set].chip_erase), 1u);
-    EXPECT_TRUE(FlashFile() == image);
+    EXPECT_TRUE(FlashBytes() == image);
     EXPECT_EQ(flash_ops_.CompareFlash(flash_, image), kStatusOk);
 
     ASSERT_EQ(flash_ops_.EraseAndVerify(flash_), kStatusOk);
-    EXPECT_TRUE(FlashFile() == Bytes(image.size(), 0xFF));
+    EXPECT_TRUE(FlashBytes() == Bytes(image.size(), 0xFF));
     EXPECT_EQ(flash_ops_.CompareFlash(flash_, image), kStatusDifferent);
     ExpectNoRefusals(before);
 }
 
-// One part for each opcode set (0-7) and each page size (256, 32, 1).
-INSTANTIATE_TEST_SUITE_P(OnePartPerOpcodeSetAndPageSize, SimWholeChipTest,
-                         testing::Values("A25L512", "MX25L5121E", "Pm25LV512A", "W25X05CL",
-                                         "25VF010A", "25VF512A", "GD25Q512", "25VF020B", "M25P05"));
+// One part of each chip family (the smallest), which together cover every opcode
+// set (0-7) and every page size (256, 32, 1).
+INSTANTIATE_TEST_SUITE_P(OnePartPerFamily, SimWholeChipTest,
+                         testing::Values("MX25L512E", "MX25L5121E", "EN25F05", "A25L512", "W25X05CL",
+                                         "GD25Q512", "Pm25LV512A", "M25P05", "M25PE10", "25VF020B",
+                                         "25VF512A", "25VF010A", "25VF020", "AT25DF021"),
+                         [](const testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 
 TEST_F(SimFlashTest, StuckZeroBitFailsAllThreePassesWithMinus6) {
     ASSERT_TRUE(Load(Machine(Flash("MX25L512E", R"(, "faults": { "stuck_zero_bits": [{ "address": "0x1234", "mask": "0x01" }] })"))));
@@ -157,21 +168,7 @@ TEST_F(SimFlashTest, ByteThatReadsWrongOnceIsCaughtAndTheSecondPassSucceeds) {
     const Bytes image = Image(64 * 1024);
     EXPECT_EQ(flash_ops_.UpdateFlash(flash_, image), kStatusOk);
     EXPECT_EQ(Commands(0xC7), 2u);
-    EXPECT_TRUE(FlashFile() == image);
-}
-
-TEST_F(SimFlashTest, ProtectedChipIsUnprotectedAndWritten) {
-    for (const char* part : {"MX25L512E", "25VF512A", "GD25Q512"}) {
-        SCOPED_TRACE(part);
-        ASSERT_TRUE(Load(Machine(Flash(part, R"(, "protected": true)"))));
-        ASSERT_NO_FATAL_FAILURE(GrantAndIdentify());
-        const Bytes image = Image(size_t{flash_.part.capacity_kb} * 1024);
-        const auto before = Seen();
-        EXPECT_EQ(flash_ops_.UpdateFlash(flash_, image), kStatusOk);
-        EXPECT_TRUE(FlashFile() == image);
-        ExpectNoRefusals(before);
-        ctrl_.SpiReleaseGrant(spi_);
-    }
+    EXPECT_TRUE(FlashBytes() == image);
 }
 
 TEST_F(SimFlashTest, GrantNeverGivenTimesOutAfterThreeSecondsOnStdout) {

@@ -26,7 +26,7 @@ FakeSysfs::FakeSysfs(const std::vector<FakePciFunction>& functions) {
     for (const FakePciFunction& f : functions) {
         const std::string d = device_dir(f);
         std::filesystem::create_directories(d);
-        WriteFileBytes(d + "/vendor", Hex(f.vendor_id, 4) + "\n");
+        if (f.vendor_file) WriteFileBytes(d + "/vendor", Hex(f.vendor_id, 4) + "\n");
         WriteFileBytes(d + "/device", Hex(f.device_id, 4) + "\n");
         WriteFileBytes(d + "/class", "0x010601\n");
         WriteFileBytes(d + "/irq", "0\n");

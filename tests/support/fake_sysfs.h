@@ -15,6 +15,7 @@ struct FakePciFunction {
     uint16_t vendor_id = 0, device_id = 0;
     uint32_t bar5 = 0;       // memory BAR 5 start (0: none)
     uint32_t bar5_size = 0;  // bytes; a regular file of this size stands for resource5
+    bool vendor_file = true;  // false: the entry has no vendor file (unreadable identity)
 };
 
 class FakeSysfs {

@@ -1,10 +1,16 @@
 // libzeqio.so serving a simulated machine: configuration space, the register
 // window, and physical access to the controller's registers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "tests/support/sim_machine_dir.h"
 #include "zeqio.h"
-#include "zeqio/sim/sim_machine.h"
+#include "zeqio/sim/sim_inspector.h"
 
 namespace {
 
@@ -94,24 +100,41 @@ TEST_F(SimLibrary, RefusesMemoryOutsideEveryControllerAndFailsOnADeadController)
     UnmapZeqIO(linear, 4096);
 }
 
-TEST_F(SimLibrary, CountsConfigurationAccessesPerController) {
-    zeqio::sim::SimMachine* sim = zeqio::sim::LoadedSimMachine();
-    ASSERT_NE(sim, nullptr);
-    const auto before = sim->controller(0).counters();
+TEST_F(SimLibrary, InspectorCountsConfigurationAccessesPerController) {
+    namespace inspect = zeqio::sim::inspect;
+    ASSERT_TRUE(inspect::MachineLoaded());
+    const auto before = inspect::ConfigAccesses(0);
+    ASSERT_TRUE(before.has_value());
     PCI_Read_DWORD(3, 0, 0, 0x00);
     PCI_Write_DWORD(3, 0, 0, 0xD0, 0xA04);
     PCI_Read_DWORD(3, 0, 0, 0xD4);
-    const auto after = sim->controller(0).counters();
-    EXPECT_EQ(after.config_reads - before.config_reads, 2u);
-    EXPECT_EQ(after.config_writes - before.config_writes, 1u);
+    const auto after = inspect::ConfigAccesses(0);
+    EXPECT_EQ(after->config_reads - before->config_reads, 2u);
+    EXPECT_EQ(after->config_writes - before->config_writes, 1u);
+    EXPECT_EQ(inspect::ConfigAccesses(1)->config_reads, 0u);
+    EXPECT_FALSE(inspect::ConfigAccesses(2).has_value());
+    // Neither controller has a flash on its SPI bus.
+    EXPECT_EQ(inspect::FlashBytes(0), std::vector<uint8_t>{});
 }
 
-TEST_F(SimLibrary, UnloadedLibraryReadsAllOnesAndMapsNothing) {
+TEST_F(SimLibrary, UnloadedLibraryReadsAllOnesMapsNothingAndShowsNoMachine) {
     UnloadZeqIODriver();
     EXPECT_EQ(PCI_Read_DWORD(3, 0, 0, 0x00), 0xFFFFFFFFu);
     EXPECT_EQ(MapZeqIO(0xF7000000, 4096), 0u);
-    EXPECT_EQ(zeqio::sim::LoadedSimMachine(), nullptr);
+    EXPECT_FALSE(zeqio::sim::inspect::MachineLoaded());
+    EXPECT_FALSE(zeqio::sim::inspect::SpiActivity(0).has_value());
     UnloadZeqIODriver();  // twice is harmless
+}
+
+TEST(SimLibraryInspector, ShowsTheFlashAsTheChipHoldsIt) {
+    zeq::test::SimMachineDir machine(R"({ "controllers": [{ "bus": 3, "device": 0, "function": 0,
+        "device_id": "0x0742", "flash": { "part": "MX25L512E", "contents": "f.bin" } }] })");
+    zeq::test::WriteFileBytes(machine.file("f.bin"), std::string(64 * 1024, '\x3C'));
+    ASSERT_NE(LoadZeqIODriver(), 0u);
+    const auto bytes = zeqio::sim::inspect::FlashBytes(0);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(*bytes, std::vector<uint8_t>(64 * 1024, 0x3C));
+    UnloadZeqIODriver();
 }
 
 TEST(SimLibraryLoad, ABadMachineFailsTheLoadWithOneLineOnStderr) {
@@ -122,6 +145,30 @@ TEST(SimLibraryLoad, ABadMachineFailsTheLoadWithOneLineOnStderr) {
     EXPECT_EQ(err, "zeqio: " + machine.file("machine.json") +
                        ": controllers[0]: missing required field \"device\"\n");
     EXPECT_EQ(PCI_Read_DWORD(1, 0, 0, 0), 0xFFFFFFFFu);
+}
+
+// Every way the machine description can be unusable fails the load with one line
+// on standard error and leaves the library serving nothing.
+TEST(SimLibraryLoad, AnUnusableMachineDescriptionFailsTheLoadWithOneLine) {
+    zeq::test::SimMachineDir machine("{}");
+    ASSERT_EQ(std::remove(machine.file("machine.json").c_str()), 0);
+    ASSERT_EQ(::mkdir(machine.file("machine.json").c_str(), 0755), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadZeqIODriver(), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "zeqio: " + machine.file("machine.json") + ": cannot read: is a directory\n");
+    EXPECT_FALSE(zeqio::sim::inspect::MachineLoaded());
+}
+
+// The hardware is reached only when ZEQIO_SIM is not set at all.
+TEST(SimLibraryLoad, AnEmptyZeqioSimRefusesToLoadInsteadOfReachingTheHardware) {
+    ::setenv("ZEQIO_SIM", "", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadZeqIODriver(), 0u);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ::unsetenv("ZEQIO_SIM");
+    EXPECT_EQ(err, "zeqio: ZEQIO_SIM is set but empty: name a machine directory, or unset it to use the hardware\n");
+    UnloadZeqIODriver();
 }
 
 }  // namespace

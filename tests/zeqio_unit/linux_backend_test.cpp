@@ -70,6 +70,32 @@ TEST_F(LinuxBackendTest, MapsInsideTheBarAndRefusesForeignAddresses) {
     EXPECT_EQ(static_cast<uint8_t>(bar[0x1FFE]), 0xAB);
 }
 
+TEST_F(LinuxBackendTest, DeviceAbove31OrFunctionAbove7ReadsAllOnesInsteadOfAliasing) {
+    auto be = Open();
+    ASSERT_NE(be, nullptr);
+    struct Address {
+        uint8_t device, function;
+    };
+    for (const Address a : {Address{32, 0}, Address{0, 8}, Address{0x20, 0x08}, Address{255, 255}}) {
+        SCOPED_TRACE(testing::Message() << "device " << int{a.device} << " function " << int{a.function});
+        EXPECT_EQ(be->ConfigRead32(3, a.device, a.function, 0x00), 0xFFFFFFFFu);
+        be->ConfigWrite32(3, a.device, a.function, 0x40, 0x12345678);
+    }
+    EXPECT_EQ(be->ConfigRead32(3, 0, 0, 0x40), 0u) << "a write above device 31 reached device 0";
+    EXPECT_EQ(be->ConfigRead32(3, 0, 0, 0x00), 0x07421D42u);
+}
+
+TEST(LinuxBackendOpen, DeviceWithoutAReadableVendorFileFailsTheLoadWithAMessage) {
+    FakePciFunction broken{5, 0, 0, 0x1D42, 0x0742, 0xF7000000, 0x1000};
+    broken.vendor_file = false;
+    FakeSysfs sysfs{{FakePciFunction{0, 2, 0, 0x8086, 0x1237, 0, 0}, broken}};
+    std::string error;
+    EXPECT_EQ(LinuxBackend::Open(sysfs.root(), error, false), nullptr);
+    EXPECT_EQ(error.rfind("libpci: ", 0), 0u) << error;
+    EXPECT_NE(error.find("vendor"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
 TEST(LinuxBackendOpen, FailsWithAMessageWhenThereIsNoPciTree) {
     zeq::test::TempDir empty;
     std::string error;

@@ -1,6 +1,11 @@
 // machine.json: what a good file yields, and the one-line message a bad file gets.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
+
+#include "tests/support/bounded_call.h"
 #include "tests/support/temp_dir.h"
 #include "zeqio/sim/machine_config.h"
 
@@ -19,6 +24,7 @@ TEST(MachineConfig, AppliesDefaultsAndReadsDecimalAndHexNumbers) {
         { "bus": "12", "device": 0, "function": 0, "device_id": 1857,
           "subsystem_vendor_id": "0x1D42", "subsystem_id": "0x2A05", "link_status": 2,
           "bar": "0xF7200000", "grant": "never", "spi_stuck_busy": true, "mmio_fail": true,
+          "spi_busy_reads": 4, "grant_delay_reads": "0x10",
           "mmio": { "0xD54": "0x03", "3410": 7 } }
       ],
       "devices": [{ "bus": 0, "device": 0, "function": 0, "vendor_id": "0x8086", "device_id": "0x1237" }]
@@ -37,6 +43,8 @@ TEST(MachineConfig, AppliesDefaultsAndReadsDecimalAndHexNumbers) {
     EXPECT_NE(a.bar, m->controllers[1].bar);
     EXPECT_FALSE(a.flash.has_value());
     EXPECT_EQ(a.grant, zeqio::sim::GrantMode::kNormal);
+    EXPECT_EQ(a.spi_busy_reads, 0u);
+    EXPECT_EQ(a.grant_delay_reads, 0u);
 
     const auto& b = m->controllers[1];
     EXPECT_EQ(b.bus, 12);
@@ -44,6 +52,8 @@ TEST(MachineConfig, AppliesDefaultsAndReadsDecimalAndHexNumbers) {
     EXPECT_EQ(b.bar, 0xF7200000u);
     EXPECT_EQ(b.grant, zeqio::sim::GrantMode::kNever);
     EXPECT_TRUE(b.spi_stuck_busy);
+    EXPECT_EQ(b.spi_busy_reads, 4u);
+    EXPECT_EQ(b.grant_delay_reads, 16u);
     EXPECT_TRUE(b.mmio_fail);
     EXPECT_EQ(b.mmio.at(0xD54), 0x03);
     EXPECT_EQ(b.mmio.at(3410), 7);
@@ -92,7 +102,7 @@ TEST_P(MachineConfigFault, IsRefusedWithOneLineNamingTheFileAndTheFault) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, MachineConfigFault,
     testing::Values(
-        BadMachine{"MissingFile", nullptr, "cannot open"},
+        BadMachine{"MissingFile", nullptr, "cannot read: No such file or directory"},
         BadMachine{"SyntaxError", R"({ "controllers": [ )", "syntax error"},
         BadMachine{"MissingRequiredField", R"({ "controllers": [ { "bus": 1, "device": 0, "function": 0 } ] })",
                    "controllers[0]: missing required field \"device_id\""},
@@ -114,8 +124,72 @@ INSTANTIATE_TEST_SUITE_P(
         BadMachine{"BadTiming", R"({ "controllers": [ { "bus": 3, "device": 0, "function": 0, "device_id": 1858,
                    "flash": { "timing": "slow" } } ] })",
                    "controllers[0].flash.timing"},
+        BadMachine{"TwoControllersOnOneBar", R"({ "controllers": [
+                   { "bus": 3, "device": 0, "function": 0, "device_id": 1858, "bar": "0xF7000000" },
+                   { "bus": 4, "device": 0, "function": 0, "device_id": 1858, "bar": "0xF7000000" } ] })",
+                   "controllers[1].bar: register space 0xF7000000-0xF7000FFF overlaps that of controllers[0]"},
+        BadMachine{"ExplicitBarOnAnotherControllersDefault", R"({ "controllers": [
+                   { "bus": 3, "device": 0, "function": 0, "device_id": 1858 },
+                   { "bus": 4, "device": 0, "function": 0, "device_id": 1858, "bar": "0xF7000000" } ] })",
+                   "controllers[1].bar: register space 0xF7000000-0xF7000FFF overlaps that of controllers[0]"},
+        BadMachine{"EmptyFile", "", "syntax error"},
+        BadMachine{"NotAnObject", "[1, 2]", "machine: expected an object"},
         BadMachine{"ControllerListedAsDevice", R"({ "devices": [ { "bus": 0, "device": 0, "function": 0, "vendor_id": "0x1D42", "device_id": "0x0740" } ] })",
                    "list it under \"controllers\""}),
     [](const testing::TestParamInfo<BadMachine>& p) { return std::string(p.param.name); });
+
+TEST(MachineConfig, ControllersWithoutARegisterSpaceMayShareBarZero) {
+    TempDir dir;
+    WriteFileBytes(dir.file("machine.json"), R"({ "controllers": [
+        { "bus": 3, "device": 0, "function": 0, "device_id": 1858, "bar": 0 },
+        { "bus": 4, "device": 0, "function": 0, "device_id": 1858, "bar": 0 },
+        { "bus": 5, "device": 0, "function": 0, "device_id": 1858, "bar": "0xF7001000" } ] })");
+    std::string error;
+    EXPECT_TRUE(LoadMachineConfig(dir.path(), error)) << error;
+}
+
+// What stands where machine.json should be, or instead of the machine directory.
+struct OddFile {
+    const char* name;
+    std::function<void(const TempDir&)> make;
+    const char* expected;
+};
+
+class MachineFileKind : public testing::TestWithParam<OddFile> {};
+
+// Run in a child process, so that a load blocked on the FIFO fails instead of hanging.
+TEST_P(MachineFileKind, IsRefusedAtOnceWithOneLineNamingTheFile) {
+    TempDir dir;
+    GetParam().make(dir);
+    const std::string path = dir.file("machine.json");
+    const auto error = zeq::test::RunInChildWithin(5000, [&] {
+        std::string e;
+        return LoadMachineConfig(dir.path(), e) ? std::string("loaded") : e;
+    });
+    ASSERT_TRUE(error.has_value()) << "the load blocked or crashed";
+    EXPECT_EQ(*error, path + ": cannot read: " + GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MachineFileKind,
+    testing::Values(
+        OddFile{"Directory", [](const TempDir& d) { ::mkdir(d.file("machine.json").c_str(), 0755); },
+                "is a directory"},
+        OddFile{"Fifo", [](const TempDir& d) { ::mkfifo(d.file("machine.json").c_str(), 0600); },
+                "is a FIFO"},
+        OddFile{"Device", [](const TempDir& d) { (void)::symlink("/dev/zero", d.file("machine.json").c_str()); },
+                "is a character device"},
+        OddFile{"DanglingLink",
+                [](const TempDir& d) { (void)::symlink(d.file("gone").c_str(), d.file("machine.json").c_str()); },
+                "No such file or directory"}),
+    [](const testing::TestParamInfo<OddFile>& p) { return std::string(p.param.name); });
+
+TEST(MachineConfig, AMachineDirectoryThatIsAFileIsRefusedWithOneLine) {
+    TempDir dir;
+    WriteFileBytes(dir.file("plain"), "{}");
+    std::string error;
+    EXPECT_FALSE(LoadMachineConfig(dir.file("plain"), error));
+    EXPECT_EQ(error, dir.file("plain") + "/machine.json: cannot read: Not a directory");
+}
 
 }  // namespace

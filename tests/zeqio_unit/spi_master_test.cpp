@@ -119,6 +119,70 @@ TEST(SpiMaster, StuckBusyNeverClearsAndRunsNoCycle) {
     EXPECT_EQ(m.counters().commands[0x9F], 0u);
 }
 
+// With spi_busy_reads the master behaves as a real one that shifts while the host
+// looks: busy reads 1 for that many control reads after a start, and only then do
+// the bytes reach the chip and (input) the data register.
+TEST(SpiMaster, BusyHoldsForTheConfiguredReadsAndTheBytesArriveWhenItClears) {
+    OneChipMachine m(kMx, R"("spi_busy_reads":2,)");
+    SpiWindow& spi = *m.spi;
+    spi.Select();
+    spi.SetReg(kSpiData, 0x9F);
+    spi.Start(1, true);  // its read-back happens before the start: not busy yet
+    EXPECT_NE(spi.Reg(kSpiControl) & kBusyBit, 0u);
+    EXPECT_EQ(m.counters().commands[0x9F], 0u) << "the opcode is still being shifted out";
+    EXPECT_NE(spi.Reg(kSpiControl) & kBusyBit, 0u);
+    EXPECT_EQ(spi.Reg(kSpiControl) & kBusyBit, 0u);
+    EXPECT_EQ(m.counters().commands[0x9F], 1u);
+
+    spi.Start(3, false);
+    EXPECT_EQ(spi.Reg(kSpiData), 0x9Fu) << "read before busy cleared: the old bytes";
+    for (int reads = 0; reads < 10 && (spi.Reg(kSpiControl) & kBusyBit) != 0; ++reads) {
+    }
+    EXPECT_EQ(spi.Reg(kSpiData), 0x1320C2u);
+    spi.Deselect();
+    const zeqio::sim::MasterEvents events = m.counters().master;
+    EXPECT_EQ(events.starts_while_busy, 0u);
+    EXPECT_EQ(events.writes_while_busy, 0u);
+}
+
+TEST(SpiMaster, WritesWhileACycleRunsAreCountedAndASecondStartIsDropped) {
+    OneChipMachine m(kMx, R"("spi_busy_reads":3,)");
+    SpiWindow& spi = *m.spi;
+    spi.Select();
+    spi.SetReg(kSpiData, 0x06);
+    spi.Start(1, true);
+    spi.SetReg(kSpiData, 0x04);  // too early: the running cycle already took 0x06
+    spi.Start(1, true);          // the read-modify-write sees busy and writes the start bit back
+    for (int reads = 0; reads < 10 && (spi.Reg(kSpiControl) & kBusyBit) != 0; ++reads) {
+    }
+    spi.Deselect();
+    const zeqio::sim::SpiCounters c = m.counters();
+    EXPECT_EQ(c.master.starts_while_busy, 1u);
+    EXPECT_EQ(c.master.writes_while_busy, 2u);
+    EXPECT_EQ(c.commands[0x06], 1u);
+    EXPECT_EQ(c.commands[0x04], 0u);
+    spi.wait_idle = true;
+    EXPECT_EQ(spi.Status() & 0x02, 0x02) << "the write enable went through alone";
+    EXPECT_EQ(m.counters().master.writes_while_busy, 2u);
+}
+
+TEST(SpiMaster, DelayedGrantShowsAfterTheConfiguredReadsAndCyclesBeforeItReachNoChip) {
+    OneChipMachine m(kMx, R"("grant_delay_reads":3,)");  // the fixture has just asked
+    SpiWindow& spi = *m.spi;
+    EXPECT_EQ(spi.Command({0x9F}, 3), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(m.counters().master.cycles_without_grant, 2u);
+    EXPECT_EQ(m.counters().commands[0x9F], 0u);
+
+    spi.Release();
+    spi.Grant();
+    for (int read = 0; read < 3; ++read) EXPECT_EQ(spi.Reg(kSpiControl) & kGrantBit, 0u) << read;
+    EXPECT_NE(spi.Reg(kSpiControl) & kGrantBit, 0u);
+    spi.Grant();  // asking again while holding the bus keeps it
+    EXPECT_NE(spi.Reg(kSpiControl) & kGrantBit, 0u);
+    EXPECT_EQ(spi.Command({0x9F}, 3), (std::vector<uint8_t>{0xC2, 0x20, 0x13}));
+    EXPECT_EQ(m.counters().master.cycles_without_grant, 2u);
+}
+
 TEST(SpiMaster, NoFlashOnTheBusReadsAllOnes) {
     OneChipMachine m("null");
     EXPECT_EQ(m.spi->Command({0x9F}, 3), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF}));

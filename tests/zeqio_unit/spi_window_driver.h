@@ -43,10 +43,15 @@ public:
     void Deselect() { SetReg(kSpiControl, Reg(kSpiControl) | kDeselectBit); }
 
     // One cycle: rewrite the control register's low byte as count | 0x20 (| 0x08 out).
+    // With `wait_idle` the call then reads the control register until busy clears
+    // (for machines whose master stays busy for a few reads).
     void Start(uint32_t count, bool output) {
         const uint32_t low = count | 0x20 | (output ? 0x08 : 0);
         SetReg(kSpiControl, (Reg(kSpiControl) & ~0xFFu) | low);
+        for (int reads = 0; wait_idle && reads < 1000 && (Reg(kSpiControl) & kBusyBit) != 0; ++reads) {
+        }
     }
+    bool wait_idle = false;
     void Out(const std::vector<uint8_t>& bytes) {
         for (size_t i = 0; i < bytes.size(); i += 4) {
             const size_t n = std::min<size_t>(4, bytes.size() - i);

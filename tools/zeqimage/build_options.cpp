@@ -1,9 +1,8 @@
 #include "build_options.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
+#include "common/file_util.h"
 #include "image/subsystem_ids.h"
 
 namespace zeq::tools {
@@ -15,10 +14,10 @@ constexpr size_t kDefaultFirmwareSize = 0x1000;
 constexpr size_t kMaxSynthSize = 16u << 20;
 
 bool ReadFile(const std::string& path, Bytes& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) return false;
+    out.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 bool ParseSize(const std::string& text, size_t& out) {

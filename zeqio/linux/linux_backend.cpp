@@ -5,10 +5,10 @@
 #include <csetjmp>
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstdlib>
 
 #include "common/controller_ids.h"
+#include "common/file_util.h"
 
 // libpci's header has no C++ guard.
 extern "C" {
@@ -19,8 +19,10 @@ namespace zeqio::linuxhw {
 namespace {
 
 // libpci's own error callback calls exit(); ours leaves libpci through longjmp back
-// to the call that started it, carrying the message. Only Open() calls into libpci
-// in a way that may raise an error (init and the device scan).
+// to the guarded call that entered it, carrying the message. Every libpci call that
+// may raise an error goes through Guarded(); an error raised anywhere else cannot be
+// returned from (libpci does not expect its error callback to return), so it ends
+// the process with the message instead of jumping through a null buffer.
 thread_local std::jmp_buf* g_error_jump = nullptr;
 thread_local char g_error_text[256];
 
@@ -31,33 +33,36 @@ __attribute__((noreturn)) void OnPciError(char* msg, ...) {
     va_start(args, msg);
     std::vsnprintf(g_error_text, sizeof g_error_text, msg, args);
     va_end(args);
+    if (g_error_jump == nullptr) {
+        std::fprintf(stderr, "zeqio: libpci: %s\n", g_error_text);
+        std::_Exit(EXIT_FAILURE);
+    }
     std::longjmp(*g_error_jump, 1);
 }
 
 // Warnings (one per unreadable config file and the like) and debug output are dropped.
 void OnPciQuiet(char*, ...) {}
 
-// Runs libpci's init and scan with errors caught. Plain C data only between setjmp
-// and longjmp.
-bool InitAndScan(pci_access* pacc, std::string& error) {
+// Runs `call` (plain C calls into libpci only: no object with a destructor may live
+// between setjmp and longjmp). False, with `error` set, when libpci reported an error.
+template <class Call>
+bool Guarded(Call&& call, std::string* error) {
     std::jmp_buf jump;
+    std::jmp_buf* const outer = g_error_jump;
     g_error_jump = &jump;
     if (setjmp(jump) != 0) {
-        g_error_jump = nullptr;
-        error = std::string("libpci: ") + g_error_text;
+        g_error_jump = outer;
+        if (error != nullptr) *error = std::string("libpci: ") + g_error_text;
         return false;
     }
-    pci_init(pacc);
-    pci_scan_bus(pacc);
-    g_error_jump = nullptr;
+    call();
+    g_error_jump = outer;
     return true;
 }
 
 std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream os;
-    os << in.rdbuf();
-    return os.str();
+    std::string text;
+    return zeq::ReadWholeFile(path, text) ? text : std::string();
 }
 
 }  // namespace
@@ -76,14 +81,22 @@ std::unique_ptr<LinuxBackend> LinuxBackend::Open(const std::string& sysfs_root, 
     be->pacc_->debug = OnPciQuiet;
     be->pacc_->method = PCI_ACCESS_SYS_BUS_PCI;
     const std::string pci_dir = sysfs_root + "/bus/pci";
-    pci_set_param(be->pacc_, const_cast<char*>("sysfs.path"), const_cast<char*>(pci_dir.c_str()));
-    if (!InitAndScan(be->pacc_, error)) return nullptr;
+    pci_access* const pacc = be->pacc_;
+    if (!Guarded([pacc, &pci_dir] {
+            pci_set_param(pacc, const_cast<char*>("sysfs.path"), const_cast<char*>(pci_dir.c_str()));
+            pci_init(pacc);
+            pci_scan_bus(pacc);
+        }, &error)) {
+        return nullptr;
+    }
 
-    for (pci_dev* d = be->pacc_->devices; d != nullptr; d = d->next) {
-        if (d->domain != 0 || d->bus > 254) continue;
+    for (pci_dev* d = pacc->devices; d != nullptr; d = d->next) {
+        if (d->domain != 0 || d->bus > kMaxBus || d->dev > kMaxDevice || d->func > kMaxFunction) continue;
         be->by_address_[(size_t{d->bus} << 8) | (size_t{d->dev} << 3) | d->func] = d;
         ++be->present_;
-        pci_fill_info(d, PCI_FILL_IDENT);
+        // A device whose identity cannot be read (its sysfs entry unreadable, say)
+        // makes libpci report an error: the device list is not trustworthy then.
+        if (!Guarded([d] { pci_fill_info(d, PCI_FILL_IDENT); }, &error)) return nullptr;
         if (!zeq::IsSupportedController(d->vendor_id, d->device_id)) continue;
         char name[64];
         std::snprintf(name, sizeof name, "/devices/%04x:%02x:%02x.%d", d->domain, d->bus, d->dev,
@@ -102,17 +115,29 @@ LinuxBackend::~LinuxBackend() {
 
 uint32_t LinuxBackend::ConfigRead32(uint8_t bus, uint8_t device, uint8_t function, uint8_t offset) {
     pci_dev* d = Lookup(bus, device, function);
-    if (d == nullptr || bus == 255) return kAbsentFunction;
+    if (d == nullptr) return kAbsentFunction;
     std::lock_guard lock(mu_);
-    return pci_read_long(d, offset);
+    uint32_t value = kAbsentFunction;
+    // A read libpci cannot complete reads as an absent function would.
+    if (!Guarded([d, offset, &value] { value = pci_read_long(d, offset); }, nullptr)) {
+        return kAbsentFunction;
+    }
+    return value;
 }
 
 void LinuxBackend::ConfigWrite32(uint8_t bus, uint8_t device, uint8_t function, uint8_t offset,
                                  uint32_t value) {
     pci_dev* d = Lookup(bus, device, function);
-    if (d == nullptr || bus == 255) return;
+    if (d == nullptr) return;
     std::lock_guard lock(mu_);
-    pci_write_long(d, offset, value);
+    (void)Guarded([d, offset, value] { pci_write_long(d, offset, value); }, nullptr);
+}
+
+pci_dev* LinuxBackend::Lookup(uint8_t bus, uint8_t device, uint8_t function) const {
+    // Device and function numbers are 5 and 3 bits wide: a larger one names no
+    // function at all (masking it would alias another device), and bus 255 is not served.
+    if (bus > kMaxBus || device > kMaxDevice || function > kMaxFunction) return nullptr;
+    return by_address_[(size_t{bus} << 8) | (size_t{device} << 3) | function];
 }
 
 std::unique_ptr<MemWindow> LinuxBackend::Map(uint32_t physical, uint32_t length) {

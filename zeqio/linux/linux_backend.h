@@ -32,10 +32,14 @@ public:
     size_t function_count() const { return present_; }
 
 private:
+    static constexpr uint8_t kMaxBus = 254;
+    static constexpr uint8_t kMaxDevice = 31;
+    static constexpr uint8_t kMaxFunction = 7;
+
     LinuxBackend() = default;
-    pci_dev* Lookup(uint8_t bus, uint8_t device, uint8_t function) const {
-        return by_address_[(size_t{bus} << 8) | (size_t{device & 0x1Fu} << 3) | (function & 7u)];
-    }
+    // nullptr for an absent function or an address outside bus 0-254, device 0-31,
+    // function 0-7.
+    pci_dev* Lookup(uint8_t bus, uint8_t device, uint8_t function) const;
 
     pci_access* pacc_ = nullptr;
     std::vector<pci_dev*> by_address_;  // domain 0, bus 0-254; nullptr = absent

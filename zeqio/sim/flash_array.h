@@ -21,6 +21,7 @@ public:
     uint32_t size() const { return size_; }
     // `addr` must be below size().
     uint8_t Read(uint32_t addr) const { return bytes_[addr]; }
+    const uint8_t* data() const { return bytes_; }
     // NOR programming: only clears bits.
     void Program(uint32_t addr, uint8_t value) { bytes_[addr] &= value; }
     void Erase(uint32_t first, uint32_t length);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -10,12 +11,19 @@
 #include <sstream>
 
 #include "common/controller_ids.h"
+#include "common/file_util.h"
 #include "zeqio/sim/chip_catalogue.h"
 
 namespace zeqio::sim {
 namespace {
 
 using nlohmann::json;
+
+// A machine description is a few kilobytes; anything far beyond is not one.
+constexpr size_t kMaxMachineFileBytes = 1u << 20;
+// Busy and grant delays are counted in control register reads; the tool's own waits
+// give up long before this many.
+constexpr uint64_t kMaxDelayReads = 65535;
 
 // A fault found while reading the file: carries the message up to LoadMachineConfig.
 struct ConfigError {
@@ -200,6 +208,24 @@ FlashConfig ParseFlash(const json& f, const std::string& where, const std::strin
     return cfg;
 }
 
+// Two controllers answering at one physical address would both take every access
+// there; a machine cannot be built that way. A BAR of 0 decodes nothing.
+void CheckRegisterSpaceFree(const std::vector<ControllerConfig>& earlier, uint32_t bar,
+                            const std::string& where) {
+    if (bar == 0) return;
+    for (size_t k = 0; k < earlier.size(); ++k) {
+        const uint64_t other = earlier[k].bar;
+        if (other == 0 || bar >= other + kRegisterSpaceSize || other >= uint64_t{bar} + kRegisterSpaceSize) {
+            continue;
+        }
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "register space 0x%08X-0x%08X overlaps that of controllers[%zu]", bar,
+                      bar + (kRegisterSpaceSize - 1), k);
+        Fail(where, text);
+    }
+}
+
 MachineConfig Parse(const json& root, const std::string& dir) {
     CheckObject(root, "machine");
     MachineConfig m;
@@ -243,6 +269,8 @@ MachineConfig Parse(const json& root, const std::string& dir) {
                 }
             }
             if (const json* v = Optional(c, "spi_stuck_busy")) cc.spi_stuck_busy = ParseBool(*v, w + ".spi_stuck_busy");
+            cc.spi_busy_reads = Field<uint32_t>(c, "spi_busy_reads", w, kMaxDelayReads, 0);
+            cc.grant_delay_reads = Field<uint32_t>(c, "grant_delay_reads", w, kMaxDelayReads, 0);
             if (const json* v = Optional(c, "mmio_fail")) cc.mmio_fail = ParseBool(*v, w + ".mmio_fail");
             if (const json* mm = Optional(c, "mmio")) {
                 CheckObject(*mm, w + ".mmio");
@@ -254,6 +282,7 @@ MachineConfig Parse(const json& root, const std::string& dir) {
             }
             if (const json* f = Optional(c, "flash")) cc.flash = ParseFlash(*f, w + ".flash", dir, i);
             claim(cc.bus, cc.device, cc.function, w);
+            CheckRegisterSpaceFree(m.controllers, cc.bar, w + ".bar");
             m.controllers.push_back(std::move(cc));
         }
     }
@@ -284,24 +313,32 @@ MachineConfig Parse(const json& root, const std::string& dir) {
 
 std::optional<MachineConfig> LoadMachineConfig(const std::string& dir, std::string& error) {
     const std::string path = dir + "/machine.json";
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot open: " + std::strerror(errno);
-        return std::nullopt;
-    }
-    json root;
+    // Every fault, whatever its kind, ends here as one line naming the file.
     try {
-        root = json::parse(in);
-    } catch (const json::parse_error& e) {
-        error = path + ": syntax error: " + e.what();
-        return std::nullopt;
-    }
-    try {
+        std::string text;
+        std::string why;
+        if (!zeq::ReadWholeFile(path, text, &why)) {
+            error = path + ": cannot read: " + why;
+            return std::nullopt;
+        }
+        if (text.size() > kMaxMachineFileBytes) {
+            error = path + ": " + std::to_string(text.size()) + " bytes is too large for a machine description";
+            return std::nullopt;
+        }
+        json root;
+        try {
+            root = json::parse(text);
+        } catch (const json::parse_error& e) {
+            error = path + ": syntax error: " + e.what();
+            return std::nullopt;
+        }
         return Parse(root, dir);
     } catch (const ConfigError& e) {
         error = path + ": " + e.message;
     } catch (const std::exception& e) {
         error = path + ": " + e.what();
+    } catch (...) {
+        error = path + ": cannot be loaded";
     }
     return std::nullopt;
 }

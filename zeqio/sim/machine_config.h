@@ -48,6 +48,8 @@ struct ControllerConfig {
     uint8_t link_status = 0;
     GrantMode grant = GrantMode::kNormal;
     bool spi_stuck_busy = false;
+    uint32_t spi_busy_reads = 0;     // control reads that show busy after each cycle start
+    uint32_t grant_delay_reads = 0;  // control reads after a grant request before the grant shows
     bool mmio_fail = false;
     std::map<uint32_t, uint8_t> mmio;  // register offset -> initial byte
     std::optional<FlashConfig> flash;

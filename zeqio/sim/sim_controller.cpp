@@ -100,6 +100,11 @@ SpiCounters SimController::spi_counters() const {
     return spi_.counters();
 }
 
+std::vector<uint8_t> SimController::flash_bytes() const {
+    std::lock_guard lock(mu_);
+    return spi_.flash_bytes();
+}
+
 uint8_t SimController::register_byte(uint32_t offset) const {
     std::lock_guard lock(mu_);
     return offset < kRegisterSpaceSize ? regs_[offset] : 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "zeqio/sim/machine_config.h"
 #include "zeqio/sim/sim_function.h"
@@ -23,11 +24,6 @@ inline constexpr uint8_t kCfgSubsystem = 0x2C;    // subsystem vendor ID (0-15),
 inline constexpr uint8_t kCfgLinkStatus = 0x92;   // byte: SATA link status
 inline constexpr uint8_t kCfgWindowIndex = 0xD0;  // register offset for the window
 inline constexpr uint8_t kCfgWindowData = 0xD4;   // 32-bit register at that offset
-
-struct AccessCounters {
-    uint64_t config_reads = 0;
-    uint64_t config_writes = 0;
-};
 
 class SimController final : public SimFunction {
 public:
@@ -48,6 +44,8 @@ public:
     AccessCounters counters() const;
     SpiCounters spi_counters() const;
     uint8_t register_byte(uint32_t offset) const;
+    // The flash array as it is now; empty when no flash is on the SPI bus.
+    std::vector<uint8_t> flash_bytes() const;
 
 private:
     uint32_t RegRead32(uint32_t offset);  // with mu_ held

@@ -47,8 +47,4 @@ private:
     std::vector<SimFunction*> by_address_;  // 65536 entries: bus, device, function
 };
 
-// The simulated machine the library has loaded, or nullptr (hardware backend or
-// nothing loaded). For tests and benchmarks that inspect the simulation in-process.
-SimMachine* LoadedSimMachine();
-
 }  // namespace zeqio::sim

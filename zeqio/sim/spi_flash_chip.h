@@ -12,18 +12,10 @@
 #include "zeqio/sim/chip_catalogue.h"
 #include "zeqio/sim/flash_array.h"
 #include "zeqio/sim/machine_config.h"
+#include "zeqio/sim/sim_counters.h"
 #include "zeqio/sim/sim_time.h"
 
 namespace zeqio::sim {
-
-// Commands the chip received and did not carry out.
-struct ChipEvents {
-    uint64_t refused_write_disabled = 0;  // program, erase or status write without its enable
-    uint64_t refused_busy = 0;            // any command but read status while busy
-    uint64_t refused_protected = 0;       // program or erase aimed at a protected area
-    uint64_t refused_malformed = 0;       // wrong number of bytes before chip select rose
-    uint64_t unsupported_opcode = 0;      // not a command of this part
-};
 
 // Status byte 1 bits every part shares.
 inline constexpr uint8_t kStatusBusy = 0x01;
@@ -45,6 +37,7 @@ public:
     void Deselect();
 
     const ChipEvents& events() const { return events_; }
+    const FlashArray& array() const { return *array_; }
 
 private:
     struct IdPattern {

@@ -13,19 +13,66 @@ constexpr uint8_t kFloating = 0xFF;
 SpiMaster::SpiMaster(const ControllerConfig& config, std::unique_ptr<SpiFlashChip> chip)
     : grant_never_(config.grant == GrantMode::kNever),
       stuck_busy_(config.spi_stuck_busy),
+      busy_reads_(config.spi_busy_reads),
+      grant_delay_(config.grant_delay_reads),
       chip_(std::move(chip)) {}
 
-uint32_t SpiMaster::ReadControl() const {
-    return control_ | (stuck_busy_ ? kSpiBusy : 0) | (granted_ ? kSpiGrant : 0);
+// A cycle shifts for `busy_reads_` control reads; its bytes reach the chip, and an
+// input cycle's bytes the data register, when busy clears. A host that reads the
+// data register before then gets the previous cycle's bytes.
+uint32_t SpiMaster::ReadControl() {
+    bool busy = stuck_busy_;
+    if (cycle_pending_) {
+        if (busy_reads_left_ > 0) {
+            --busy_reads_left_;
+            busy = true;
+        } else {
+            FinishPendingCycle();
+        }
+    }
+    if (grant_pending_) {
+        if (grant_reads_left_ > 0) {
+            --grant_reads_left_;
+        } else {
+            grant_pending_ = false;
+            granted_ = true;
+            DriveChipSelect();
+        }
+    }
+    return control_ | (busy ? kSpiBusy : 0) | (granted_ ? kSpiGrant : 0);
+}
+
+void SpiMaster::WriteData(uint32_t value) {
+    if (cycle_pending_ || stuck_busy_) ++events_.writes_while_busy;
+    data_ = value;  // a running output cycle shifts what it took at its start
 }
 
 void SpiMaster::WriteControl(uint32_t value) {
+    const bool start = (value & kSpiBusy) != 0;
+    const bool busy = cycle_pending_ || stuck_busy_;
+    if (busy) {
+        ++events_.writes_while_busy;
+        if (start) ++events_.starts_while_busy;
+        // The shift register runs on regardless of what the host writes meanwhile.
+        FinishPendingCycle();
+    }
     control_ = value & ~(kSpiBusy | kSpiGrant);
-    // The controller hands the bus over as soon as it is asked, unless it never does.
-    granted_ = (value & kSpiGrantRequest) != 0 && !grant_never_;
+    // The controller hands the bus over when asked: at once, after `grant_delay_`
+    // control reads, or never.
+    if ((value & kSpiGrantRequest) == 0) {
+        granted_ = false;
+        grant_pending_ = false;
+    } else if (!granted_ && !grant_pending_ && !grant_never_) {
+        if (grant_delay_ == 0) {
+            granted_ = true;
+        } else {
+            grant_pending_ = true;
+            grant_reads_left_ = grant_delay_;
+        }
+    }
     DriveChipSelect();
-    // A stuck master never runs the cycle; its busy bit stays set.
-    if ((value & kSpiBusy) != 0 && !stuck_busy_) RunCycle(value & kSpiCountMask, (value & kSpiOutput) != 0);
+    // A start while a cycle runs is dropped; a stuck master never runs one.
+    if (start && !busy) StartCycle(value & kSpiCountMask, (value & kSpiOutput) != 0);
 }
 
 // Without the grant the bus stays the controller's: the chip sees no select from the
@@ -42,12 +89,31 @@ void SpiMaster::DriveChipSelect() {
     }
 }
 
+void SpiMaster::StartCycle(uint32_t count, bool output) {
+    if (!granted_) ++events_.cycles_without_grant;  // it reaches no chip (DriveChipSelect)
+    const Cycle cycle{count, output, data_};
+    if (busy_reads_ == 0) {
+        RunCycle(cycle);  // over before the host can look again
+        return;
+    }
+    pending_ = cycle;
+    cycle_pending_ = true;
+    busy_reads_left_ = busy_reads_;
+}
+
+void SpiMaster::FinishPendingCycle() {
+    if (!cycle_pending_) return;
+    cycle_pending_ = false;
+    busy_reads_left_ = 0;
+    RunCycle(pending_);
+}
+
 // Byte counts 0 and 5-7 move nothing.
-void SpiMaster::RunCycle(uint32_t count, bool output) {
-    if (count > 4) return;
-    for (uint32_t k = 0; k < count; ++k) {
+void SpiMaster::RunCycle(const Cycle& cycle) {
+    if (cycle.count > 4) return;
+    for (uint32_t k = 0; k < cycle.count; ++k) {
         const uint32_t shift = 8 * k;
-        const uint8_t mosi = output ? static_cast<uint8_t>(data_ >> shift) : kInputFill;
+        const uint8_t mosi = cycle.output ? static_cast<uint8_t>(cycle.shifted >> shift) : kInputFill;
         uint8_t miso = kFloating;
         if (selected_) {
             if (opcode_next_) {
@@ -56,7 +122,7 @@ void SpiMaster::RunCycle(uint32_t count, bool output) {
             }
             if (chip_) miso = chip_->Clock(mosi);
         }
-        if (!output) data_ = (data_ & ~(0xFFu << shift)) | (uint32_t{miso} << shift);
+        if (!cycle.output) data_ = (data_ & ~(0xFFu << shift)) | (uint32_t{miso} << shift);
     }
 }
 
@@ -64,7 +130,14 @@ SpiCounters SpiMaster::counters() const {
     SpiCounters c;
     c.commands = commands_;
     if (chip_) c.chip = chip_->events();
+    c.master = events_;
     return c;
+}
+
+std::vector<uint8_t> SpiMaster::flash_bytes() const {
+    if (!chip_) return {};
+    const FlashArray& array = chip_->array();
+    return std::vector<uint8_t>(array.data(), array.data() + array.size());
 }
 
 }  // namespace zeqio::sim

@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "zeqio/sim/machine_config.h"
+#include "zeqio/sim/sim_counters.h"
 #include "zeqio/sim/spi_flash_chip.h"
 
 namespace zeqio::sim {
@@ -23,11 +25,6 @@ inline constexpr uint32_t kSpiBusy = 1u << 5;        // written 1: start a cycle
 inline constexpr uint32_t kSpiGrantRequest = 1u << 16;  // the host asks for the SPI bus
 inline constexpr uint32_t kSpiGrant = 1u << 17;      // read-only: the host owns the bus
 
-struct SpiCounters {
-    std::array<uint64_t, 256> commands{};  // commands sent to a selected chip, by opcode
-    ChipEvents chip;
-};
-
 // Callers hold the owning controller's lock.
 class SpiMaster {
 public:
@@ -35,25 +32,43 @@ public:
     SpiMaster(const ControllerConfig& config, std::unique_ptr<SpiFlashChip> chip);
 
     uint32_t ReadData() const { return data_; }
-    void WriteData(uint32_t value) { data_ = value; }
-    uint32_t ReadControl() const;
+    void WriteData(uint32_t value);
+    // Not const: the busy bit and a delayed grant are measured in control reads.
+    uint32_t ReadControl();
     void WriteControl(uint32_t value);
 
     SpiCounters counters() const;
+    std::vector<uint8_t> flash_bytes() const;
 
 private:
+    struct Cycle {
+        uint32_t count = 0;
+        bool output = false;
+        uint32_t shifted = 0;  // an output cycle's bytes, taken from the data register at its start
+    };
+
     void DriveChipSelect();
-    void RunCycle(uint32_t count, bool output);
+    void StartCycle(uint32_t count, bool output);
+    void RunCycle(const Cycle& cycle);
+    void FinishPendingCycle();
 
     const bool grant_never_;
     const bool stuck_busy_;
+    const uint32_t busy_reads_;   // control reads that show busy after each start
+    const uint32_t grant_delay_;  // control reads after a request before the grant shows
     std::unique_ptr<SpiFlashChip> chip_;
     uint32_t data_ = 0;
     uint32_t control_ = kSpiDeselect;  // as written, without the busy and grant bits
     bool granted_ = false;
+    bool grant_pending_ = false;
+    uint32_t grant_reads_left_ = 0;
+    bool cycle_pending_ = false;  // started, still shifting: busy reads 1
+    Cycle pending_;
+    uint32_t busy_reads_left_ = 0;
     bool selected_ = false;      // chip select as the chip sees it
     bool opcode_next_ = false;   // the next byte on the bus is a command's first
     std::array<uint64_t, 256> commands_{};
+    MasterEvents events_;
 };
 
 }  // namespace zeqio::sim
