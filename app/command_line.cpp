@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <string_view>
 
 #include "app/program_texts.h"
 
@@ -38,6 +40,11 @@ std::string Trimmed(const std::string& text) {
 std::string Upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+std::string WithoutCarriageReturns(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     return text;
 }
 
@@ -94,6 +101,29 @@ CommandOptions ParseCommandText(std::string command_text) {
     }
     o.command_text = std::move(command_text);
     return o;
+}
+
+InfoRequest FindInfoRequest(int argc, const char* const* argv) {
+    if (argc < 2 || argv[1] == nullptr) return InfoRequest::kNone;
+    const std::string_view first = argv[1];
+    if (first == "-h" || first == "--help") return InfoRequest::kHelp;
+    if (first == "--version") return InfoRequest::kVersion;
+    return InfoRequest::kNone;
+}
+
+std::string InfoRequestText(InfoRequest request) {
+    switch (request) {
+        case InfoRequest::kHelp:
+            return WithoutCarriageReturns(std::string(kUsageText) + kHelpMoreText);
+        case InfoRequest::kVersion: {
+            char line[64];
+            std::snprintf(line, sizeof line, kVersionOutputFormat, kProgramName, kVersionText);
+            return WithoutCarriageReturns(line);
+        }
+        case InfoRequest::kNone:
+            break;
+    }
+    return {};
 }
 
 }  // namespace zeq

@@ -34,4 +34,15 @@ std::string CommandTextFromArguments(int argc, const char* const* argv);
 // a value option takes the whole rest of the text as its value.
 CommandOptions ParseCommandText(std::string command_text);
 
+// What a Linux user asks any program for. "-h", "--help" and "--version" count only
+// as the whole first argument, so they never stand in for a slash option's value
+// ("/T --help" compares with "--HELP"), and a run with slash options is never
+// mistaken for one. Answered before anything else starts.
+enum class InfoRequest { kNone, kHelp, kVersion };
+InfoRequest FindInfoRequest(int argc, const char* const* argv);
+
+// The answer for standard output: the usage text and the lines of the two requests,
+// or the program name and version; with Linux line ends.
+std::string InfoRequestText(InfoRequest request);
+
 }  // namespace zeq

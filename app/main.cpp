@@ -1,4 +1,6 @@
 // 742XRTORVELIN: the firmware maintenance tool's entry point.
+#include <cstdio>
+
 #include "app/command_line.h"
 #include "app/console.h"
 #include "app/main_dialog.h"
@@ -35,6 +37,11 @@ zeq::ui::FrontEnd& ChooseFrontEnd(int& argc, char** argv) {
 
 int main(int argc, char** argv) {
     zeq::IgnoreBrokenPipes();
+    // Answered before start-up: asking for help never ends another running copy.
+    if (const zeq::InfoRequest request = zeq::FindInfoRequest(argc, argv); request != zeq::InfoRequest::kNone) {
+        std::fputs(zeq::InfoRequestText(request).c_str(), stdout);
+        return 0;
+    }
     const std::string command_text = zeq::CommandTextFromArguments(argc, argv);
     // Created before the dialog and alive until the process ends (it ends through
     // _exit, from whichever thread finishes the run).

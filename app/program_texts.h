@@ -26,6 +26,13 @@ inline constexpr const char* kUsageText =
     " /T [ Version ]\t\tCompare FW Version\r\n"
     " --[Version]\t\tXX means ignore\r\n";
 
+// -h / --help print the usage text and then these lines; --version prints the name
+// and the version text. Both go to standard output with Linux line ends.
+inline constexpr const char* kHelpMoreText =
+    " -h, --help\t\tShow this text\r\n"
+    " --version\t\tShow the name and version\r\n";
+inline constexpr const char* kVersionOutputFormat = "%s %s\r\n";
+
 inline constexpr const char* kMissingVersionText = "Please Input Version!!\r\n";
 inline constexpr const char* kMissingSubsysText = "Please Input SVID/SVSID!!\r\n";
 inline constexpr const char* kMissingFilterText = "Please Input FW Version!!\r\n";

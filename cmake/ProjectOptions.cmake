@@ -1,7 +1,10 @@
-# Project-wide compile settings: warnings are errors, optional sanitizers.
+# Project-wide compile settings: warnings (errors with ZEQ_WARNINGS_AS_ERRORS), optional
+# sanitizers. A user's build only warns: another compiler version may warn where ours
+# does not, and that must not stop someone building the tool.
 add_library(zeq_options INTERFACE)
-target_compile_options(zeq_options INTERFACE -Wall -Wextra -Werror
-  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
+target_compile_options(zeq_options INTERFACE -Wall -Wextra
+  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
+  $<$<BOOL:${ZEQ_WARNINGS_AS_ERRORS}>:-Werror>)
 
 if(ZEQ_SANITIZE STREQUAL "address")
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/command_line.h"
 
 namespace {
@@ -72,6 +75,50 @@ TEST(CommandLine, TabsAndLineFeedsInArgumentsAreDropped) {
     EXPECT_EQ(ParseCommandText(zeq::CommandTextFromArguments(3, with_blank)).compare_version, "1.0");
     const char* none[] = {"742XRTORVELIN"};
     EXPECT_EQ(zeq::CommandTextFromArguments(1, none), "");
+}
+
+// -h, --help and --version are whole first arguments only; anywhere else they are
+// command text like any other, so slash options and their values keep their meaning.
+TEST(CommandLine, HelpAndVersionRequestsAreOnlyTheWholeFirstArgument) {
+    using zeq::InfoRequest;
+    struct Case {
+        std::vector<const char*> args;
+        InfoRequest request;
+    };
+    const Case cases[] = {
+        {{"--help"}, InfoRequest::kHelp},
+        {{"-h"}, InfoRequest::kHelp},
+        {{"--version"}, InfoRequest::kVersion},
+        {{"--help", "/A"}, InfoRequest::kHelp},
+        {{"/T", "--help"}, InfoRequest::kNone},  // the value of /T
+        {{"/D", "--version"}, InfoRequest::kNone},
+        {{"--HELP"}, InfoRequest::kNone},
+        {{"-help"}, InfoRequest::kNone},
+        {{"--helper"}, InfoRequest::kNone},
+        {{"-h/D"}, InfoRequest::kNone},
+        {{"--version=1"}, InfoRequest::kNone},
+        {{}, InfoRequest::kNone},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"742XRTORVELIN"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(zeq::FindInfoRequest(static_cast<int>(argv.size()), argv.data()), c.request)
+            << (c.args.empty() ? "(none)" : c.args[0]);
+    }
+    // Not taken as a request, "/T --help" is a compare job with that pattern.
+    EXPECT_EQ(ParseCommandText("/T --help").compare_version, "--HELP");
+}
+
+TEST(CommandLine, HelpPrintsTheUsageTextAndVersionTheNameWithLinuxLineEnds) {
+    const std::string help = zeq::InfoRequestText(zeq::InfoRequest::kHelp);
+    EXPECT_EQ(help.rfind("742xRTORVELIN.exe Ver 2.5.3.2\nUsage: 742xRTORVELIN  [/? |  /A | /D | /F | /I | /L | /T ] \n", 0), 0u)
+        << help;
+    for (const char* line : {" /S\t\t\tSilent Install \n", " -h, --help\t\tShow this text\n", " --version\t"}) {
+        EXPECT_NE(help.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(help.find('\r'), std::string::npos);
+    EXPECT_EQ(zeq::InfoRequestText(zeq::InfoRequest::kVersion), "742xRTORVELIN Ver 2.5.3.2\n");
+    EXPECT_EQ(zeq::InfoRequestText(zeq::InfoRequest::kNone), "");
 }
 
 }  // namespace

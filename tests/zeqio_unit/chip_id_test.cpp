@@ -17,7 +17,7 @@ using zeqio::sim::ChipInfo;
 TEST(ChipCatalogue, HoldsEveryShippedPartOnceWithAnIdentifyingAnswerAndASaneSize) {
     ASSERT_EQ(AllChips().size(), 51u);
     std::set<std::string_view> names;
-    std::set<std::vector<uint8_t>> answers;
+    std::set<uint32_t> answers;  // the three ID bytes, packed
     for (const ChipInfo& chip : AllChips()) {
         SCOPED_TRACE(std::string(chip.name));
         EXPECT_TRUE(names.insert(chip.name).second) << "name twice";
@@ -25,7 +25,9 @@ TEST(ChipCatalogue, HoldsEveryShippedPartOnceWithAnIdentifyingAnswerAndASaneSize
         std::vector<uint8_t> id = m.spi->Command({0x9F}, 3);
         if (id == std::vector<uint8_t>{0xFF, 0xFF, 0xFF}) id = m.spi->Command({0xAB, 0, 0, 0}, 3);
         EXPECT_NE(id, (std::vector<uint8_t>{0xFF, 0xFF, 0xFF}));
-        EXPECT_TRUE(answers.insert(id).second) << "two parts answer alike";
+        ASSERT_EQ(id.size(), 3u);
+        EXPECT_TRUE(answers.insert(uint32_t{id[0]} << 16 | uint32_t{id[1]} << 8 | id[2]).second)
+            << "two parts answer alike";
         EXPECT_TRUE(chip.size_kb >= 64 && chip.size_kb <= 512 && (chip.size_kb & (chip.size_kb - 1)) == 0);
         EXPECT_EQ(m.contents().size(), chip.size_kb * 1024u);
         const uint16_t page = chip.family->page_size;

@@ -26,7 +26,9 @@ namespace {
 thread_local std::jmp_buf* g_error_jump = nullptr;
 thread_local char g_error_text[256];
 
-[[noreturn]] void OnPciError(char* msg, ...) {
+// The GNU spelling: libpci's callback pointer type carries noreturn, and clang only
+// converts a function whose type carries it too ([[noreturn]] does not).
+__attribute__((noreturn)) void OnPciError(char* msg, ...) {
     va_list args;
     va_start(args, msg);
     std::vsnprintf(g_error_text, sizeof g_error_text, msg, args);

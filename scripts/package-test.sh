@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a built tree, lists it, unpacks it into a temporary
+# folder (never installs it onto this machine) and runs what it holds there:
+#   - the tool through a link: --version, then /D on a copy of the demo machine,
+#     finding its settings file beside the real executable;
+#   - a small C program built against the packaged zeqio.h and libzeqio.so through
+#     the packaged pkg-config file.
+#   scripts/package-test.sh BUILD_DIR
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$1" && pwd)
+folder=opt/zeq742x
+
+tmp=$(mktemp -d /tmp/zeq-package-XXXXXX)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "package test: $*" >&2; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 ||
+  { cat "$tmp/cpack.log" >&2; fail "cpack failed"; }
+debs=("$tmp"/pkg/*.deb)
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "expected one .deb, got: ${debs[*]}"
+deb=${debs[0]}
+echo "== $(basename "$deb")"
+dpkg-deb -c "$deb" | tee "$tmp/contents"
+
+for f in ./$folder/742XRTORVELIN ./$folder/libzeqio.so ./$folder/zeqimage ./$folder/zeqscan \
+         ./$folder/include/zeqio.h ./$folder/lib/pkgconfig/zeqio.pc \
+         ./$folder/share/man/man1/742XRTORVELIN.1.gz; do
+  grep -q " $f\$" "$tmp/contents" || fail "$f missing"
+done
+for name in 742XRTORVELIN zeqimage zeqscan; do
+  grep -q " ./usr/bin/$name -> /$folder/$name\$" "$tmp/contents" || fail "link usr/bin/$name missing"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "== Depends: $depends"
+[[ $depends == *libpci3* && $depends == *libstdc++6* ]] || fail "run-time dependencies not declared"
+# A build with the windows links Qt 6 Widgets: the package must pull it in.
+if grep -q "^ZEQ_WITH_QT:BOOL=ON" "$build/CMakeCache.txt" 2>/dev/null; then
+  [[ $depends == *libqt6widgets6* ]] || fail "Qt 6 Widgets not declared"
+fi
+
+dpkg-deb -x "$deb" "$tmp/root"
+program="$tmp/root/$folder"
+
+# Under its own name the tool would end other copies running on this machine (even
+# one in a PID namespace is seen, and ended, by copies outside it), so it runs as a
+# copy under another name, beside the packaged one, through a link into the folder as
+# /usr/bin's are.
+cp "$program/742XRTORVELIN" "$program/742XRTORVELIN-under-test"
+mkdir -p "$tmp/path" "$tmp/cwd"
+tool="$tmp/path/742XRTORVELIN-under-test"
+ln -s "$program/742XRTORVELIN-under-test" "$tool"
+version=$("$tool" --version)
+echo "== --version: $version"
+[[ $version == *" Ver "* ]] || fail "--version printed: $version"
+
+# A settings file of another version beside the executable: the tool says so, which
+# shows it looked in its own folder, not in the link's or the current one.
+printf '[version]\nver=22\n' >"$program/742XRTORVELIN.ini"
+cp -r "$src/demo/machine" "$tmp/machine"
+echo "== /D through the link on a copy of the demo machine"
+status=0
+(cd "$tmp/cwd" && ZEQIO_SIM="$tmp/machine" ZEQ_HEADLESS=1 "$tool" /D >"$tmp/out" 2>"$tmp/err") || status=$?
+cat "$tmp/out"
+[[ $status -eq 0 ]] || { cat "$tmp/err" >&2; fail "/D ended with $status"; }
+hosts=$(grep -c "^Target Host\[" "$tmp/out" || true)
+[[ $hosts -eq 4 ]] || fail "/D listed $hosts controllers, not the demo machine's 4"
+grep -q "Please load property file" "$tmp/err" || { cat "$tmp/err" >&2; fail "the settings file beside the executable was not read"; }
+
+# A program of the library's users, built from the packaged header, pkg-config file
+# and library (pkg-config is told where the folder was unpacked).
+cat >"$tmp/use_zeqio.c" <<'EOF'
+#include <stdio.h>
+#include <zeqio.h>
+int main(void) {
+    if (LoadZeqIODriver() == 0) return 1;
+    printf("%08X\n", (unsigned)PCI_Read_DWORD(3, 0, 0, 0));
+    UnloadZeqIODriver();
+    return 0;
+}
+EOF
+pc_flags=$(PKG_CONFIG_PATH="$program/lib/pkgconfig" pkg-config --define-variable=prefix="$program" --cflags --libs zeqio)
+# shellcheck disable=SC2086
+cc -o "$tmp/use_zeqio" "$tmp/use_zeqio.c" $pc_flags
+ids=$(ZEQIO_SIM="$tmp/machine" "$tmp/use_zeqio")
+echo "== a program using libzeqio.so reads bus 3's IDs: $ids"
+[[ $ids == 07421D42 ]] || fail "expected 07421D42 from the demo machine's first controller"
+echo "== package test passed"

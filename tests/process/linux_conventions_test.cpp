@@ -1,0 +1,110 @@
+// What a Linux user expects of the tool beyond its slash options: -h, --help and
+// --version on standard output, and a manual page that renders cleanly and covers
+// every option and exit status.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "app/program_texts.h"
+#include "common/status.h"
+#include "tests/process/tool_run.h"
+
+namespace {
+
+using zeq::test::ToolFolder;
+using zeq::test::ToolResult;
+
+const char* const kMachine = R"({ "controllers": [{ "bus": 1, "device": 0, "function": 0, "device_id": "0x0742" }] })";
+
+TEST(LinuxConventions, HelpAndVersionPrintOnStandardOutputAndExitAtOnce) {
+    const ToolFolder folder(kMachine);
+    struct Case {
+        const char* arg;
+        const char* starts_with;
+    };
+    for (const Case& c : {Case{"--help", "742xRTORVELIN.exe Ver 2.5.3.2\nUsage: 742xRTORVELIN  [/? |"},
+                          Case{"-h", "742xRTORVELIN.exe Ver 2.5.3.2\n"},
+                          Case{"--version", "742xRTORVELIN Ver 2.5.3.2\n"}}) {
+        SCOPED_TRACE(c.arg);
+        // The 3 s wait of a console run would be a failure here: help is answered
+        // before start-up, so it is quick, touches no controller and writes no file.
+        const ToolResult r = folder.Run({c.arg, "/D"});
+        EXPECT_EQ(r.exit_status, 0);
+        EXPECT_EQ(r.out.rfind(c.starts_with, 0), 0u) << r.out;
+        EXPECT_EQ(r.out.find('\r'), std::string::npos);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.find("Target Host"), std::string::npos);
+    }
+}
+
+TEST(LinuxConventions, AHelpRequestAfterASlashOptionIsThatOptionsValue) {
+    const ToolFolder folder(kMachine);
+    const ToolResult r = folder.Run({"/T", "--help"});
+    EXPECT_EQ(r.exit_status, zeq::ExitStatusOf(zeq::kStatusVersionMismatch));
+    EXPECT_NE(r.out.find("Input Version is --HELP"), std::string::npos) << r.out;
+}
+
+// The output of a shell command and its exit status.
+struct Shell {
+    std::string out;
+    int status = -1;
+};
+Shell RunShell(const std::string& command) {
+    Shell result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    std::array<char, 4096> buffer;
+    for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) result.out.append(buffer.data(), n);
+    result.status = ::pclose(pipe);
+    return result;
+}
+
+// `word` stands in `text` on its own: between blanks, line ends or commas.
+bool HasWord(const std::string& text, const std::string& word) {
+    const auto apart = [](char c) { return c == ' ' || c == '\n' || c == ','; };
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        const size_t end = at + word.size();
+        if ((at == 0 || apart(text[at - 1])) && (end == text.size() || apart(text[end]))) return true;
+    }
+    return false;
+}
+
+TEST(LinuxConventions, TheManualPageRendersWithoutWarningsAndCoversEveryOptionAndExitStatus) {
+    const std::string page = ZEQ_MAN_PAGE;
+    // -ww: every warning groff knows; the page itself goes nowhere, only warnings are kept.
+    const Shell warnings = RunShell("groff -man -Tutf8 -ww '" + page + "' 2>&1 >/dev/null");
+    ASSERT_EQ(warnings.status, 0) << warnings.out;
+    EXPECT_EQ(warnings.out, "");
+    // man -l: as a user reads it (its own checks, the width of a terminal).
+    const Shell man_warnings = RunShell("MANWIDTH=80 man --warnings -l '" + page + "' 2>&1 >/dev/null");
+    EXPECT_EQ(man_warnings.out, "");
+
+    const Shell text = RunShell("groff -man -Tutf8 -P -cbou '" + page + "' 2>/dev/null");
+    ASSERT_EQ(text.status, 0);
+    const size_t options_at = text.out.find("\nOPTIONS\n"), statuses_at = text.out.find("\nEXIT STATUS\n");
+    ASSERT_LT(options_at, statuses_at);
+    const std::string described = text.out.substr(options_at, statuses_at - options_at);
+    const std::string statuses = text.out.substr(statuses_at);
+    const std::string usage = std::string(zeq::kUsageText) + zeq::kHelpMoreText;
+    for (const std::string option : {"/?", "/A", "/D", "/F", "/I", "/L", "/S", "/T", "-h", "--help", "--version"}) {
+        ASSERT_NE(usage.find(option), std::string::npos) << option << " is no longer an option of the tool";
+        EXPECT_TRUE(HasWord(described, option)) << option << " is not described";
+    }
+    for (const zeq::Status code : {zeq::kStatusOk, zeq::kStatusFail, zeq::kStatusVersionMismatch,
+                                   zeq::kStatusNoController, zeq::kStatusFileError, zeq::kStatusTimeout,
+                                   zeq::kStatusInvalid}) {
+        EXPECT_NE(statuses.find("       " + std::to_string(zeq::ExitStatusOf(code)) + " "), std::string::npos)
+            << "exit status " << zeq::ExitStatusOf(code);
+    }
+    // The page carries the program's version ("Ver 2.5.3.2": 2.5.3.2) in its footer.
+    const std::string version = std::string(zeq::kVersionText).substr(std::string(zeq::kVersionText).find(' ') + 1);
+    const std::string named[] = {"ZEQIO_SIM", "ZEQ_HEADLESS", "ZEQ_TRACE", zeq::kSettingsFileName, "Dev_", ".log",
+                                 "742XRTORVELIN " + version};
+    for (const std::string& name : named) {
+        EXPECT_NE(text.out.find(name), std::string::npos) << name;
+    }
+}
+
+}  // namespace
