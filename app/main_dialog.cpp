@@ -301,8 +301,8 @@ void CMy742BTORVELINDlg::RestartMachine(bool silent) {
     zeq::RestartMachine(silent);
 }
 
-bool CMy742BTORVELINDlg::EnterSerialNumber(int32_t sn_numbers, std::string& serial, std::stop_token stop) {
-    return front_end_.EnterSerialNumber(ui::SerialEntryRequest{.slot = -1, .sn_numbers = sn_numbers, .stop = std::move(stop)},
+bool CMy742BTORVELINDlg::EnterSerialNumber(int slot, int32_t sn_numbers, std::string& serial, std::stop_token stop) {
+    return front_end_.EnterSerialNumber(ui::SerialEntryRequest{.slot = slot, .sn_numbers = sn_numbers, .stop = std::move(stop)},
                                         serial);
 }
 

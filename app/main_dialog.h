@@ -63,7 +63,7 @@ public:
 
     // SerialNumberDialog: the front end's entry; the accepted serial number comes back to
     // the dialog's box and settings record.
-    bool EnterSerialNumber(int32_t sn_numbers, std::string& serial, std::stop_token stop) override;
+    bool EnterSerialNumber(int slot, int32_t sn_numbers, std::string& serial, std::stop_token stop) override;
     void ShowSerialNumber(std::string_view serial) override;
 
     [[noreturn]] void ExitProgram();

@@ -145,19 +145,6 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
     return true;
 }
 
-bool AppendToFile(const std::string& path, std::string_view bytes,
-                  std::string_view prefix_if_created) {
-    bool exists = PathExists(path);
-    if (exists && !FileAccessible(path)) return false;
-    int flags = O_WRONLY | O_APPEND | O_CLOEXEC | (exists ? 0 : O_CREAT | O_EXCL);
-    int fd = ::open(path.c_str(), flags, kNewFileMode);
-    if (fd < 0) return false;
-    if (exists) return WriteSyncClose(fd, bytes);
-    std::string text;
-    text.reserve(prefix_if_created.size() + bytes.size());
-    text.append(prefix_if_created).append(bytes);
-    return WriteSyncClose(fd, text);
-}
 
 int OpenRegularFileForReading(const std::string& path, std::string* why) {
     // O_NONBLOCK keeps open() from waiting for a FIFO's writer; it is cleared again

@@ -24,12 +24,6 @@ bool PathExists(const std::string& path);
 // link keeps pointing where it did and its target is replaced.
 bool WriteWholeFile(const std::string& path, std::string_view bytes);
 
-// Appends `bytes` to `path` and syncs. A missing file is created first, and then
-// `prefix_if_created` is written in front of the bytes. An existing path that fails
-// FileAccessible is refused and left untouched.
-bool AppendToFile(const std::string& path, std::string_view bytes,
-                  std::string_view prefix_if_created = {});
-
 // Opens a file for reading, refusing anything but a regular file. The open itself
 // never blocks: a FIFO with no writer, or a device, would otherwise hang the caller
 // in open() or read(). Returns the descriptor (in blocking mode, close-on-exec), or

@@ -155,7 +155,7 @@ Status FlashOperations::EraseSpiRom(int slot, std::stop_token stop) {
     return erased ? kStatusOk : kStatusFail;
 }
 
-Status FlashOperations::ApplyCustomisation(std::vector<uint8_t>& image, const std::stop_token& stop) {
+Status FlashOperations::ApplyCustomisation(int slot, std::vector<uint8_t>& image, const std::stop_token& stop) {
     const image::ImageSettings view = ImageSettingsFrom(d_.settings);
     if (d_.settings.subsys_enable == 1) {
         const Status added = image::AddSubsystemIds(image, view, d_.boxes);
@@ -171,7 +171,7 @@ Status FlashOperations::ApplyCustomisation(std::vector<uint8_t>& image, const st
         }
         if (d_.settings.BarCode_enable == 1) {
             std::string serial;
-            if (!d_.serial_dialog.EnterSerialNumber(d_.settings.SN_Numbers, serial, stop)) {
+            if (!d_.serial_dialog.EnterSerialNumber(slot, d_.settings.SN_Numbers, serial, stop)) {
                 d_.boxes.ShowOk(kBoxScanFailed);
                 Say(kMsgSerialNotScanned);
                 return kStatusFail;
@@ -248,7 +248,7 @@ Status FlashOperations::UpdateFirmware(int slot, UpdateMode mode, std::stop_toke
         return kStatusFail;
     }
     if (mode == UpdateMode::kUpdate) {
-        const Status customised = ApplyCustomisation(image, stop);
+        const Status customised = ApplyCustomisation(slot, image, stop);
         if (customised != kStatusOk) return customised;
     }
     Sayf(kMsgStartFormat, what);

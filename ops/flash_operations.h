@@ -61,7 +61,7 @@ private:
     // The whole chip into `rom`. Without memory for it: the message, the grant
     // released, -8. Otherwise ReadFlash's status.
     Status ReadWholeFlash(int slot, std::vector<uint8_t>& rom);
-    Status ApplyCustomisation(std::vector<uint8_t>& image, const std::stop_token& stop);
+    Status ApplyCustomisation(int slot, std::vector<uint8_t>& image, const std::stop_token& stop);
     Status WriteFlash(int slot, std::vector<uint8_t>& image);
 
     FlashOperationsDeps d_;

@@ -93,21 +93,6 @@ TEST(WriteWholeFileTest, ReplacesTheTargetOfALinkAndKeepsTheLink) {
     EXPECT_EQ(ReadFileBytes(dir.file("target")), "new");
 }
 
-TEST(AppendToFileTest, WritesThePrefixOnlyWhenItCreatesTheFile) {
-    TempDir dir;
-    ASSERT_TRUE(AppendToFile(dir.file("log"), "a\r\n", "head\r\n"));
-    ASSERT_TRUE(AppendToFile(dir.file("log"), "b\r\n", "head\r\n"));
-    EXPECT_EQ(ReadFileBytes(dir.file("log")), "head\r\na\r\nb\r\n");
-}
-
-TEST(AppendToFileTest, LeavesAReadOnlyFileUnwritten) {
-    TempDir dir;
-    WriteFileBytes(dir.file("log"), "keep");
-    ASSERT_EQ(::chmod(dir.file("log").c_str(), 0444), 0);
-    EXPECT_FALSE(AppendToFile(dir.file("log"), "more", "head"));
-    EXPECT_EQ(ReadFileBytes(dir.file("log")), "keep");
-}
-
 // The readers run in a child process: one that blocked on the FIFO would otherwise
 // hang the suite instead of failing.
 TEST(FileReadersTest, RefuseWhatIsNotARegularFileWithoutBlockingAndSayWhatItIs) {

@@ -24,6 +24,7 @@ class RecordingDialog final : public MessageArea, public DeviceBox, public Versi
 public:
     Lines messages, device_lines, boxes;
     std::vector<std::string> scanned;  // serial numbers the scanner will deliver, in order
+    std::vector<int> asked_slots;      // the controller each scan was asked for
     std::string serial_box;
 
     void AddMessage(std::string_view t) override { messages.emplace_back(t); }
@@ -36,7 +37,8 @@ public:
         boxes.emplace_back(t);
         return false;
     }
-    bool EnterSerialNumber(int32_t, std::string& serial, std::stop_token) override {
+    bool EnterSerialNumber(int slot, int32_t, std::string& serial, std::stop_token) override {
+        asked_slots.push_back(slot);
         if (scanned.empty()) return false;
         serial = scanned.front();
         scanned.erase(scanned.begin());
@@ -191,6 +193,7 @@ TEST_F(Operations, ACancelledScanFailsThatControllerBeforeItsFlashIsTouched) {
     EXPECT_EQ(FlashFile(1), Pattern(512, 6));
     EXPECT_EQ(settings_.ATA_Serial.str(), "SN0000000001");
     EXPECT_EQ(dialog_.serial_box, "SN0000000001");
+    EXPECT_EQ(dialog_.asked_slots, (std::vector<int>{0, 1}));  // the window names each controller
 }
 
 TEST_F(Operations, AnImageTooShortForTheSerialStampFailsBeforeTheScanAndTheFlash) {
