@@ -169,6 +169,12 @@ Status FlashOperations::ApplyCustomisation(int slot, std::vector<uint8_t>& image
             Sayf(kMsgSerialNoRoomFormat, d_.settings.load_fw.c_str());
             return kStatusInvalid;
         }
+        // The stamp lives at 0x300, outside the register table: an update of the table
+        // alone would leave the flash's old serial number behind.
+        if (d_.settings.update_rom == 0 && d_.settings.register_table_only == 1) {
+            Say(kMsgSerialNotInRegisterTable);
+            return kStatusInvalid;
+        }
         if (d_.settings.BarCode_enable == 1) {
             std::string serial;
             if (!d_.serial_dialog.EnterSerialNumber(slot, d_.settings.SN_Numbers, serial, stop)) {

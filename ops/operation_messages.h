@@ -72,6 +72,8 @@ inline constexpr const char* kBoxScanFailed = "\r\n\r\nScan BarCode Failed!!!!!!
 inline constexpr const char* kMsgSerialAddedFormat = "Add ATA Serial Number[%s]";
 inline constexpr const char* kMsgSerialNoRoomFormat = "%s is too short to add ATA Serial Number!!!";
 inline constexpr const char* kMsgSerialNotScanned = "Scan BarCode Failed, SPI flash ROM is not updated!!!";
+inline constexpr const char* kMsgSerialNotInRegisterTable =
+    "Updating the register table only can't add ATA Serial Number!!!";
 inline constexpr const char* kMsgRegisterTableUnknownCapacity =
     "The capacity of SPI flash ROM is unknown, can't update register table only!!!";
 inline constexpr const char* kMsgStartFormat = "%s SPI flash ROM start:";  // "update" / "check"

@@ -216,6 +216,28 @@ TEST_F(Operations, AnImageTooShortForTheSerialStampFailsBeforeTheScanAndTheFlash
     }
 }
 
+TEST_F(Operations, ARegisterTableOnlyUpdateThatShouldStampASerialFailsBeforeTheScanAndTheFlash) {
+    const image::Bytes img = MakeImage();
+    for (const uint8_t barcode : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(int{barcode});
+        UseImage(img);
+        WriteFlashFile(0, Pattern(512, 8));
+        Load(Controllers({Flash("MX25L4006E", 0)}));
+        settings_.update_rom = 0;
+        settings_.register_table_only = 1;
+        settings_.serialnumber_enable = 1;
+        settings_.BarCode_enable = barcode;
+        settings_.ATA_Serial = "HELD";
+        dialog_.scanned = {"SN0000000003"};
+        dialog_.messages.clear();
+        EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, stop_.get_token()), kStatusInvalid);
+        EXPECT_EQ(dialog_.messages, (Lines{"Begin to update the firmware....",
+                                           "Updating the register table only can't add ATA Serial Number!!!"}));
+        EXPECT_EQ(dialog_.scanned.size(), 1u);  // nobody was asked to scan
+        EXPECT_EQ(FlashFile(0), Pattern(512, 8));
+    }
+}
+
 TEST_F(Operations, SkippingTheCustomerTableKeepsTheFlashsOwn) {
     const image::Bytes img = MakeImage();
     UseImage(img);
