@@ -1,5 +1,8 @@
 #include "common/trace.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -51,10 +54,13 @@ void TraceLine(const char* format, ...) {
     std::lock_guard lock(sink.mu);
     sink.ensure_configured();
     if (sink.path.empty()) return;
-    if (FILE* f = std::fopen(sink.path.c_str(), "ab")) {
-        std::fputs(text, f);
-        std::fclose(f);
-    }
+    // Non-blocking: a trace named by the environment may be a FIFO nobody reads,
+    // and a trace line must never hold up a flash operation. Such a line is lost.
+    const int fd = ::open(sink.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    const size_t length = std::strlen(text);
+    [[maybe_unused]] const ssize_t written = ::write(fd, text, length);
+    ::close(fd);
 }
 
 }  // namespace zeq

@@ -2,10 +2,12 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
+
+#include "common/file_util.h"
 
 namespace zeq {
 namespace {
@@ -33,8 +35,11 @@ std::string FindFileByExtension(const std::string& directory, const std::string&
         const std::string path = open_directory + "/" + name;
         struct stat st{};
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (FILE* f = std::fopen(path.c_str(), "rb")) {
-            std::fclose(f);
+        // The open refuses anything but a regular file without blocking, so an
+        // entry swapped for a FIFO after the check cannot hang the search.
+        const int fd = OpenRegularFileForReading(path);
+        if (fd >= 0) {
+            ::close(fd);
             return name;
         }
         return {};  // the first matching entry decides

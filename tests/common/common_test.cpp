@@ -1,6 +1,12 @@
 // The common layer: exit statuses, the polling helper on the fake clock, the trace.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 #include <stop_token>
 #include <string>
 
@@ -61,6 +67,23 @@ TEST(TraceLine, AppendsTheTextAfterTheCaretToTheTraceFile) {
     const std::string second = text.substr(first.size());
     EXPECT_EQ(second.size(), 1023u - std::string("\r\nf:1:^").size());
     EXPECT_EQ(second.find("dropped"), std::string::npos);
+}
+
+TEST(TraceLine, ATraceFifoThatNobodyReadsNeverBlocksTheCaller) {
+    test::TempDir dir;
+    const std::string fifo = dir.file("trace.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    SetTraceFile(fifo);
+    auto traced = std::async(std::launch::async, [] { TraceLine("\r\n%s:%d:^ lost", "f", 1); });
+    const bool returned = traced.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!returned) {
+        // Release the blocked writer so that the test ends either way.
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        traced.wait();
+        if (reader >= 0) ::close(reader);
+    }
+    SetTraceFile("");
+    EXPECT_TRUE(returned);
 }
 
 }  // namespace
