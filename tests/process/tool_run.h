@@ -40,6 +40,9 @@ public:
     std::string machine_file(const std::string& name) const { return machine_.file(name); }
     std::string exe() const { return program_.file(exe_name_); }
     void Write(const std::string& name, const std::string& bytes) const;
+    // Later runs choose their face as a user's would, on Qt's offscreen platform (a
+    // display that needs no server) instead of being told to run headless.
+    void ShowWindowsOffscreen() { windows_ = true; }
 
     // Runs the tool with these arguments (no shell in between), stdin from `input`.
     ToolResult Run(const std::vector<std::string>& args, const std::string& input = "") const;
@@ -58,6 +61,7 @@ private:
     pid_t Spawn(const std::vector<std::string>& argv, const std::string& tag, int out_fd) const;
 
     std::string exe_name_;
+    bool windows_ = false;
     TempDir program_;
     TempDir machine_;
 };

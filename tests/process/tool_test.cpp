@@ -223,6 +223,39 @@ TEST_F(Tool, NoRestartWhenAControllerFails) {
     EXPECT_FALSE(std::filesystem::exists(folder_->machine_file("restart.log")));
 }
 
+#ifdef ZEQ_TOOL_HAS_WINDOWS
+// With a display the automatic run shows its window (/S: none) and still ends by
+// itself, with the same flashes, log and exit status as without one.
+TEST_F(Tool, WithADisplayAnAutomaticRunEndsByItself) {
+    struct Case {
+        std::vector<std::string> args;
+        int without_flash;
+        int exit_status;
+    };
+    const Case cases[] = {
+        {{"/A"}, -1, 0},
+        {{"/A", "/S"}, -1, 0},
+        {{"/A"}, 1, 255},
+        {{"/A", "/S"}, 1, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args) + " without flash " + std::to_string(c.without_flash));
+        Use(2, c.without_flash);
+        folder_->ShowWindowsOffscreen();
+        UpdateSettings();
+        folder_->Write("firmware.rom", Image());
+        const ToolResult r = folder_->Run(c.args);
+        EXPECT_EQ(r.exit_status, c.exit_status) << r.err;
+        EXPECT_TRUE(FlashHoldsImage(0));
+        EXPECT_EQ(r.out, "");
+        const std::filesystem::path dir(folder_->dir());
+        int logs = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) logs += e.path().extension() == ".log";
+        EXPECT_EQ(logs, 1);
+    }
+}
+#endif
+
 TEST_F(Tool, WithoutADisplayARunThatWouldWaitForAnOperatorEnds) {
     Use(1);
     // No options; only /F; /A with /D (the listing runs, the automatic run does not).

@@ -126,17 +126,37 @@ TEST(HeadlessFrontEnd, NobodyLogsInOrChoosesAFileAndARunThatNeedsAnOperatorSaysS
     std::fclose(out);
 }
 
-TEST(DisplayProbe, HeadlessWhenAskedOrWithoutAnyDisplay) {
-    ::setenv("ZEQ_HEADLESS", "1", 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    EXPECT_TRUE(zeq::ShouldRunHeadless());
-    ::unsetenv("ZEQ_HEADLESS");
-    EXPECT_FALSE(zeq::ShouldRunHeadless());  // an explicit platform means go ahead
-    ::unsetenv("QT_QPA_PLATFORM");
+TEST(DisplayProbe, HeadlessWhenAskedOrWhenNoPlatformCanStart) {
+    // No X server answers on display :987 and no Wayland socket exists, so only a
+    // platform that needs neither can start; the toolkit would end the process if
+    // given one that cannot.
+    struct Case {
+        const char* headless_env;
+        const char* platform;
+        bool headless;
+    };
+    const Case cases[] = {
+        {"1", "offscreen", true},           // asked for
+        {nullptr, "offscreen", false},      // needs no display server
+        {nullptr, "xcb", true},             // the X display does not answer
+        {nullptr, "xcb:nomitshm", true},    // arguments after the name
+        {nullptr, "wayland", true},         // no compositor socket
+        {nullptr, "wayland-egl", true},
+        {nullptr, "wayland;xcb", true},     // no entry of the list can start
+        {nullptr, "wayland;offscreen", false},
+        {nullptr, "", true},                // empty: as if unset, and no display
+        {nullptr, nullptr, true},
+    };
     ::unsetenv("WAYLAND_DISPLAY");
-    ::setenv("DISPLAY", ":987", 1);  // a stale display
-    EXPECT_TRUE(zeq::ShouldRunHeadless());
+    ::setenv("DISPLAY", ":987", 1);
+    for (const Case& c : cases) {
+        if (c.headless_env) ::setenv("ZEQ_HEADLESS", c.headless_env, 1); else ::unsetenv("ZEQ_HEADLESS");
+        if (c.platform) ::setenv("QT_QPA_PLATFORM", c.platform, 1); else ::unsetenv("QT_QPA_PLATFORM");
+        EXPECT_EQ(zeq::ShouldRunHeadless(), c.headless) << (c.platform ? c.platform : "(unset)");
+    }
     ::unsetenv("DISPLAY");
+    ::unsetenv("QT_QPA_PLATFORM");
+    ::unsetenv("ZEQ_HEADLESS");
     EXPECT_TRUE(zeq::ShouldRunHeadless());
 }
 

@@ -28,11 +28,34 @@ bool XDisplayOpens() {
     return ok;
 }
 
+// QT_QPA_PLATFORM names the platform, or several to try in turn ("wayland;xcb"),
+// each with optional arguments after a colon. The toolkit ends the process when none
+// of them starts, so the two that need a display server are checked here; any other
+// (offscreen, eglfs, vnc, ...) is taken as the user's informed choice.
+bool PlatformListUsable(const std::string& list) {
+    size_t begin = 0;
+    while (begin <= list.size()) {
+        size_t end = list.find(';', begin);
+        if (end == std::string::npos) end = list.size();
+        const std::string entry = list.substr(begin, end - begin);
+        const std::string name = entry.substr(0, entry.find(':'));
+        if (name == "xcb") {
+            if (XDisplayOpens()) return true;
+        } else if (name.rfind("wayland", 0) == 0) {
+            if (WaylandSocketExists()) return true;
+        } else if (!name.empty()) {
+            return true;
+        }
+        begin = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ShouldRunHeadless() {
     if (const char* h = std::getenv("ZEQ_HEADLESS"); h != nullptr && std::string(h) == "1") return true;
-    if (NonEmpty(std::getenv("QT_QPA_PLATFORM"))) return false;
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); NonEmpty(platform)) return !PlatformListUsable(platform);
     if (WaylandSocketExists()) return false;
     return !XDisplayOpens();
 }

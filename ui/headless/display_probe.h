@@ -4,8 +4,10 @@
 
 namespace zeq {
 
-// True with ZEQ_HEADLESS=1, or when neither an explicit QT_QPA_PLATFORM, a Wayland
-// socket nor an X display that accepts a connection is there.
+// True with ZEQ_HEADLESS=1, or when no display can be used: QT_QPA_PLATFORM, when
+// set, must name a platform that can start (xcb: an X display that accepts a
+// connection; wayland: a compositor's socket; any other is trusted); without it, a
+// Wayland socket or an X display that accepts a connection.
 bool ShouldRunHeadless();
 
 }  // namespace zeq
