@@ -39,6 +39,8 @@ TEST_F(ProgressBarTest, FailedIsRedAndFull) {
     model.SetProgressFailed();
     EXPECT_EQ(model.Progress().position, 100);
     EXPECT_EQ(model.Progress().colour, (Rgb{255, 50, 50}));
+    for (int tick = 0; tick < 3; ++tick) model.Tick();  // the job goes on with other controllers
+    EXPECT_EQ(model.Progress().position, 100);
     model.SetProgressFull();  // the end of a job keeps the colour
     EXPECT_EQ(model.Progress().colour, (Rgb{255, 50, 50}));
 }

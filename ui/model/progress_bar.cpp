@@ -23,7 +23,9 @@ void DialogModel::KillProgressTimer() {
 
 void DialogModel::Tick() {
     Mutate([&](Deferred&) {
-        if (!progress_.timer_running) return;
+        // A red bar is the run's verdict: it stays full while the job goes on with
+        // the other controllers, instead of wrapping round as if nothing had failed.
+        if (!progress_.timer_running || progress_.colour == kProgressFailedColour) return;
         ProgressState progress = progress_;
         progress.position = progress.position < kProgressFull ? progress.position + 1 : 0;
         PutProgress(progress);
