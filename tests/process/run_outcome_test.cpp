@@ -21,12 +21,6 @@ using zeq::test::ToolResult;
 const std::string kBanner = "===================742xRTORVELIN (Ver 2.5.3.2)=========================\r\n";
 const std::string kDriverLine = "742xRTORVELIN: the I/O driver could not be loaded, so no controller can be reached\n";
 
-int LogFiles(const std::string& dir) {
-    int logs = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) logs += e.path().extension() == ".log";
-    return logs;
-}
-
 struct DriverCase {
     const char* name;
     std::vector<std::string> args;
@@ -120,7 +114,7 @@ TEST_P(AReaderThatGoesAway, NeverEndsTheRun) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(ReadFileBytes(folder.machine_file("flash" + std::to_string(i) + ".bin")).substr(0, image.size()), image) << i;
     }
-    EXPECT_EQ(LogFiles(folder.dir()), 1);
+    EXPECT_EQ(folder.LogFiles(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(LinesReadFirst, AReaderThatGoesAway, testing::Values(0, 20));

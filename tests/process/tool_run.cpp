@@ -71,6 +71,12 @@ ToolResult ToolFolder::RunIntoLeavingReader(const std::vector<std::string>& args
     return result;
 }
 
+int ToolFolder::LogFiles() const {
+    int logs = 0;
+    for (const auto& e : std::filesystem::directory_iterator(program_.path())) logs += e.path().extension() == ".log";
+    return logs;
+}
+
 std::vector<std::string> ToolFolder::Environment() const {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {

@@ -40,6 +40,8 @@ public:
     std::string machine_file(const std::string& name) const { return machine_.file(name); }
     std::string exe() const { return program_.file(exe_name_); }
     void Write(const std::string& name, const std::string& bytes) const;
+    // How many result logs (*.log) the program folder holds.
+    int LogFiles() const;
     // Later runs choose their face as a user's would, on Qt's offscreen platform (a
     // display that needs no server) instead of being told to run headless.
     void ShowWindowsOffscreen() { windows_ = true; }

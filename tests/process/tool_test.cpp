@@ -132,10 +132,7 @@ TEST_F(Tool, AutomaticUpdateWritesEveryControllerAndTheLog) {
     EXPECT_EQ(r.out, "");  // /A detaches the console
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(FlashHoldsImage(i)) << i;
     EXPECT_NE(r.err.find("Update SPI flash ROM......PASS!!!"), std::string::npos);
-    const std::filesystem::path dir(folder_->dir());
-    int logs = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) logs += e.path().extension() == ".log";
-    EXPECT_EQ(logs, 1);
+    EXPECT_EQ(folder_->LogFiles(), 1);
 }
 
 struct AutoFailure {
@@ -248,10 +245,7 @@ TEST_F(Tool, WithADisplayAnAutomaticRunEndsByItself) {
         EXPECT_EQ(r.exit_status, c.exit_status) << r.err;
         EXPECT_TRUE(FlashHoldsImage(0));
         EXPECT_EQ(r.out, "");
-        const std::filesystem::path dir(folder_->dir());
-        int logs = 0;
-        for (const auto& e : std::filesystem::directory_iterator(dir)) logs += e.path().extension() == ".log";
-        EXPECT_EQ(logs, 1);
+        EXPECT_EQ(folder_->LogFiles(), 1);
     }
 }
 #endif
