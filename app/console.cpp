@@ -9,7 +9,6 @@
 
 namespace zeq {
 
-void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
 
 void AttachConsoleOutput() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
 

@@ -4,10 +4,6 @@
 
 namespace zeq {
 
-// A reader that goes away (a closed pipe: `| head`) must never end a run: SIGPIPE is
-// ignored, and a write that fails is lost without stopping anything.
-void IgnoreBrokenPipes();
-
 void AttachConsoleOutput();
 // Standard output goes nowhere from now on (lower layers print SPI time-outs there).
 void DetachConsole();

@@ -1,5 +1,6 @@
 #include "app/machine_files.h"
 
+#include <climits>
 #include <cstdlib>
 
 #include "app/program_texts.h"
@@ -11,9 +12,16 @@ std::string SimulatedMachineDir() {
     return sim != nullptr ? sim : "";
 }
 
+std::string CanonicalMachine(const std::string& sim, const std::string& relative_to) {
+    if (sim.empty()) return sim;
+    const std::string path = sim.front() == '/' || relative_to.empty() ? sim : relative_to + "/" + sim;
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : sim;
+}
+
 std::string FlashLockPath() {
-    const std::string machine = SimulatedMachineDir();
-    return (machine.empty() ? std::string("/run/lock") : machine) + "/" + kFlashLockFileName;
+    const std::string machine = CanonicalMachine(SimulatedMachineDir());
+    return (machine.empty() ? std::string("/run") : machine) + "/" + kFlashLockFileName;
 }
 
 }  // namespace zeq

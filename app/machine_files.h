@@ -7,12 +7,16 @@
 
 namespace zeq {
 
-// The simulated machine's directory, or "" on hardware.
+// The simulated machine's directory as ZEQIO_SIM gives it, or "" on hardware.
 std::string SimulatedMachineDir();
 
-// The lock that copies of the program take while they work on a flash (see
-// FlashLock): "<machine>/742XRTORVELIN.lock" on a simulated machine, otherwise
-// "/run/lock/742XRTORVELIN.lock".
+// The machine a ZEQIO_SIM value names, as one text per machine: its real path
+// (links, "." and a trailing "/" resolved; `relative_to` for a relative value), or
+// the value itself when it cannot be resolved. "" stays "" (the hardware).
+std::string CanonicalMachine(const std::string& sim, const std::string& relative_to = "");
+
+// The lock that a run holds while it works on the flashes (see FlashLock): beside
+// the simulated machine's machine.json, or in /run, where only root creates files.
 std::string FlashLockPath();
 
 }  // namespace zeq

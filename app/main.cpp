@@ -36,7 +36,9 @@ zeq::ui::FrontEnd& ChooseFrontEnd(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    zeq::IgnoreBrokenPipes();
+    // Before any thread starts: every thread inherits the blocked signals, and only the
+    // signal thread receives them.
+    zeq::DeferredSignals::BlockInCallingThread();
     // Answered before start-up: asking for help never ends another running copy.
     if (const zeq::InfoRequest request = zeq::FindInfoRequest(argc, argv); request != zeq::InfoRequest::kNone) {
         std::fputs(zeq::InfoRequestText(request).c_str(), stdout);
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
     static int toolkit_argc = 1;  // the options are the tool's, not the toolkit's
     zeq::ui::FrontEnd& front_end = ChooseFrontEnd(toolkit_argc, argv);
     static zeq::CMy742BTORVELINDlg dialog(program, front_end);
+    program.deferred_signals.Start(program.write_gate, dialog);
     dialog.OnInitDialog(command_text);
     dialog.Run();
 }

@@ -74,8 +74,16 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
     std::snprintf(title, sizeof title, "%s %s", kProgramName, kVersionText);
     model_.SetCaption(title);
 
-    // Ends another running copy, but never while it works on a flash; when that copy
-    // keeps working past the limit, this one gives way.
+    // The lock between the copies on this machine must be usable before anything is
+    // touched: without it two copies could miss each other.
+    std::string why;
+    if (!p_.flash_lock.Open(&why)) {
+        std::fprintf(stderr, kFlashLockUnusableFormat, p_.flash_lock.path().c_str(), why.c_str());
+        std::fputc('\n', stderr);
+        FinishJob(kStatusFail);
+    }
+    // Ends the other running copies, but never while one works on a flash or before its
+    // result log; when one keeps working past the limit, this one gives way.
     if (TerminateOtherInstances(p_.flash_lock, clock_, stderr) == OtherCopy::kStillWorking) {
         FinishJob(kStatusTimeout);
     }
@@ -100,8 +108,9 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
     run_settings_ = p_.settings;
     ops_ = std::make_unique<FlashOperations>(FlashOperationsDeps{
         p_.spi, p_.flash, p_.utility, p_.spi_records, p_.flash_records, run_settings_, DriverIo(), clock_, model_,
-        model_, model_, front_end_, *this, &std::cout, options_.silent_mode});
-    jobs_ = std::make_unique<JobControl>(*this, *ops_, run_settings_, p_.utility, clock_, Mode(), &p_.flash_lock);
+        model_, model_, front_end_, *this, &std::cout, options_.silent_mode, &p_.write_gate});
+    jobs_ = std::make_unique<JobControl>(*this, *ops_, run_settings_, p_.utility, clock_, Mode(), &p_.flash_lock,
+                                         &p_.write_gate);
     SetUpButtons();
 
     IoLibrary& io = DriverIo();
@@ -195,7 +204,28 @@ void CMy742BTORVELINDlg::RunJob() {
     TakeRunSettings();
     SetCurrentThreadPriority(ThreadPriority::kHighest);
     jobs_->JobThread();
+    // A worker left behind at the time limit may still reach its controller: the dialog
+    // stays busy, so Re-Scan or the next run cannot, until it has returned.
+    if (jobs_->workers_left_behind() > 0) {
+        model_.AddMessage(kWaitingForWorkersLeftBehindText);
+        jobs_->WaitForWorkersLeftBehind();
+    }
     WorkEnded(true);
+}
+
+bool CMy742BTORVELINDlg::EndAfterWork(int /*signal*/) {
+    if (jobs_) jobs_->Interrupt();
+    close_after_work_ = true;
+    // Work that ends from now on sees close_after_work_ and ends the program itself.
+    return model_.Busy();
+}
+
+void CMy742BTORVELINDlg::Say(const std::string& text) {
+    model_.AddMessage(text);
+    if (!front_end_.EchoesMessageArea()) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+    }
 }
 
 void CMy742BTORVELINDlg::WorkEnded(bool run_ended) {
@@ -298,6 +328,8 @@ void CMy742BTORVELINDlg::ShowError(std::string_view text, std::string_view /*cap
 
 void CMy742BTORVELINDlg::RestartMachine(bool silent) {
     model_.NoteRestartRequested();
+    // Every write has ended by now; nothing may hold back the restart asked for.
+    if (ShutdownInhibitor* inhibitor = p_.write_gate.inhibitor()) inhibitor->Release();
     zeq::RestartMachine(silent);
 }
 
@@ -312,11 +344,13 @@ void CMy742BTORVELINDlg::FinishJob(Status exit_code) {
     DriverIo().UnloadZeqIODriver();
     model_.KillProgressTimer();
     exit_code_ = exit_code;
-    if (options_.console_mode || options_.auto_mode) clock_.sleep_ms(3000);
+    // A program ended by a signal ends without the closing pause.
+    if (p_.deferred_signals.pending() == 0 && (options_.console_mode || options_.auto_mode)) clock_.sleep_ms(3000);
     ExitProgram();
 }
 
 void CMy742BTORVELINDlg::ExitProgram() {
+    if (const int signal = p_.deferred_signals.pending(); signal != 0) DeferredSignals::EndBySignal(signal);
     clock_.sleep_ms(500);
     // Ends the process at once, from whichever thread: other threads are not waited
     // for, and buffered output is flushed first.

@@ -11,6 +11,7 @@
 
 #include "app/background_work.h"
 #include "app/command_line.h"
+#include "app/deferred_signals.h"
 #include "app/program_objects.h"
 #include "common/clock.h"
 #include "ops/controller_access.h"
@@ -23,7 +24,7 @@
 
 namespace zeq {
 
-class CMy742BTORVELINDlg final : public JobHost, public SerialNumberDialog {
+class CMy742BTORVELINDlg final : public JobHost, public SerialNumberDialog, public SignalTarget {
 public:
     CMy742BTORVELINDlg(ProgramObjects& program, ui::FrontEnd& front_end, Clock& clock = SystemClock());
     ~CMy742BTORVELINDlg() override;
@@ -66,6 +67,11 @@ public:
     bool EnterSerialNumber(int slot, int32_t sn_numbers, std::string& serial, std::stop_token stop) override;
     void ShowSerialNumber(std::string_view serial) override;
 
+    // SignalTarget: a terminating signal is the close box without its question.
+    bool EndAfterWork(int signal) override;
+    void Say(const std::string& text) override;
+
+    // Ends the process with the exit code, or by the signal that asked for the end.
     [[noreturn]] void ExitProgram();
     ui::DialogModel& model() { return model_; }
     const CommandOptions& options() const { return options_; }

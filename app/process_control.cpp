@@ -73,21 +73,31 @@ bool ProcessEnded(pid_t pid, const std::string& proc_root) {
     return state == 'Z' || state == 'X' || state == 'x';
 }
 
-OtherCopy EndOtherCopy(pid_t pid, FlashLock& lock, Clock& clock, uint64_t limit_ms, std::FILE* err,
-                       const std::string& proc_root) {
+OtherCopy EndOtherCopies(const std::vector<pid_t>& pids, FlashLock& lock, Clock& clock, uint64_t limit_ms,
+                         std::FILE* err, const std::string& proc_root) {
+    if (pids.empty()) return OtherCopy::kNone;
+    std::string list;
+    for (const pid_t pid : pids) list += (list.empty() ? "" : ", ") + std::to_string(pid);
     if (!lock.TryAcquire()) {
-        std::fprintf(err, kWaitingForOtherCopyFormat, static_cast<int>(pid));
+        std::fprintf(err, kWaitingForOtherCopyFormat, list.c_str(), static_cast<int>(limit_ms / 1000));
         std::fputc('\n', err);
+        std::fflush(err);
         if (lock.Acquire(clock, limit_ms) != WaitResult::kReady) {
-            std::fprintf(err, kOtherCopyStillBusyFormat, static_cast<int>(pid), static_cast<int>(limit_ms / 1000));
+            std::fprintf(err, kOtherCopyStillBusyFormat, list.c_str(), static_cast<int>(limit_ms / 1000));
             std::fputc('\n', err);
             return OtherCopy::kStillWorking;
         }
     }
-    // Holding the lock, the other copy cannot start on a flash before it has ended;
-    // it is let go only once the other has stopped running altogether.
-    TerminateProcessById(pid);
-    PollUntil(clock, kEndedCopyGoneLimitMs, {}, [&] { return ProcessEnded(pid, proc_root); }, 10);
+    // Holding the lock, no other copy can start on a flash before it has ended; the
+    // lock is let go only once they have all stopped running altogether.
+    for (const pid_t pid : pids) TerminateProcessById(pid);
+    const auto all_ended = [&] {
+        for (const pid_t pid : pids) {
+            if (!ProcessEnded(pid, proc_root)) return false;
+        }
+        return true;
+    };
+    PollUntil(clock, kEndedCopyGoneLimitMs, {}, all_ended, 10);
     lock.Release();
     return OtherCopy::kEnded;
 }
@@ -100,31 +110,31 @@ std::optional<std::string> MachineOfProcess(pid_t pid, const std::string& proc_r
     bool read_any = false;
     while (std::getline(environ, entry, '\0')) {
         read_any = true;
-        if (entry.starts_with(kSim)) return entry.substr(kSim.size());
+        if (entry.starts_with(kSim)) {
+            // A relative value names a folder from that process's working directory.
+            return CanonicalMachine(entry.substr(kSim.size()), proc_root + "/" + std::to_string(pid) + "/cwd");
+        }
     }
     // An empty environment reads as nothing: a process that just ended, or a kernel thread.
     if (!read_any) return std::nullopt;
     return std::string();
 }
 
-InstanceNames ProgramInstanceNames() { return {kProcessName, kSiblingProcessName, SimulatedMachineDir()}; }
+InstanceNames ProgramInstanceNames() {
+    return {kProcessName, kSiblingProcessName, CanonicalMachine(SimulatedMachineDir())};
+}
 
 OtherCopy TerminateOtherInstances(FlashLock& lock, Clock& clock, std::FILE* err, const InstanceNames& names,
                                   uint64_t limit_ms, const std::string& proc_root) {
-    OtherCopy result = OtherCopy::kNone;
-    int copies = 0;
-    pid_t other = 0;
+    std::vector<pid_t> others;
     for (const pid_t pid : ListPids(proc_root)) {
-        if (ExecutableName(proc_root, pid) != names.program) continue;
+        if (pid == ::getpid() || ExecutableName(proc_root, pid) != names.program) continue;
         const std::optional<std::string> machine = MachineOfProcess(pid, proc_root);
         if (machine.has_value() && *machine != names.machine) continue;
-        ++copies;
-        if (other == 0 && pid != ::getpid()) other = pid;
+        others.push_back(pid);
     }
-    if (copies >= 2 && other != 0) {
-        result = EndOtherCopy(other, lock, clock, limit_ms, err, proc_root);
-        if (result == OtherCopy::kStillWorking) return result;
-    }
+    const OtherCopy result = EndOtherCopies(others, lock, clock, limit_ms, err, proc_root);
+    if (result == OtherCopy::kStillWorking) return result;
     if (CountProcessesByName(names.sibling, proc_root) >= 1) {
         TerminateProcessById(FindProcessId(names.sibling, ::getpid(), proc_root));
     }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/clock.h"
 #include "ops/job_flash_lock.h"
@@ -40,30 +41,32 @@ inline constexpr uint64_t kOtherCopyWaitLimitMs = 210'000;
 // for one that is stuck in the kernel.
 inline constexpr uint64_t kEndedCopyGoneLimitMs = 5000;
 
-// Ends `pid`, another copy of the program, never while it works on a flash: first
-// this copy takes `lock` (waiting at most `limit_ms` on `clock`, said on `err`), then
-// ends the other, waits for it to be gone and lets the lock go.
-OtherCopy EndOtherCopy(pid_t pid, FlashLock& lock, Clock& clock, uint64_t limit_ms, std::FILE* err,
-                       const std::string& proc_root = "/proc");
+// Ends `pids`, the other copies of the program, never while one works on a flash or
+// has not written its result log yet: first this copy takes `lock` (waiting at most
+// `limit_ms` on `clock`, said on `err`), then ends them all, waits for them to be gone
+// and lets the lock go. Nothing to end: kNone.
+OtherCopy EndOtherCopies(const std::vector<pid_t>& pids, FlashLock& lock, Clock& clock, uint64_t limit_ms,
+                         std::FILE* err, const std::string& proc_root = "/proc");
 
 // The simulated machine a process works on (the ZEQIO_SIM of its environment, "" for
-// the hardware); nothing when its environment cannot be read.
+// the hardware), as CanonicalMachine gives it; nothing when its environment cannot be
+// read.
 std::optional<std::string> MachineOfProcess(pid_t pid, const std::string& proc_root = "/proc");
 
 // What the start-up rule looks for (the tests use names of their own).
 struct InstanceNames {
     std::string program;  // this program's executable
     std::string sibling;  // the graphical sibling tool
-    std::string machine;  // the machine this copy works on: SimulatedMachineDir()
+    std::string machine;  // the machine this copy works on: CanonicalMachine(SimulatedMachineDir())
 };
 InstanceNames ProgramInstanceNames();
 
-// Start-up rule: with two or more copies of this program running on this machine,
-// end one of the others (never this one, and never in the middle of a flash write:
-// EndOtherCopy); then end a running copy of the sibling tool. Copies on another
-// simulated machine reach other flashes and take another lock: they are left alone,
-// as are copies whose machine cannot be told (counted as this one's). Nothing more is
-// done when the other copy is left running.
+// Start-up rule: end every other copy of this program running on this machine (never
+// this one, and never in the middle of a flash write or before its log:
+// EndOtherCopies); then end a running copy of the sibling tool. Copies on another
+// machine (another simulated machine, or the hardware for a simulated one) reach other
+// flashes and take another lock: they are left alone. A copy whose machine cannot be
+// told yet counts as this one's. Nothing more is done when the others are left running.
 OtherCopy TerminateOtherInstances(FlashLock& lock, Clock& clock, std::FILE* err,
                                   const InstanceNames& names = ProgramInstanceNames(),
                                   uint64_t limit_ms = kOtherCopyWaitLimitMs, const std::string& proc_root = "/proc");

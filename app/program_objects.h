@@ -5,10 +5,12 @@
 #include <string>
 #include <utility>
 
+#include "app/deferred_signals.h"
 #include "app/machine_files.h"
 #include "hw/io_library.h"
 #include "hw/utility.h"
 #include "image/crc32.h"
+#include "ops/flash_write_gate.h"
 #include "ops/job_flash_lock.h"
 #include "settings/ini.h"
 #include "spi/flash_part_record.h"
@@ -31,6 +33,8 @@ struct ProgramObjects {
     SpiControllerRecords spi_records{};
     FlashPartRecords flash_records{};
     FlashLock flash_lock{FlashLockPath()};  // shared with the other copies on the machine
+    FlashWriteGate write_gate;              // every chip's erase and write pass through it
+    DeferredSignals deferred_signals;       // started by main() once the dialog exists
 };
 
 }  // namespace zeq

@@ -63,11 +63,30 @@ inline constexpr const char* kDriverNotLoadedText =
     "742xRTORVELIN: the I/O driver could not be loaded, so no controller can be reached";
 // Standard error lines of the start-up rule that ends another running copy.
 inline constexpr const char* kWaitingForOtherCopyFormat =
-    "742xRTORVELIN: another copy (process %d) is working on a flash; waiting for it to finish before "
-    "ending that copy";
+    "742xRTORVELIN: another copy on this machine (process %s) is working on the flashes; waiting up to %d "
+    "seconds for its run to end before ending it";
 inline constexpr const char* kOtherCopyStillBusyFormat =
-    "742xRTORVELIN: the other copy (process %d) still works on a flash after %d seconds; it is left "
+    "742xRTORVELIN: the other copy (process %s) still works on the flashes after %d seconds; it is left "
     "running and this copy ends";
+// A signal that ends (or stops) the program while a chip is written: its name and the
+// controller's slot.
+inline constexpr const char* kSignalDeferredFormat =
+    "742xRTORVELIN: %s received: the flash of controller %d is being written; the run stops once it has "
+    "been written and verified, and keeps its result log";
+inline constexpr const char* kSignalStillWritingFormat =
+    "742xRTORVELIN: %s received: the flash of controller %d is still being written; the program waits "
+    "for the end of that write";
+inline constexpr const char* kStopDeferredFormat =
+    "742xRTORVELIN: %s received: the flash of controller %d is being written; the program stops once "
+    "it has been written and verified";
+inline constexpr const char* kSignalRunEndingFormat =
+    "742xRTORVELIN: %s received: no flash is being written; the run ends before its next controller "
+    "and keeps its result log";
+inline constexpr const char* kWaitingForWorkersLeftBehindText =
+    "The controls stay disabled until every device that did not stop has ended its work";
+// The machine lock cannot be used: the path and the reason.
+inline constexpr const char* kFlashLockUnusableFormat =
+    "742xRTORVELIN: cannot use the lock file %s: %s; nothing was done";
 inline constexpr const char* kHeadlessNoOperatorText =
     "742xRTORVELIN: no display: this run would wait for an operator in the production dialog, "
     "which cannot be shown here";

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/deferred_signals.h"
 #include "app/machine_files.h"
 
 extern char** environ;
@@ -24,15 +25,13 @@ void AppendRestartLog(const std::string& machine_dir, const std::string& line) {
 }
 
 // Runs the command detached from this process, so the countdown goes on after
-// the program has ended. The program ignores SIGPIPE; the command gets it back.
+// the program has ended. The program ignores or blocks some signals; the command gets
+// the defaults back.
 void SpawnDetached(const char* const argv[]) {
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
+    DeferredSignals::RestoreForChild(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
     posix_spawnp(&pid, argv[0], nullptr, &attr, const_cast<char* const*>(argv), environ);
     posix_spawnattr_destroy(&attr);

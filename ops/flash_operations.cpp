@@ -14,6 +14,7 @@
 #include "image/serial_stamp.h"
 #include "image/show_versions.h"
 #include "image/subsystem_ids.h"
+#include "ops/flash_write_gate.h"
 #include "ops/image_settings_view.h"
 
 namespace zeq {
@@ -148,9 +149,14 @@ Status FlashOperations::ReadSpiRom(int slot, std::stop_token stop) {
 Status FlashOperations::EraseSpiRom(int slot, std::stop_token stop) {
     Say(kMsgBeginErase);
     if (!CommonStart(slot, kEraseTexts, stop)) return kStatusFail;
-    const bool erased = d_.flash.EraseAndVerify(d_.flash_records[static_cast<size_t>(slot)]) == kStatusOk;
+    SpiControllerRecord& spi = d_.spi_records[static_cast<size_t>(slot)];
+    bool erased = false;
+    {
+        const FlashWriteScope write(d_.write_gate, slot, stop, spi.context);
+        erased = write.entered() && d_.flash.EraseAndVerify(d_.flash_records[static_cast<size_t>(slot)]) == kStatusOk;
+    }
     Say(erased ? kMsgErasePass : kMsgEraseFail);
-    d_.spi.SpiReleaseGrant(d_.spi_records[static_cast<size_t>(slot)]);
+    d_.spi.SpiReleaseGrant(spi);
     d_.messages.ScrollMessagesToEnd();
     return erased ? kStatusOk : kStatusFail;
 }
@@ -192,7 +198,7 @@ Status FlashOperations::ApplyCustomisation(int slot, std::vector<uint8_t>& image
 }
 
 // Update mode: keep the tables asked for, then erase, program and verify.
-Status FlashOperations::WriteFlash(int slot, std::vector<uint8_t>& image) {
+Status FlashOperations::WriteFlash(int slot, std::vector<uint8_t>& image, const std::stop_token& stop) {
     FlashPartRecord& part = d_.flash_records[static_cast<size_t>(slot)];
     const bool register_table_only = d_.settings.update_rom == 0 && d_.settings.register_table_only == 1;
     // Keeping the rest of the chip needs its real size: a part known only by the
@@ -230,7 +236,11 @@ Status FlashOperations::WriteFlash(int slot, std::vector<uint8_t>& image) {
         std::copy_n(image.begin(), std::min<size_t>(kRegisterTableArea, image.size()), whole.begin());
         to_write = whole;
     }
-    const bool ok = d_.flash.UpdateFlash(part, to_write) == kStatusOk;
+    bool ok = false;
+    {
+        const FlashWriteScope write(d_.write_gate, slot, stop, d_.spi_records[static_cast<size_t>(slot)].context);
+        ok = write.entered() && d_.flash.UpdateFlash(part, to_write) == kStatusOk;
+    }
     Say(ok ? kMsgUpdatePass : kMsgUpdateFail);
     return ok ? kStatusOk : kStatusFail;
 }
@@ -272,7 +282,7 @@ Status FlashOperations::UpdateFirmware(int slot, UpdateMode mode, std::stop_toke
     }
     Status status;
     if (mode == UpdateMode::kUpdate) {
-        status = WriteFlash(slot, image);
+        status = WriteFlash(slot, image, stop);
     } else {
         const bool same = d_.flash.CompareFlash(d_.flash_records[static_cast<size_t>(slot)], image) == kStatusOk;
         Say(same ? kMsgComparePass : kMsgCompareFail);

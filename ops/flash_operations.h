@@ -14,6 +14,7 @@
 #include "hw/io_library.h"
 #include "hw/utility.h"
 #include "ops/device_operations.h"
+#include "ops/flash_write_gate.h"
 #include "ops/operation_messages.h"
 #include "ops/serial_number_dialog.h"
 #include "settings/ini.h"
@@ -40,6 +41,9 @@ struct FlashOperationsDeps {
     SerialNumberDialog& serial_dialog;
     std::ostream* console = nullptr;  // SPI time-out lines; nullptr: not shown
     bool silent = false;
+    // Erases and writes pass through it (nullptr: none; a stop request still keeps a
+    // chip from being started).
+    FlashWriteGate* write_gate = nullptr;
 };
 
 class FlashOperations final : public DeviceOperations {
@@ -62,7 +66,7 @@ private:
     // released, -8. Otherwise ReadFlash's status.
     Status ReadWholeFlash(int slot, std::vector<uint8_t>& rom);
     Status ApplyCustomisation(int slot, std::vector<uint8_t>& image, const std::stop_token& stop);
-    Status WriteFlash(int slot, std::vector<uint8_t>& image);
+    Status WriteFlash(int slot, std::vector<uint8_t>& image, const std::stop_token& stop);
 
     FlashOperationsDeps d_;
 };

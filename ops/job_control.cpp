@@ -8,20 +8,22 @@
 #include "ops/firmware_file_search.h"
 #include "ops/job_messages.h"
 #include "ops/job_nothing_to_do.h"
+#include "ops/run_exit_status.h"
 #include "ops/thread_priority.h"
 #include "ops/version_pattern.h"
 
 namespace zeq {
 
 JobControl::JobControl(JobHost& host, DeviceOperations& ops, CIni& settings, CUtility& utility,
-                       Clock& clock, JobMode mode, FlashLock* flash_lock)
+                       Clock& clock, JobMode mode, FlashLock* flash_lock, FlashWriteGate* write_gate)
     : host_(host),
       ops_(ops),
       settings_(settings),
       utility_(utility),
       clock_(clock),
       mode_(std::move(mode)),
-      flash_lock_(flash_lock) {}
+      flash_lock_(flash_lock),
+      write_gate_(write_gate) {}
 
 JobControl::~JobControl() {
     JoinThreads();
@@ -42,6 +44,13 @@ void JobControl::JoinWorkers() {
     }
 }
 
+void JobControl::WaitForWorkersLeftBehind() {
+    for (Worker& w : left_behind_) {
+        if (w.thread.joinable()) w.thread.join();
+    }
+    left_behind_.clear();
+}
+
 void JobControl::StopUnfinishedWorkers(int count) {
     for (int slot = 0; slot < count; ++slot) {
         Worker& w = workers_[static_cast<size_t>(slot)];
@@ -53,8 +62,13 @@ void JobControl::StopUnfinishedWorkers(int count) {
         }
         return true;
     };
-    // Polls the injected clock, so tests reach the limit without waiting.
-    PollUntil(clock_, kWorkerLeaveLimitMs, {}, all_left, /*pause_ms=*/10);
+    // Polls the injected clock, so tests reach the limit without waiting. A chip whose
+    // write has begun runs to the end of its verify (the stop request no longer reaches
+    // it), however long that takes: its worker is waited for, never left behind.
+    for (;;) {
+        if (PollUntil(clock_, kWorkerLeaveLimitMs, {}, all_left, /*pause_ms=*/10) == WaitResult::kReady) break;
+        if (write_gate_ == nullptr || write_gate_->writing_slot() < 0) break;
+    }
     for (int slot = 0; slot < kMaxControllers; ++slot) {
         Worker& w = workers_[static_cast<size_t>(slot)];
         if (!w.thread.joinable()) continue;
@@ -71,9 +85,10 @@ void JobControl::StopUnfinishedWorkers(int count) {
 }
 
 void JobControl::JoinThreads() {
-    if (startup_thread_.joinable()) startup_thread_.join();
-    if (job_thread_.joinable() && job_thread_.get_id() != std::this_thread::get_id()) job_thread_.join();
+    if (startup_thread_.joinable() && startup_thread_.get_id() != std::this_thread::get_id()) startup_thread_.join();
 }
+
+void JobControl::Interrupt() { interrupt_.request_stop(); }
 
 void JobControl::AddMessage(const char* format, int number) {
     char text[160];
@@ -85,15 +100,6 @@ void JobControl::StartStartupThread() {
     startup_thread_ = std::jthread([this] {
         SetCurrentThreadPriority(ThreadPriority::kHighest);
         StartupThread();
-    });
-}
-
-void JobControl::StartJobThread() {
-    if (job_thread_.joinable()) job_thread_.join();
-    job_finished_ = 0;
-    job_thread_ = std::jthread([this] {
-        SetCurrentThreadPriority(ThreadPriority::kHighest);
-        JobThread();
     });
 }
 
@@ -117,7 +123,8 @@ Status JobControl::StartupThread() {
             return kStatusFileError;
         }
         settings_.load_fw = path;
-        StartJobThread();
+        // The automatic run's job runs on this thread: one owner from the scan to the end.
+        JobThread();
         return kStatusOk;
     } catch (const std::exception&) {
         host_.SetStartupControlsEnabled(true);
@@ -135,6 +142,8 @@ bool JobControl::AnyControllerFailed() const {
 }
 
 Status JobControl::JobThread() {
+    job_finished_ = 0;
+    workers_started_ = 0;
     Status status = kStatusFail;
     try {
         for (int slot = 0; slot < kMaxControllers; ++slot) utility_.record(slot).result_ok = 0;
@@ -149,42 +158,66 @@ Status JobControl::JobThread() {
                 return checked;
             }
         }
-        status = ChildThread();
-        if (settings_.savelog_enable == 1) host_.WriteResultLog();
+        // Held from the first controller to the end of the result log: a copy that starts
+        // meanwhile waits for it before it ends this one, and never costs the run its log.
+        // A program that ends after its run keeps it until the process is gone.
+        const bool ends_program = mode_.auto_mode || mode_.silent_mode;
+        struct RunLock {
+            FlashLock* lock = nullptr;
+            ~RunLock() {
+                if (lock != nullptr) lock->Release();
+            }
+        } run_lock;
+        WaitResult locked = WaitResult::kReady;
+        if (flash_lock_ != nullptr) {
+            locked = flash_lock_->Acquire(clock_, kJobLimitSeconds * 1000, interrupt_.get_token());
+            if (locked == WaitResult::kReady && !ends_program) run_lock.lock = flash_lock_;
+        }
+        if (locked == WaitResult::kReady) {
+            status = ChildThread();
+        } else if (locked == WaitResult::kTimedOut) {
+            host_.messages().AddMessage(kFlashLockBusyText);
+            status = kStatusTimeout;
+        } else {
+            status = kStatusOk;  // interrupted before the first controller
+        }
+        const bool interrupted = interrupt_.stop_requested();
+        // A run interrupted before its first controller has nothing to log.
+        if (settings_.savelog_enable == 1 && !(interrupted && workers_started_ == 0)) host_.WriteResultLog();
 
         job_finished_ = 1;
         host_.UnlockRunControls();
         host_.KillProgressTimer();
 
-        bool failed = false;
+        bool checked_failures = ends_program;
         if (settings_.Show_result_PIC == 1 && !mode_.auto_mode) {
-            failed = AnyControllerFailed();
-            host_.ShowResultPicture(status == kStatusOk && !failed);
+            checked_failures = true;
+            host_.ShowResultPicture(status == kStatusOk && !AnyControllerFailed());
         }
-        if (settings_.fw_update_enable == 1 && (settings_.update_rom == 1 || settings_.register_table_only == 1)) {
+        // An interrupted run asks nothing and restarts nothing: it ends.
+        if (!interrupted && settings_.fw_update_enable == 1 &&
+            (settings_.update_rom == 1 || settings_.register_table_only == 1)) {
             if (mode_.restart_after_update) {
-                const bool any_failed = AnyControllerFailed();
-                failed = failed || any_failed;
-                if (status == kStatusOk && !any_failed) host_.RestartMachine(mode_.silent_mode);
+                checked_failures = true;
+                if (status == kStatusOk && !AnyControllerFailed()) host_.RestartMachine(mode_.silent_mode);
             } else if (settings_.Show_reset_MSG == 1 && !mode_.silent_mode) {
                 if (host_.boxes().AskYesNo(kRebootQuestion)) host_.RestartMachine(false);
             }
         }
-        const bool ends_program = mode_.auto_mode || mode_.silent_mode;
-        // A run that ends the program reports a controller that failed, whether or not
-        // a picture or a restart asked about it: a script must not read success then.
-        if (ends_program && AnyControllerFailed()) failed = true;
+        RunOutcome outcome;
+        outcome.job_status = status;
+        outcome.interrupted = interrupted;
+        outcome.controller_failed = checked_failures && AnyControllerFailed();
+        outcome.controller_refused = checked_failures && refused_ > 0;
         // A run that changed nothing on any controller (no settings file, or it does
         // not enable an operation) did not do what it was started for.
-        if (ends_program && status == kStatusOk && !failed && operations_run_ == 0) {
+        outcome.nothing_done = ends_program && !interrupted && operations_run_ == 0;
+        if (outcome.nothing_done && status == kStatusOk && !outcome.controller_failed) {
             host_.messages().AddMessage(NothingToDoReason(settings_));
-            failed = true;
         }
-        // The job's own status (a time-out, no controller) says more than "a
-        // controller failed", which follows from it.
-        const Status exit_code = status != kStatusOk ? status : failed ? kStatusFail : kStatusOk;
+        const Status exit_code = RunExitStatus(outcome);
         last_job_status_ = exit_code;
-        if (mode_.auto_mode || mode_.silent_mode) host_.FinishJob(exit_code);
+        if (ends_program) host_.FinishJob(exit_code);
         return status;
     } catch (const std::exception&) {
         job_finished_ = 1;
@@ -208,12 +241,15 @@ Status JobControl::ChildThread() {
         return kStatusNoController;
     }
     operations_run_ = 0;
+    refused_ = 0;
+    workers_started_ = 0;
     for (int slot = 0; slot < kMaxControllers; ++slot) {
         Worker& w = workers_[static_cast<size_t>(slot)];
         w.job = std::make_unique<DeviceJob>();
         w.job->selected = settings_.device_select[static_cast<size_t>(slot)] == 1 ? 1 : 0;
     }
     for (int slot = 0; slot < count; ++slot) {
+        if (interrupt_.stop_requested()) break;  // no further controller starts
         Worker& w = workers_[static_cast<size_t>(slot)];
         DeviceJob& job = *w.job;
         if (!job.selected) {
@@ -223,6 +259,7 @@ Status JobControl::ChildThread() {
         }
         job.index = static_cast<uint8_t>(slot);
         job.finished = 0;
+        ++workers_started_;
         w.thread = std::jthread([this, &job](std::stop_token stop) {
             SetCurrentThreadPriority(ThreadPriority::kTimeCritical);
             DeviceThread(job, stop);
@@ -231,28 +268,29 @@ Status JobControl::ChildThread() {
         clock_.sleep_ms(100);
     }
 
-    const uint64_t start_s = clock_.now_ms() / 1000;
-    for (;;) {
-        if (clock_.now_ms() / 1000 - start_s > kJobLimitSeconds) {
-            // Workers stop at their next poll and release the grant and JobLock on the
-            // way out; the job waits only for that, and not for ever.
-            AddMessage(kJobTimeOutFormat, static_cast<int>(kJobLimitSeconds));
-            StopUnfinishedWorkers(count);
-            host_.KillProgressTimer();
-            TraceLine("\r\n%s:%d:^ Thread Time Out, Fail!!!\r\n", "CMy742BTORVELINDlg::ChildThread", __LINE__);
-            if (mode_.auto_mode) host_.SetProgressFailed();
-            return kStatusTimeout;
-        }
+    const auto all_finished = [&] {
         int done = 0;
         for (int slot = 0; slot < count; ++slot) done += workers_[static_cast<size_t>(slot)].job->finished.load();
-        if (done == count) {
-            JoinWorkers();
-            TraceLine("\r\n%s:%d:^ Thread Finish!!!\r\n", "CMy742BTORVELINDlg::ChildThread", __LINE__);
-            if (mode_.auto_mode) host_.SetProgressFull();
-            return kStatusOk;
-        }
-        clock_.sleep_ms(300);
+        return done == count;
+    };
+    // "More than 200 seconds" after the last worker was started.
+    const WaitResult waited =
+        PollUntil(clock_, kJobLimitSeconds * 1000 + 1, interrupt_.get_token(), all_finished, /*pause_ms=*/300);
+    if (waited == WaitResult::kReady) {
+        JoinWorkers();
+        TraceLine("\r\n%s:%d:^ Thread Finish!!!\r\n", "CMy742BTORVELINDlg::ChildThread", __LINE__);
+        if (mode_.auto_mode) host_.SetProgressFull();
+        return kStatusOk;
     }
+    if (waited == WaitResult::kTimedOut) AddMessage(kJobTimeOutFormat, static_cast<int>(kJobLimitSeconds));
+    // Workers stop at their next poll and release the grant and JobLock on the way out;
+    // the job waits only for that (and for a chip being written), not for ever.
+    StopUnfinishedWorkers(count);
+    host_.KillProgressTimer();
+    if (mode_.auto_mode) host_.SetProgressFailed();
+    if (waited == WaitResult::kStopped) return kStatusOk;  // interrupted: the outcome says so
+    TraceLine("\r\n%s:%d:^ Thread Time Out, Fail!!!\r\n", "CMy742BTORVELINDlg::ChildThread", __LINE__);
+    return kStatusTimeout;
 }
 
 Status JobControl::DeviceThread(DeviceJob& job, std::stop_token stop) {
@@ -293,27 +331,10 @@ Status JobControl::RunOperations(DeviceJob& job, const std::stop_token& stop, bo
     const bool check = refusal == nullptr && settings_.fw_check_enable == 1;
     ran_any = save || erase || update || check;
 
-    // Another copy of the program that starts now waits for this lock before it ends
-    // this one, so it cannot cut an erase or a write short.
-    FlashLock* const lock = ran_any ? flash_lock_ : nullptr;
-    if (lock != nullptr) {
-        const WaitResult locked = lock->Acquire(clock_, kJobLimitSeconds * 1000, stop);
-        if (locked == WaitResult::kStopped) return kStatusTimeout;
-        if (locked == WaitResult::kTimedOut) {
-            AddMessage(kFlashLockBusyFormat, i);
-            return kStatusFail;
-        }
-    }
-    struct Unlock {
-        FlashLock* lock;
-        ~Unlock() {
-            if (lock != nullptr) lock->Release();
-        }
-    } unlock{lock};
-
     Status status = kStatusOk;
     if (save) status = ops_.ReadSpiRom(i, stop);
     if (refusal != nullptr) {
+        ++refused_;
         if (mode_.auto_mode) {
             host_.SetProgressFailed();
             AddMessage(refusal, i);
@@ -324,7 +345,9 @@ Status JobControl::RunOperations(DeviceJob& job, const std::stop_token& stop, bo
     if (erase) status = ops_.EraseSpiRom(i, stop);
     if (update) status = ops_.UpdateFirmware(i, UpdateMode::kUpdate, stop);
     if (check) status = ops_.UpdateFirmware(i, UpdateMode::kCheck, stop);
-    if (status == kStatusOk && !stop.stop_requested()) {
+    // A chip that was being written when the stop came ran to the end of its verify:
+    // its status is its own.
+    if (status == kStatusOk) {
         record.result_ok = 1;
     } else if (mode_.auto_mode) {
         // The auto-mode bar is the operator's only verdict on screen: a controller

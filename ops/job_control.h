@@ -18,6 +18,7 @@
 #include "common/status.h"
 #include "hw/utility.h"
 #include "ops/device_operations.h"
+#include "ops/flash_write_gate.h"
 #include "ops/job_flash_lock.h"
 #include "ops/job_host.h"
 #include "ops/job_lock.h"
@@ -44,7 +45,8 @@ struct DeviceJob {
     std::atomic<uint8_t> left{0};  // the worker's thread body has returned
 };
 
-// Jobs end on their own after this long without every worker finished.
+// Jobs end on their own after this long without every worker finished. A chip whose
+// erase has begun is never cut by it: the job waits for its verify, past the limit.
 inline constexpr uint64_t kJobLimitSeconds = 200;
 // After the time limit a stopped worker leaves at its next poll of the hardware or
 // of its input (microseconds to a few milliseconds); one that has not left after
@@ -53,10 +55,12 @@ inline constexpr uint64_t kWorkerLeaveLimitMs = 5000;
 
 class JobControl {
 public:
-    // `flash_lock` (may be null) is held by a worker while it works on a controller's
-    // flash, so that another copy of the program never ends this one mid-write.
+    // `flash_lock` (may be null) is held by a run from its first controller to the end
+    // of its result log, so that another copy of the program that starts meanwhile
+    // waits and never ends this one mid-write or before its log. `write_gate` (may be
+    // null) tells the time limit which chip is being written: that one is waited for.
     JobControl(JobHost& host, DeviceOperations& ops, CIni& settings, CUtility& utility, Clock& clock,
-               JobMode mode, FlashLock* flash_lock = nullptr);
+               JobMode mode, FlashLock* flash_lock = nullptr, FlashWriteGate* write_gate = nullptr);
     // Waits for every thread, also for workers left behind at a time limit (the
     // program itself never destroys its JobControl: it ends through _exit).
     ~JobControl();
@@ -69,11 +73,18 @@ public:
     Status ChildThread();
     Status DeviceThread(DeviceJob& job, std::stop_token stop);
 
+    // Runs StartupThread on a thread of its own; in automatic mode the job runs on it too.
     void StartStartupThread();
-    // Clears the job-finished flag and starts a job thread (after the last one ended).
-    void StartJobThread();
-    // Waits for the start-up and job threads (used at exit and by tests).
+    // Waits for the start-up thread (used at exit and by tests).
     void JoinThreads();
+
+    // A signal asks the run to end: no further controller starts, the workers are asked
+    // to stop (a chip being written is finished first), and the job writes its log and
+    // ends. Once asked, every later job of this object ends the same way.
+    void Interrupt();
+    bool interrupted() const { return interrupt_.stop_requested(); }
+    // Waits until the workers left behind at a time limit have returned.
+    void WaitForWorkersLeftBehind();
 
     // 1 once the last job has ended; the space-bar shortcut starts a job only then.
     bool job_finished() const { return job_finished_.load() != 0; }
@@ -110,8 +121,11 @@ private:
     std::array<Worker, kMaxControllers> workers_;
     std::vector<Worker> left_behind_;  // touched only by the job thread and the destructor
     std::atomic<int> operations_run_{0};  // operations started by this job's workers
+    std::atomic<int> refused_{0};         // controllers refused by /I or /L
+    int workers_started_ = 0;             // by this job (the job thread's own)
+    FlashWriteGate* const write_gate_;
+    std::stop_source interrupt_;
     std::jthread startup_thread_;
-    std::jthread job_thread_;
     std::atomic<uint8_t> job_finished_{0};
     std::atomic<Status> last_job_status_{kStatusOk};
 };

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace zeq {
 
@@ -19,24 +21,43 @@ FlashLock::~FlashLock() {
 bool FlashLock::OpenLocked() {
     if (opened_) return fd_ >= 0;
     opened_ = true;
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd_ < 0) fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);  // flock needs no write access
-    if (fd_ >= 0) {
-        locked_file_ = path_;
-        return true;
+    // O_NOFOLLOW: a link planted at the path is refused, never followed. O_NONBLOCK:
+    // a FIFO planted there opens at once (and is then refused) instead of waiting.
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error_ = errno == ELOOP ? "is a symbolic link" : std::strerror(errno);
+        return false;
     }
-    fd_ = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
-    if (fd_ >= 0) locked_file_ = "/proc/self/exe";
-    return fd_ >= 0;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error_ = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        error_ = S_ISFIFO(st.st_mode) ? "is a FIFO" : "is not a regular file";
+    } else if (st.st_uid != ::geteuid()) {
+        // Anybody who may open it may hold it, and so hold back every update.
+        error_ = "is owned by user " + std::to_string(st.st_uid) + ", not by this user";
+    } else if ((st.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0) {
+        error_ = std::strerror(errno);
+    }
+    if (!error_.empty()) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+bool FlashLock::Open(std::string* why) {
+    std::lock_guard lock(mu_);
+    const bool ok = OpenLocked();
+    if (!ok && why != nullptr) *why = error_;
+    return ok;
 }
 
 bool FlashLock::TryAcquire() {
     std::lock_guard lock(mu_);
     if (held_) return true;
-    if (!OpenLocked()) {
-        held_ = true;
-        return true;
-    }
+    if (!OpenLocked()) return false;
     int rc;
     do {
         rc = ::flock(fd_, LOCK_EX | LOCK_NB);
@@ -52,18 +73,13 @@ WaitResult FlashLock::Acquire(Clock& clock, uint64_t limit_ms, const std::stop_t
 void FlashLock::Release() {
     std::lock_guard lock(mu_);
     if (!held_) return;
-    if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+    ::flock(fd_, LOCK_UN);
     held_ = false;
 }
 
 bool FlashLock::held() const {
     std::lock_guard lock(mu_);
     return held_;
-}
-
-std::string FlashLock::locked_file() const {
-    std::lock_guard lock(mu_);
-    return locked_file_;
 }
 
 }  // namespace zeq

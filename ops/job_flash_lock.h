@@ -1,7 +1,13 @@
 // The machine's flash contents among running copies of the program: an advisory
-// lock (flock) on one file per machine. A copy holds it while a worker works on a
-// controller's flash; a copy that starts and must end another copy takes it first,
-// so that the other copy is never ended in the middle of an erase or a write.
+// lock (flock) on one file per machine. A run holds it from its first controller to
+// the end of its result log; a copy that starts and must end the other copies takes
+// it first, so that no copy is ever ended in the middle of an erase or a write, or
+// before its log.
+//
+// Nobody else may plant, open or hold the file: it lives where only its owner can
+// create files, is opened without following a link and without blocking, and must be
+// a regular file owned by this user. A lock that cannot be used is an error the
+// program reports; there is no fallback that would let two copies miss each other.
 #pragma once
 
 #include <cstdint>
@@ -16,25 +22,23 @@ namespace zeq {
 
 class FlashLock {
 public:
-    // `path`: the lock file, created when missing. When it can be neither created
-    // nor opened (a read-only folder without the file, say), the running executable
-    // itself is locked instead: every copy of that file still finds the others.
     explicit FlashLock(std::string path);
     ~FlashLock();
     FlashLock(const FlashLock&) = delete;
     FlashLock& operator=(const FlashLock&) = delete;
 
+    // Opens the lock file, creating it (mode 0600) when missing; once. False when it
+    // cannot be used, with the reason in `why` ("is a symbolic link", "is owned by
+    // user 1000", the system's error text).
+    bool Open(std::string* why = nullptr);
     // One attempt, without waiting. True when this copy now holds the lock (also when
-    // it held it already).
+    // it held it already); false when another holds it or the file cannot be used.
     bool TryAcquire();
     // Tries every `kRetryMs` until held, `limit_ms` passed on `clock`, or `stop`.
     WaitResult Acquire(Clock& clock, uint64_t limit_ms, const std::stop_token& stop = {});
     void Release();
     bool held() const;
-
-    // The file actually locked ("" until the first attempt, or when nothing could be
-    // opened, in which case every attempt succeeds: no other copy can be told apart).
-    std::string locked_file() const;
+    const std::string& path() const { return path_; }
 
     static constexpr uint32_t kRetryMs = 10;
 
@@ -46,7 +50,7 @@ private:
     int fd_ = -1;
     bool opened_ = false;
     bool held_ = false;
-    std::string locked_file_;
+    std::string error_;
 };
 
 }  // namespace zeq

@@ -20,8 +20,8 @@ inline constexpr const char* kRebootQuestion = "Please reboot the system to make
 inline constexpr const char* kJobTimeOutFormat = "Time Out: the job did not end within %d seconds, Fail!!!";
 inline constexpr const char* kWorkerLeftBehindFormat =
     "Device [%d] did not stop when asked; the job ends without waiting for it";
-inline constexpr const char* kFlashLockBusyFormat =
-    "Device [%d]: the flash stays in use by another copy of the program, Fail!!!";
+inline constexpr const char* kFlashLockBusyText =
+    "The flashes stay in use by another copy of the program: no controller was started, Fail!!!";
 
 // Why an automatic run had nothing to do on any controller; %s is the settings file.
 inline constexpr const char* kNothingToDoNoFileFormat =

@@ -14,6 +14,7 @@
 #include <vector>
 #include <thread>
 
+#include "app/machine_files.h"
 #include "app/process_control.h"
 #include "common/fake_clock.h"
 #include "ops/job_flash_lock.h"
@@ -124,26 +125,28 @@ protected:
     std::FILE* err_ = std::tmpfile();
 };
 
-TEST_F(EndingAnotherCopy, EndsItAtOnceWhenItWorksOnNoFlash) {
-    const pid_t other = Start("zeqcopy-" + std::to_string(::getpid()));
-    EXPECT_EQ(zeq::EndOtherCopy(other, lock_, clock_, 1000, err_), zeq::OtherCopy::kEnded);
-    EXPECT_TRUE(zeq::ProcessEnded(other));
-    EXPECT_TRUE(Ended(other));
+TEST_F(EndingAnotherCopy, EndsThemAtOnceWhenNoneWorksOnAFlash) {
+    const pid_t one = Start("zeqcopy-" + std::to_string(::getpid()));
+    const pid_t two = Start("zeqcopy-" + std::to_string(::getpid()));
+    EXPECT_EQ(zeq::EndOtherCopies({one, two}, lock_, clock_, 1000, err_), zeq::OtherCopy::kEnded);
+    EXPECT_TRUE(Ended(one));
+    EXPECT_TRUE(Ended(two));
     EXPECT_FALSE(lock_.held());
     EXPECT_EQ(Err(), "");
+    EXPECT_EQ(zeq::EndOtherCopies({}, lock_, clock_, 1000, err_), zeq::OtherCopy::kNone);
 }
 
-TEST_F(EndingAnotherCopy, WaitsUntilItLetsGoOfTheFlash) {
+TEST_F(EndingAnotherCopy, WaitsUntilTheRunLetsGoOfTheFlashesAndSaysSo) {
     const pid_t other = Start("zeqcopy-" + std::to_string(::getpid()));
     ASSERT_TRUE(other_copy_.TryAcquire());
-    auto ending = std::async(std::launch::async, [&] { return zeq::EndOtherCopy(other, lock_, clock_, 60'000, err_); });
+    auto ending = std::async(std::launch::async, [&] { return zeq::EndOtherCopies({other}, lock_, clock_, 60'000, err_); });
     EXPECT_EQ(ending.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
     EXPECT_FALSE(zeq::ProcessEnded(other));  // not while it writes
     other_copy_.Release();
     EXPECT_EQ(ending.get(), zeq::OtherCopy::kEnded);
     EXPECT_TRUE(Ended(other));
-    EXPECT_EQ(Err(), "742xRTORVELIN: another copy (process " + std::to_string(other) +
-                         ") is working on a flash; waiting for it to finish before ending that copy\n");
+    EXPECT_EQ(Err(), "742xRTORVELIN: another copy on this machine (process " + std::to_string(other) +
+                         ") is working on the flashes; waiting up to 60 seconds for its run to end before ending it\n");
 }
 
 TEST_F(EndingAnotherCopy, LeavesItRunningWhenItWorksOnAFlashPastTheLimit) {
@@ -151,35 +154,42 @@ TEST_F(EndingAnotherCopy, LeavesItRunningWhenItWorksOnAFlashPastTheLimit) {
     ASSERT_TRUE(other_copy_.TryAcquire());
     clock_.set_real_sleep_us(0);
     const uint64_t start = clock_.peek_ms();
-    EXPECT_EQ(zeq::EndOtherCopy(other, lock_, clock_, zeq::kOtherCopyWaitLimitMs, err_), zeq::OtherCopy::kStillWorking);
+    EXPECT_EQ(zeq::EndOtherCopies({other}, lock_, clock_, zeq::kOtherCopyWaitLimitMs, err_),
+              zeq::OtherCopy::kStillWorking);
     EXPECT_GE(clock_.peek_ms() - start, zeq::kOtherCopyWaitLimitMs);
     EXPECT_FALSE(zeq::ProcessEnded(other));
-    EXPECT_NE(Err().find("still works on a flash after 210 seconds; it is left running and this copy ends\n"),
+    EXPECT_NE(Err().find("still works on the flashes after 210 seconds; it is left running and this copy ends\n"),
               std::string::npos);
 }
 
-TEST_F(EndingAnotherCopy, TheStartUpRuleEndsTheOtherCopyAndTheSiblingButNeverItself) {
+TEST_F(EndingAnotherCopy, TheStartUpRuleEndsEveryOtherCopyOnThisMachineAndTheSibling) {
     const std::string program = "zeqcopy-" + std::to_string(::getpid());
     const std::string sibling = "zeqsibling-" + std::to_string(::getpid());
-    const zeq::InstanceNames names{program, sibling, "/machines/here"};
-    // Alone on this machine (this test process is not named so), and a copy that works
-    // on another simulated machine, whose flashes and lock are its own: nothing to end.
-    const pid_t only = Start(program, "/machines/here");
-    const pid_t elsewhere = Start(program, "/machines/elsewhere");
+    zeq::test::TempDir here, elsewhere_dir;
+    const zeq::InstanceNames names{program, sibling, zeq::CanonicalMachine(here.path())};
+    // A copy on another simulated machine, and one on the real machine, reach other
+    // flashes and take another lock: nothing to end.
+    const pid_t elsewhere = Start(program, elsewhere_dir.path());
+    const pid_t hardware = Start(program, "");
     // A process shows its environment a moment after its start; until then its machine
     // cannot be told and it counts as this one's.
-    for (int i = 0; i < 200 && !zeq::MachineOfProcess(elsewhere); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (const pid_t pid : {elsewhere, hardware}) {
+        for (int i = 0; i < 200 && !zeq::MachineOfProcess(pid); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
-    EXPECT_EQ(zeq::MachineOfProcess(elsewhere), "/machines/elsewhere");
+    EXPECT_EQ(zeq::MachineOfProcess(elsewhere), zeq::CanonicalMachine(elsewhere_dir.path()));
     EXPECT_EQ(zeq::TerminateOtherInstances(lock_, clock_, err_, names), zeq::OtherCopy::kNone);
-    const pid_t second = Start(program, "/machines/here");
+    // The same machine, however its folder is written.
+    const pid_t first = Start(program, here.path() + "/");
+    const pid_t second = Start(program, here.path() + "/./");
     const pid_t tool = Start(sibling);
     EXPECT_EQ(zeq::TerminateOtherInstances(lock_, clock_, err_, names), zeq::OtherCopy::kEnded);
-    EXPECT_TRUE(Ended(std::min(only, second)));
-    EXPECT_FALSE(zeq::ProcessEnded(std::max(only, second)));
-    EXPECT_FALSE(zeq::ProcessEnded(elsewhere));
+    EXPECT_TRUE(Ended(first));
+    EXPECT_TRUE(Ended(second));
     EXPECT_TRUE(Ended(tool));
+    EXPECT_FALSE(zeq::ProcessEnded(elsewhere));
+    EXPECT_FALSE(zeq::ProcessEnded(hardware));
 }
 
 }  // namespace

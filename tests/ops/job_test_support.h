@@ -34,7 +34,11 @@ public:
         if (throw_on_image_check) throw std::bad_alloc();
         return image_status;
     }
-    void WriteResultLog() override { ++log_writes; }
+    std::function<void()> on_write_log;
+    void WriteResultLog() override {
+        ++log_writes;
+        if (on_write_log) on_write_log();
+    }
     void FinishJob(Status code) override {
         Lock l(mu_);
         finish_codes.push_back(code);

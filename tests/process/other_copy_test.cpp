@@ -34,6 +34,7 @@ protected:
         ini.ver = 24;
         ini.fw_update_enable = 1;
         ini.update_rom = 1;
+        ini.savelog_enable = 1;
         ASSERT_TRUE(ini.SaveIni(folder_->file("742XRTORVELIN.ini")));
     }
     std::string FlashFile(int i) const { return folder_->machine_file("flash" + std::to_string(i) + ".bin"); }
@@ -44,26 +45,50 @@ protected:
     std::unique_ptr<ToolFolder> folder_;
 };
 
-TEST_F(OtherCopy, StartedWhileTheFirstWritesEndsItOnlyBetweenFlashesAndEachFlashIsWhole) {
+// A copy started while a run writes its flashes waits for the whole run, its last
+// flash and its result log included, and says so; the run is never cut.
+TEST_F(OtherCopy, StartedWhileTheFirstWritesWaitsForItsWholeRunAndLog) {
     Use("datasheet");
     const ToolResult r = folder_->RunInOwnPidNamespace(R"(
         "$1" /A </dev/null >first.out 2>first.err & first=$!
-        # The second copy starts once the first has begun to change the first flash.
-        for i in $(seq 1 3000); do cmp -s "$ZEQIO_SIM/flash0.bin" old.bin || break; sleep 0.01; done
+        # The second copy starts once the first has begun to change the last flash.
+        for i in $(seq 1 3000); do cmp -s "$ZEQIO_SIM/flash1.bin" old.bin || break; sleep 0.01; done
         "$1" /D </dev/null >second.out 2>second.err; echo $? >second.status
         wait $first; echo $? >first.status
     )");
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(Text("second.status"), "0\n") << Text("second.err");
-    EXPECT_EQ(Text("first.status"), "137\n");  // ended by the second copy (SIGKILL)
-    // The flash being written when the second copy started was finished first.
-    EXPECT_TRUE(ReadFileBytes(FlashFile(0)) == new_);
-    const std::string second_flash = ReadFileBytes(FlashFile(1));
-    EXPECT_TRUE(second_flash == old_ || second_flash == new_);
-    EXPECT_NE(Text("second.out").find("Target Host[0] > Bus:0x01 Device:0x00 Function:0x00\r\n"
-                                      "SSID-->2A00 / SVID-->1D42\r\nVersion-->130115_00_02_08\r\n"),
+    EXPECT_EQ(Text("first.status"), "0\n") << Text("first.err");
+    EXPECT_NE(Text("second.err").find("is working on the flashes; waiting up to 210 seconds"), std::string::npos)
+        << Text("second.err");
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(ReadFileBytes(FlashFile(i)) == new_) << i;
+    EXPECT_EQ(folder_->LogFiles(), 1);
+    EXPECT_NE(Text("second.out").find("Target Host[1] > Bus:0x02 Device:0x00 Function:0x00\r\n"
+                                      "SSID-->2A01 / SVID-->1D42\r\nVersion-->130115_00_02_08\r\n"),
               std::string::npos)
         << Text("second.out");
+}
+
+// Of three copies started at once, the one that takes the lock ends both others.
+TEST_F(OtherCopy, OfThreeStartedTogetherExactlyOneCarriesOn) {
+    Use("instant");
+    const ToolResult r = folder_->RunInOwnPidNamespace(R"(
+        "$1" /A </dev/null >a.out 2>a.err & a=$!
+        "$1" /A </dev/null >b.out 2>b.err & b=$!
+        "$1" /A </dev/null >c.out 2>c.err & c=$!
+        wait $a; sa=$?; wait $b; sb=$?; wait $c; sc=$?
+        echo "$sa $sb $sc" >statuses
+    )");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    std::istringstream statuses(Text("statuses"));
+    int zeros = 0, killed = 0;
+    for (std::string s; statuses >> s;) {
+        zeros += s == "0";
+        killed += s == "137";
+    }
+    EXPECT_EQ(zeros, 1) << Text("statuses");
+    EXPECT_EQ(killed, 2) << Text("statuses");
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(ReadFileBytes(FlashFile(i)) == new_) << i;
 }
 
 TEST_F(OtherCopy, OfTwoStartedTogetherExactlyOneCarriesOn) {

@@ -1,0 +1,83 @@
+#include "ops/flash_write_gate.h"
+
+namespace zeq {
+
+bool FlashWriteGate::Enter(int slot, const std::stop_token& stop) {
+    std::unique_lock lock(mu_);
+    // A stop request wakes the wait (condition_variable_any watches the token).
+    changed_.wait(lock, stop, [&] { return !paused_ || closed_; });
+    // Checked under the lock: whoever requests the stop and then looks at
+    // writing_slot() either sees this write or is seen by this check.
+    if (closed_ || stop.stop_requested()) return false;
+    writing_slot_ = slot;
+    return true;
+}
+
+void FlashWriteGate::Leave() {
+    {
+        std::lock_guard lock(mu_);
+        writing_slot_ = -1;
+    }
+    changed_.notify_all();
+}
+
+int FlashWriteGate::Close() {
+    int slot;
+    {
+        std::lock_guard lock(mu_);
+        closed_ = true;
+        slot = writing_slot_;
+    }
+    changed_.notify_all();
+    return slot;
+}
+
+bool FlashWriteGate::closed() const {
+    std::lock_guard lock(mu_);
+    return closed_;
+}
+
+int FlashWriteGate::Pause() {
+    std::lock_guard lock(mu_);
+    paused_ = true;
+    return writing_slot_;
+}
+
+void FlashWriteGate::Resume() {
+    {
+        std::lock_guard lock(mu_);
+        paused_ = false;
+    }
+    changed_.notify_all();
+}
+
+int FlashWriteGate::writing_slot() const {
+    std::lock_guard lock(mu_);
+    return writing_slot_;
+}
+
+void FlashWriteGate::WaitIdle() {
+    std::unique_lock lock(mu_);
+    changed_.wait(lock, [&] { return writing_slot_ < 0; });
+}
+
+FlashWriteScope::FlashWriteScope(FlashWriteGate* gate, int slot, const std::stop_token& stop, SpiContext& context)
+    : gate_(gate), context_(context) {
+    entered_ = gate_ != nullptr ? gate_->Enter(slot, stop) : !stop.stop_requested();
+    if (!entered_) return;
+    saved_stop_ = context_.stop;
+    context_.stop = {};
+    if (gate_ != nullptr && gate_->inhibitor() != nullptr) {
+        gate_->inhibitor()->Hold("Writing the firmware of a SATA controller's flash");
+    }
+}
+
+FlashWriteScope::~FlashWriteScope() {
+    if (!entered_) return;
+    context_.stop = saved_stop_;
+    if (gate_ == nullptr) return;
+    if (gate_->inhibitor() != nullptr) gate_->inhibitor()->Release();
+    gate_->Leave();
+}
+
+}  // namespace zeq

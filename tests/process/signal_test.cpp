@@ -1,0 +1,142 @@
+// Signals sent to an automatic run while a chip is written, under the tool's real
+// name in a PID namespace of its own (a shell as PID 1; `set -m` so that its
+// background job does not start with SIGINT and SIGQUIT ignored). A chip being
+// written is finished, no further controller starts, the result log is kept, and the
+// program then ends by the signal it was sent.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <string>
+
+#include "settings/ini.h"
+#include "tests/process/tool_fixtures.h"
+#include "tests/process/tool_run.h"
+
+namespace {
+
+using zeq::test::ReadFileBytes;
+using zeq::test::ToolFolder;
+using zeq::test::ToolResult;
+
+constexpr int kControllers = 3;
+constexpr size_t kFlashBytes = 64 * 1024;  // MX25L512E: about a second per update at datasheet speed
+
+std::string Flash(const std::string& image) { return image + std::string(kFlashBytes - image.size(), '\xFF'); }
+
+class Signals : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::make_unique<ToolFolder>(
+            zeq::test::MachineJson({.controllers = kControllers, .part = "MX25L512E", .timing = "datasheet"}),
+            zeq::test::kRealExecutableName);
+        for (int i = 0; i < kControllers; ++i) zeq::test::WriteFileBytes(FlashFile(i), old_);
+        folder_->Write("old.bin", old_);
+        folder_->Write("new.bin", new_);
+        folder_->Write("firmware.rom", zeq::test::ImageBytes(0x08));
+        zeq::CIni ini;
+        ini.ver = 24;
+        ini.fw_update_enable = 1;
+        ini.update_rom = 1;
+        ini.savelog_enable = 1;
+        ASSERT_TRUE(ini.SaveIni(folder_->file("742XRTORVELIN.ini")));
+    }
+    std::string FlashFile(int i) const { return folder_->machine_file("flash" + std::to_string(i) + ".bin"); }
+    std::string Text(const std::string& name) const { return ReadFileBytes(folder_->file(name)); }
+    // "new", "old" or "torn" for each controller's flash.
+    std::string Flashes() const {
+        std::string states;
+        for (int i = 0; i < kControllers; ++i) {
+            const std::string bytes = ReadFileBytes(FlashFile(i));
+            states += std::string(i ? " " : "") + (bytes == new_ ? "new" : bytes == old_ ? "old" : "torn");
+        }
+        return states;
+    }
+    std::string LogText() const {
+        const ToolResult r = folder_->RunInOwnPidNamespace("cat ./*.log");
+        return r.out;
+    }
+
+    const std::string old_ = Flash(zeq::test::ImageBytes(0x07));
+    const std::string new_ = Flash(zeq::test::ImageBytes(0x08));
+    std::unique_ptr<ToolFolder> folder_;
+};
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    bool second;  // the same signal again 0.5 s later
+};
+
+class DeferredWhileWriting : public Signals, public testing::WithParamInterface<SignalCase> {};
+
+TEST_P(DeferredWhileWriting, FinishesTheChipKeepsTheLogAndEndsByTheSignal) {
+    const SignalCase& c = GetParam();
+    const std::string sig = std::to_string(c.signal);
+    const ToolResult r = folder_->RunInOwnPidNamespace(R"(
+        set -m; ulimit -c 0
+        "$1" /A </dev/null >run.out 2>run.err & run=$!
+        # The signal comes once the first chip has been erased: its write has begun.
+        for i in $(seq 1 3000); do cmp -s "$ZEQIO_SIM/flash0.bin" old.bin || break; sleep 0.01; done
+        kill -)" + sig + R"( $run
+        )" + (c.second ? "sleep 0.5; kill -" + sig + " $run" : std::string()) + R"(
+        wait $run; echo $? >run.status
+    )");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(Text("run.status"), std::to_string(128 + c.signal) + "\n") << Text("run.err");
+    // The chip being written was finished; no further controller was started.
+    EXPECT_EQ(Flashes(), "new old old") << Text("run.err");
+    const std::string err = Text("run.err");
+    const std::string name = std::string("SIG") + sigabbrev_np(c.signal);
+    EXPECT_NE(err.find(name + " received: the flash of controller 0 is being written; the run stops once it has "
+                              "been written and verified"),
+              std::string::npos)
+        << err;
+    // The log holds the run's rows: the controller done passed, the others did not.
+    const std::string log = LogText();
+    EXPECT_NE(log.find("\t0\t130115_00_02_07\t1\t0\t0\t2A00\t1D42\t \t \tPASS\t"), std::string::npos) << log;
+    EXPECT_NE(log.find("\t1\t130115_00_02_07\t2\t0\t0\t2A01\t1D42\t \t \tFAIL\t"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeferredWhileWriting,
+                         testing::Values(SignalCase{"Int", SIGINT, false}, SignalCase{"Term", SIGTERM, false},
+                                         SignalCase{"Hup", SIGHUP, false}, SignalCase{"Quit", SIGQUIT, false},
+                                         SignalCase{"IntTwice", SIGINT, true}, SignalCase{"TermTwice", SIGTERM, true}),
+                         [](const testing::TestParamInfo<SignalCase>& p) { return std::string(p.param.name); });
+
+// Ctrl-Z while a chip is written stops the program only once that chip is whole;
+// continued, the run goes on and updates every controller.
+TEST_F(Signals, AStopWaitsForTheChipAndTheRunGoesOnWhenContinued) {
+    const ToolResult r = folder_->RunInOwnPidNamespace(R"(
+        set -m
+        "$1" /A </dev/null >run.out 2>run.err & run=$!
+        for i in $(seq 1 3000); do cmp -s "$ZEQIO_SIM/flash0.bin" old.bin || break; sleep 0.01; done
+        kill -TSTP $run
+        for i in $(seq 1 3000); do s=$(cut -d' ' -f3 /proc/$run/stat); [ "$s" = T ] && break; sleep 0.01; done
+        cmp -s "$ZEQIO_SIM/flash0.bin" new.bin && echo whole >at-stop || echo torn >at-stop
+        cmp -s "$ZEQIO_SIM/flash1.bin" old.bin && echo old >>at-stop || echo started >>at-stop
+        kill -CONT $run
+        wait $run; echo $? >run.status
+    )");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(Text("at-stop"), "whole\nold\n") << Text("run.err");
+    EXPECT_EQ(Text("run.status"), "0\n") << Text("run.err");
+    EXPECT_EQ(Flashes(), "new new new");
+}
+
+// With no chip being written a signal acts at once: a run that waits in its start-up
+// for another copy ends by it straight away.
+TEST_F(Signals, WithNoChipBeingWrittenActsAtOnce) {
+    const ToolResult r = folder_->RunInOwnPidNamespace(R"(
+        set -m
+        ZEQ_TRACE=idle.trace "$1" /S </dev/null >idle.out 2>idle.err & idle=$!
+        for i in $(seq 1 3000); do [ -s idle.trace ] && break; sleep 0.01; done
+        kill -TERM $idle
+        wait $idle; echo $? >idle.status
+    )");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(Text("idle.status"), "143\n") << Text("idle.err");
+    EXPECT_EQ(Flashes(), "old old old");
+}
+
+}  // namespace
