@@ -212,6 +212,45 @@ TEST_F(Jobs, AStuckWorkerIsStoppedAtTheLimitAndALaterJobPasses) {
     EXPECT_EQ(utility_.record(1).result_ok, 1);
 }
 
+// A serial number scanned a few seconds before the limit starts a chip's write that
+// the limit then overtakes: the write runs to its end and counts, the job waits for
+// it and ends with the time-out, and no further controller is started.
+TEST_F(Jobs, AChipWrittenWhenTheLimitComesIsFinishedAndTheRunEndsByTheTimeOut) {
+    FlashWriteGate gate;
+    Use(2, AutoMode());
+    jobs_ = std::make_unique<JobControl>(host_, ops_, settings_, utility_, clock_, AutoMode(), nullptr, &gate);
+    settings_.fw_update_enable = 1;
+    settings_.update_rom = 1;
+    bool stop_seen_while_writing = false;
+    std::atomic<bool> writing_started{false};
+    const uint64_t start = clock_.peek_ms();
+    ops_.update_body = [&](int slot, const std::stop_token& stop) {
+        // The operator scans at +197 s (fake time passes as the job polls).
+        while (clock_.peek_ms() - start < 197'000 && !stop.stop_requested()) clock_.sleep_ms(100);
+        SpiContext context;
+        context.stop = stop;
+        const FlashWriteScope write(&gate, slot, stop, context);
+        if (!write.entered()) return kStatusFail;
+        writing_started = true;
+        // Erase, program and verify take ten seconds, past the limit.
+        const uint64_t begun = clock_.peek_ms();
+        while (clock_.peek_ms() - begun < 10'000) {
+            stop_seen_while_writing = stop_seen_while_writing || stop.stop_requested();
+            EXPECT_FALSE(context.stop.stop_requested());  // the chip's own waits never see it
+            clock_.sleep_ms(100);
+        }
+        return kStatusOk;
+    };
+    EXPECT_EQ(jobs_->ChildThread(), kStatusTimeout);
+    EXPECT_TRUE(writing_started);
+    EXPECT_TRUE(stop_seen_while_writing);
+    EXPECT_EQ(utility_.record(0).result_ok, 1);
+    EXPECT_EQ(utility_.record(1).result_ok, 0);
+    EXPECT_EQ(jobs_->workers_left_behind(), 0);
+    EXPECT_EQ(ops_.Log(), std::vector<std::string>{"update 0"});
+    EXPECT_EQ(gate.writing_slot(), -1);
+}
+
 bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }

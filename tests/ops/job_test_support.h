@@ -110,6 +110,8 @@ public:
     std::array<Status, 4> read{}, erase{}, update{}, check{};
     std::array<bool, 4> hang{}, stubborn{};
     std::function<void(const std::string& what, int slot)> on_run;  // called inside each scripted operation
+    // When set, the update of a controller does this instead of returning its status.
+    std::function<Status(int slot, const std::stop_token& stop)> update_body;
     std::atomic<int> calls{0};
     std::atomic<int> running{0}, max_running{0};
     std::vector<std::string> log;  // "update 1", ...
@@ -131,6 +133,10 @@ public:
             std::unique_lock l(m);
             cv.wait(l, stop, [] { return false; });
             return kStatusTimeout;
+        }
+        if (update_body) {
+            Note("update", slot);
+            return update_body(slot, stop);
         }
         return Run("update", slot, update);
     }
