@@ -104,6 +104,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeferredWhileWriting,
                                          SignalCase{"IntTwice", SIGINT, true}, SignalCase{"TermTwice", SIGTERM, true}),
                          [](const testing::TestParamInfo<SignalCase>& p) { return std::string(p.param.name); });
 
+// In the windows a terminating signal is the close box without its question: the
+// chip being written is finished, and the program then ends by the signal.
+TEST_F(Signals, InTheWindowsASignalEndsTheProgramAsTheCloseBoxDoesAfterTheWrite) {
+    folder_->ShowWindowsOffscreen();
+    const ToolResult r = folder_->RunInOwnPidNamespace(R"(
+        set -m
+        "$1" /A </dev/null >run.out 2>run.err & run=$!
+        for i in $(seq 1 3000); do cmp -s "$ZEQIO_SIM/flash0.bin" old.bin || break; sleep 0.01; done
+        kill -TERM $run
+        wait $run; echo $? >run.status
+    )");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(Text("run.status"), "143\n") << Text("run.err");
+    EXPECT_EQ(Flashes(), "new old old") << Text("run.err");
+    EXPECT_NE(Text("run.err").find("SIGTERM received: the flash of controller 0 is being written"), std::string::npos)
+        << Text("run.err");
+}
+
 // Ctrl-Z while a chip is written stops the program only once that chip is whole;
 // continued, the run goes on and updates every controller.
 TEST_F(Signals, AStopWaitsForTheChipAndTheRunGoesOnWhenContinued) {
