@@ -5,6 +5,7 @@
 // Texts are passed without the leading "\r\n"; the implementation adds it.
 #pragma once
 
+#include <stop_token>
 #include <string_view>
 
 namespace zeq {
@@ -55,6 +56,13 @@ public:
     virtual void ShowOk(std::string_view text) = 0;
     // A box with the text and Yes and No buttons; true for Yes.
     virtual bool AskYesNo(std::string_view text) = 0;
+    // The OK box shown by a worker: it gives up, as if answered, once `stop` is
+    // requested (the job's time limit, a signal), so that no worker waits for an
+    // operator past the end of its run.
+    virtual void ShowOkUnlessStopped(std::string_view text, std::stop_token stop) {
+        (void)stop;
+        ShowOk(text);
+    }
 };
 
 }  // namespace zeq

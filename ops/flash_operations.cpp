@@ -184,7 +184,7 @@ Status FlashOperations::ApplyCustomisation(int slot, std::vector<uint8_t>& image
         if (d_.settings.BarCode_enable == 1) {
             std::string serial;
             if (!d_.serial_dialog.EnterSerialNumber(slot, d_.settings.SN_Numbers, serial, stop)) {
-                d_.boxes.ShowOk(kBoxScanFailed);
+                d_.boxes.ShowOkUnlessStopped(kBoxScanFailed, stop);
                 Say(kMsgSerialNotScanned);
                 return kStatusFail;
             }

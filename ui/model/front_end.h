@@ -10,6 +10,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/dialog_sinks.h"
 #include "ui/model/file_request.h"
@@ -33,6 +34,7 @@ public:
     virtual void ShowMessage(std::string_view text, std::stop_token stop) = 0;
     virtual bool AskQuestion(std::string_view text, std::stop_token stop) = 0;
     void ShowOk(std::string_view text) final { ShowMessage(text, {}); }
+    void ShowOkUnlessStopped(std::string_view text, std::stop_token stop) final { ShowMessage(text, std::move(stop)); }
     bool AskYesNo(std::string_view text) final { return AskQuestion(text, {}); }
 
     // The serial-number window, from any thread: true with the accepted entry in
