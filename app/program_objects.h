@@ -2,10 +2,12 @@
 // whole run. Everything that needs one of them is handed it from here.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "app/deferred_signals.h"
+#include "app/logind_inhibitor.h"
 #include "app/machine_files.h"
 #include "hw/io_library.h"
 #include "hw/utility.h"
@@ -21,9 +23,11 @@
 namespace zeq {
 
 struct ProgramObjects {
-    ProgramObjects() = default;
+    ProgramObjects() { write_gate.SetInhibitor(inhibitor.get()); }
     // With the program's files in `program_directory` instead of beside the executable.
-    explicit ProgramObjects(std::string program_directory) : utility(DriverIo(), std::move(program_directory)) {}
+    explicit ProgramObjects(std::string program_directory) : utility(DriverIo(), std::move(program_directory)) {
+        write_gate.SetInhibitor(inhibitor.get());
+    }
 
     CUtility utility;
     CIni settings;  // all zero until the settings file is loaded
@@ -33,6 +37,8 @@ struct ProgramObjects {
     SpiControllerRecords spi_records{};
     FlashPartRecords flash_records{};
     FlashLock flash_lock{FlashLockPath()};  // shared with the other copies on the machine
+    // Holds off a shutdown or suspend while a chip is written (nothing on a simulated machine).
+    std::unique_ptr<ShutdownInhibitor> inhibitor = MakeShutdownInhibitor(!SimulatedMachineDir().empty());
     FlashWriteGate write_gate;              // every chip's erase and write pass through it
     DeferredSignals deferred_signals;       // started by main() once the dialog exists
 };

@@ -1,5 +1,5 @@
 # `cpack -G DEB` (or the `package` target): a Debian package of the program folder,
-# installed as /opt/zeq742x with its links in /usr. The run-time dependencies (libpci,
+# installed as /opt/zeq742x with its links in /usr. The run-time dependencies (libpci, libsystemd,
 # the C++ run time, and whatever else the programs link) are taken from the binaries.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zeq742x)

@@ -33,7 +33,7 @@ for name in 742XRTORVELIN zeqimage zeqscan; do
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "== Depends: $depends"
-[[ $depends == *libpci3* && $depends == *libstdc++6* ]] || fail "run-time dependencies not declared"
+[[ $depends == *libpci3* && $depends == *libstdc++6* && $depends == *libsystemd0* ]] || fail "run-time dependencies not declared"
 # A build with the windows links Qt 6 Widgets: the package must pull it in.
 if grep -q "^ZEQ_WITH_QT:BOOL=ON" "$build/CMakeCache.txt" 2>/dev/null; then
   [[ $depends == *libqt6widgets6* ]] || fail "Qt 6 Widgets not declared"

@@ -59,6 +59,21 @@ public:
     void ShowSerialNumber(std::string_view) override {}
 };
 
+// Whether a shutdown would be held off, as logind would see it.
+class RecordingInhibitor final : public ShutdownInhibitor {
+public:
+    void Hold(std::string_view) override {
+        held_ = true;
+        ++holds;
+    }
+    void Release() override { held_ = false; }
+    bool held() const override { return held_; }
+    int holds = 0;
+
+private:
+    bool held_ = false;
+};
+
 enum class Cut { kNothing, kStopBeforeWrite, kStopDuringWrite, kGateClosedBeforeWrite, kGateClosedDuringWrite };
 
 struct WindowCase {
@@ -87,12 +102,15 @@ TEST_P(WriteWindow, AStartedChipRunsToTheEndOfItsVerifyAndAnUnstartedOneIsLeftAl
     settings.serialnumber_enable = 0;
 
     FlashWriteGate gate;
+    RecordingInhibitor inhibitor;
+    gate.SetInhibitor(&inhibitor);
     std::stop_source stop;
     WatchedIo io;
     bool seen_writing = false;
     io.on_write = [&] {
         if (gate.writing_slot() != 0) return;  // not (yet, or no longer) within the write
         seen_writing = true;
+        EXPECT_TRUE(inhibitor.held()) << "a shutdown could cut this write";
         if (c.cut == Cut::kStopDuringWrite) stop.request_stop();
         if (c.cut == Cut::kGateClosedDuringWrite) {
             EXPECT_EQ(gate.Close(), 0);
@@ -120,6 +138,8 @@ TEST_P(WriteWindow, AStartedChipRunsToTheEndOfItsVerifyAndAnUnstartedOneIsLeftAl
     EXPECT_EQ(status, c.started ? kStatusOk : kStatusFail);
     EXPECT_EQ(seen_writing, c.started);
     EXPECT_EQ(gate.writing_slot(), -1);
+    EXPECT_FALSE(inhibitor.held());  // let go once the chip is whole
+    EXPECT_EQ(inhibitor.holds, c.started ? 1 : 0);
     EXPECT_EQ(dialog.messages.back(), c.erase_only ? (c.started ? "Erase SPI flash ROM......PASS" : "Erase SPI flash ROM......FAIL!!!")
                                                    : (c.started ? "Update SPI flash ROM......PASS!!!"
                                                                 : "Update SPI flash ROM......FAIL!!!"));
