@@ -312,12 +312,13 @@ void CMy742BTORVELINDlg::FinishJob(Status exit_code) {
     DriverIo().UnloadZeqIODriver();
     model_.KillProgressTimer();
     exit_code_ = exit_code;
-    if (options_.console_mode || options_.auto_mode) clock_.sleep_ms(3000);
+    // The result stays on screen a moment, but only in a window: a console keeps it.
+    if ((options_.console_mode || options_.auto_mode) && front_end_.ShowsWindow()) clock_.sleep_ms(3000);
     ExitProgram();
 }
 
 void CMy742BTORVELINDlg::ExitProgram() {
-    clock_.sleep_ms(500);
+    if (front_end_.ShowsWindow()) clock_.sleep_ms(500);
     // Ends the process at once, from whichever thread: other threads are not waited
     // for, and buffered output is flushed first.
     std::fflush(nullptr);

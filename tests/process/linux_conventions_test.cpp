@@ -28,8 +28,8 @@ TEST(LinuxConventions, HelpAndVersionPrintOnStandardOutputAndExitAtOnce) {
                           Case{"-h", "742xRTORVELIN.exe Ver 2.5.3.2\n"},
                           Case{"--version", "742xRTORVELIN Ver 2.5.3.2\n"}}) {
         SCOPED_TRACE(c.arg);
-        // The 3 s wait of a console run would be a failure here: help is answered
-        // before start-up, so it is quick, touches no controller and writes no file.
+        // Help is answered before start-up: the "/D" after it is never run, no
+        // controller is touched and no file written.
         const ToolResult r = folder.Run({c.arg, "/D"});
         EXPECT_EQ(r.exit_status, 0);
         EXPECT_EQ(r.out.rfind(c.starts_with, 0), 0u) << r.out;

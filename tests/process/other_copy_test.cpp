@@ -60,8 +60,8 @@ TEST_F(OtherCopy, StartedWhileTheFirstWritesEndsItOnlyBetweenFlashesAndEachFlash
     EXPECT_TRUE(ReadFileBytes(FlashFile(0)) == new_);
     const std::string second_flash = ReadFileBytes(FlashFile(1));
     EXPECT_TRUE(second_flash == old_ || second_flash == new_);
-    EXPECT_NE(Text("second.out").find("Target Host[0] > Bus:0x01 Device:0x00 Function:0x00\r\n"
-                                      "SSID-->2A00 / SVID-->1D42\r\nVersion-->130115_00_02_08\r\n"),
+    EXPECT_NE(Text("second.out").find("Target Host[0] > Bus:0x01 Device:0x00 Function:0x00\n"
+                                      "SSID-->2A00 / SVID-->1D42\nVersion-->130115_00_02_08\n"),
               std::string::npos)
         << Text("second.out");
 }
