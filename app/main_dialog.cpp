@@ -58,6 +58,7 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
         front_end_.ShowOk(kUsageText);
         FinishJob(kStatusOk);
     }
+    for (const std::string& word : options_.ignored) std::fprintf(stderr, kIgnoredArgumentFormat, word.c_str());
     if (options_.auto_mode) model_.ApplyAutoModeLayout();
     if (!options_.error_text.empty()) {
         front_end_.ShowOk(options_.error_text);

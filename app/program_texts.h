@@ -68,6 +68,8 @@ inline constexpr const char* kWaitingForOtherCopyFormat =
 inline constexpr const char* kOtherCopyStillBusyFormat =
     "742xRTORVELIN: the other copy (process %d) still works on a flash after %d seconds; it is left "
     "running and this copy ends";
+// Standard error, one line for each word of the command line that is no option.
+inline constexpr const char* kIgnoredArgumentFormat = "742xRTORVELIN: ignored: %s\n";
 inline constexpr const char* kHeadlessNoOperatorText =
     "742xRTORVELIN: no display: this run would wait for an operator in the production dialog, "
     "which cannot be shown here";

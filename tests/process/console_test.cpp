@@ -11,9 +11,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "settings/ini.h"
 #include "tests/process/tool_fixtures.h"
 #include "tests/process/tool_run.h"
 
@@ -23,6 +25,21 @@ using zeq::test::ToolFolder;
 using zeq::test::ToolResult;
 
 std::string Machine(int controllers) { return zeq::test::MachineJson({.controllers = controllers}); }
+
+void WriteUpdateSettings(const ToolFolder& folder) {
+    zeq::CIni ini;
+    ini.ver = 24;
+    ini.fw_update_enable = 1;
+    ini.update_rom = 1;
+    ini.savelog_enable = 1;
+    ASSERT_TRUE(ini.SaveIni(folder.file("742XRTORVELIN.ini")));
+}
+
+bool FlashHoldsImage(const ToolFolder& folder, int index) {
+    const std::string image = zeq::test::ImageBytes();
+    return zeq::test::ReadFileBytes(folder.machine_file("flash" + std::to_string(index) + ".bin")).substr(0, image.size()) ==
+           image;
+}
 
 TEST(Console, TheConsoleJobsPrintLinuxLineEndsAndEndWithoutAPause) {
     const ToolFolder folder(Machine(2));
@@ -39,6 +56,64 @@ TEST(Console, TheConsoleJobsPrintLinuxLineEndsAndEndWithoutAPause) {
         // of a second (bench/app/show_version_bench measures it).
         EXPECT_LT(seconds, 2.0);
     }
+}
+
+TEST(Console, OptionsStandOnlyWhereAnOptionCanStandAndTheRestIsNamed) {
+    struct Case {
+        std::vector<std::string> args;
+        int exit_status;
+        const char* out_part;  // nullptr: nothing on standard output besides the banner
+        const char* err;       // how standard error begins (the message area's lines follow)
+    };
+    const Case cases[] = {
+        {{"/x/D"}, 0, "Target Host[0]", "742xRTORVELIN: ignored: /x\n"},
+        {{"/x/?"}, 0, nullptr, "742xRTORVELIN.exe Ver 2.5.3.2\nUsage: "},
+        {{"--foo"}, 255, nullptr, "742xRTORVELIN: ignored: --foo\n742xRTORVELIN: no display: "},
+        {{"/D", "--foo", "bar"}, 0, "Target Host[0]", "742xRTORVELIN: ignored: --foo\n742xRTORVELIN: ignored: bar\n"},
+    };
+    const ToolFolder folder(Machine(1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const ToolResult r = folder.Run(c.args);
+        EXPECT_EQ(r.exit_status, c.exit_status) << r.err;
+        if (c.out_part != nullptr) {
+            EXPECT_NE(r.out.find(c.out_part), std::string::npos) << r.out;
+        } else {
+            EXPECT_EQ(r.out.find("Target Host"), std::string::npos) << r.out;
+        }
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find("ignored: ", std::string(c.err).size()), std::string::npos) << r.err;
+    }
+}
+
+// An SSID that begins with F (or A, D) can be filtered: the slash of the value is no
+// option, so /F does not turn on the restart and the matching controller is updated.
+TEST(Console, ASubsystemFilterKeepsItsOwnSlash) {
+    const std::string machine = R"({ "controllers": [
+        { "bus": 1, "device": 0, "function": 0, "device_id": "0x0742", "subsystem_vendor_id": "0x1D42",
+          "subsystem_id": "0xF00D", "flash": { "part": "MX25L4006E", "timing": "instant", "contents": "flash0.bin" } },
+        { "bus": 2, "device": 0, "function": 0, "device_id": "0x0742", "subsystem_vendor_id": "0x1D42",
+          "subsystem_id": "0xD005", "flash": { "part": "MX25L4006E", "timing": "instant", "contents": "flash1.bin" } }] })";
+    const ToolFolder folder(machine);
+    WriteUpdateSettings(folder);
+    folder.Write("firmware.rom", zeq::test::ImageBytes());
+    const ToolResult r = folder.Run({"/A", "/I", "1D42/F00D"});
+    EXPECT_EQ(r.exit_status, 255) << r.err;  // the other controller was refused
+    EXPECT_TRUE(FlashHoldsImage(folder, 0));
+    EXPECT_FALSE(FlashHoldsImage(folder, 1));
+    EXPECT_FALSE(std::filesystem::exists(folder.machine_file("restart.log")));
+    EXPECT_EQ(r.err.find("ignored"), std::string::npos) << r.err;
+}
+
+TEST(Console, OptionsJoinedWithoutBlanksStillCount) {
+    const ToolFolder folder(Machine(1));
+    WriteUpdateSettings(folder);
+    folder.Write("firmware.rom", zeq::test::ImageBytes());
+    const ToolResult r = folder.Run({"/A/S"});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");  // silent
+    EXPECT_TRUE(FlashHoldsImage(folder, 0));
 }
 
 }  // namespace

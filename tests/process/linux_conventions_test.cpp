@@ -46,6 +46,30 @@ TEST(LinuxConventions, AHelpRequestAfterASlashOptionIsThatOptionsValue) {
     EXPECT_NE(r.out.find("Input Version is --HELP"), std::string::npos) << r.out;
 }
 
+// The two small tools beside the program answer --help (and -h) like it: the usage
+// on standard output, exit 0, no hardware touched.
+TEST(LinuxConventions, TheSmallToolsPrintTheirUsageOnStandardOutputWhenAsked) {
+    for (const char* tool : {"zeqimage", "zeqscan"}) {
+        for (const char* ask : {"--help", "-h"}) {
+            SCOPED_TRACE(std::string(tool) + " " + ask);
+            const std::string command = std::string("env -u ZEQIO_SIM '") + ZEQ_BIN_DIR + "/" + tool + "' " + ask;
+            std::string out;
+            FILE* pipe = ::popen((command + " 2>&1 1>/dev/null").c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            std::array<char, 512> buffer;
+            for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
+            EXPECT_EQ(::pclose(pipe), 0);
+            EXPECT_EQ(out, "") << "standard error";
+            pipe = ::popen(command.c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            out.clear();
+            for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
+            EXPECT_EQ(::pclose(pipe), 0);
+            EXPECT_EQ(out.rfind(std::string("usage: ") + tool, 0), 0u) << out;
+        }
+    }
+}
+
 // The output of a shell command and its exit status.
 struct Shell {
     std::string out;

@@ -101,11 +101,14 @@ TEST_F(Tool, ATabBetweenOptionAndValueCountsAsNothing) {
     EXPECT_EQ(folder_->Run({"/T\t130115_00_02_07"}).exit_status, 0);
 }
 
-TEST_F(Tool, ASubsystemFilterWithADInsideRunsTheVersionListing) {
+TEST_F(Tool, ASubsystemFilterWithADInsideIsOnlyAFilter) {
     Use(1);
+    // The "/D" inside the value is part of it: no listing; /I alone goes on to the
+    // dialog, which cannot be shown here.
     const ToolResult r = folder_->Run({"/I", "1D42/D0A0"});
-    EXPECT_EQ(r.exit_status, 0);
-    EXPECT_NE(r.out.find("Target Host[0]"), std::string::npos);
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_EQ(r.out, kBanner);
+    EXPECT_NE(r.err.find("would wait for an operator"), std::string::npos) << r.err;
 }
 
 TEST_F(Tool, HelpWinsAndExitsZero) {
