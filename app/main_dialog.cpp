@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/console.h"
+#include "app/console_progress.h"
 #include "app/process_control.h"
 #include "app/program_texts.h"
 #include "app/restart.h"
@@ -99,9 +100,10 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
 
     // The jobs work on their own copy of the record; nothing else runs yet.
     run_settings_ = p_.settings;
+    progress_ = std::make_unique<ConsoleProgress>(stderr, ShowsConsoleProgress(options_.silent_mode));
     ops_ = std::make_unique<FlashOperations>(FlashOperationsDeps{
         p_.spi, p_.flash, p_.utility, p_.spi_records, p_.flash_records, run_settings_, DriverIo(), clock_, model_,
-        model_, model_, front_end_, *this, &std::cout, options_.silent_mode});
+        model_, model_, front_end_, *this, &std::cout, options_.silent_mode, progress_.get()});
     jobs_ = std::make_unique<JobControl>(*this, *ops_, run_settings_, p_.utility, clock_, Mode(), &p_.flash_lock);
     SetUpButtons();
 

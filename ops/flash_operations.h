@@ -18,6 +18,7 @@
 #include "ops/serial_number_dialog.h"
 #include "settings/ini.h"
 #include "spi/flash_part_record.h"
+#include "spi/flash_progress.h"
 #include "spi/spi_ctrl.h"
 #include "spi/spi_flash.h"
 
@@ -40,6 +41,7 @@ struct FlashOperationsDeps {
     SerialNumberDialog& serial_dialog;
     std::ostream* console = nullptr;  // SPI time-out lines; nullptr: not shown
     bool silent = false;
+    FlashProgress* progress = nullptr;  // the steps of erase, update and compare; nullptr: nobody
 };
 
 class FlashOperations final : public DeviceOperations {

@@ -116,4 +116,67 @@ TEST(Console, OptionsJoinedWithoutBlanksStillCount) {
     EXPECT_TRUE(FlashHoldsImage(folder, 0));
 }
 
+// A pseudo-terminal in raw mode (no output processing), as standard output and error.
+struct Terminal {
+    Terminal() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
+        slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios mode{};
+        if (slave >= 0 && ::tcgetattr(slave, &mode) == 0) {
+            ::cfmakeraw(&mode);
+            ::tcsetattr(slave, TCSANOW, &mode);
+        }
+    }
+    ~Terminal() {
+        if (slave >= 0) ::close(slave);
+        if (master >= 0) ::close(master);
+    }
+    // Everything written until the last writer has gone (at most 60 s).
+    std::string ReadAll() {
+        ::close(slave);
+        slave = -1;
+        std::string text;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 1000) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0) break;  // EIO: no writer left
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        return text;
+    }
+    int master = -1;
+    int slave = -1;
+};
+
+TEST(Console, AnUpdateShowsItsStepsOnATerminalOnlyAndNotWhenSilent) {
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "/A /S" : "/A");
+        const ToolFolder folder(Machine(1));
+        WriteUpdateSettings(folder);
+        folder.Write("firmware.rom", zeq::test::ImageBytes());
+        Terminal terminal;
+        ASSERT_GE(terminal.slave, 0);
+        std::vector<std::string> args{"/A"};
+        if (silent) args.push_back("/S");
+        const pid_t pid = folder.Start(args, "", terminal.slave);
+        const std::string shown = terminal.ReadAll();
+        EXPECT_EQ(zeq::test::WaitBounded(pid), 0) << shown;
+        if (silent) {
+            EXPECT_EQ(shown, "");
+            continue;
+        }
+        for (const char* part : {"\rdev 0: erase         0%", "\rdev 0: erase       100%", "\rdev 0: blank check 100%",
+                                 "\rdev 0: program      50%", "\rdev 0: verify      100%\n"}) {
+            EXPECT_NE(shown.find(part), std::string::npos) << part << "\n" << shown;
+        }
+        // The message area's lines are all there, each on a line of its own.
+        EXPECT_NE(shown.find("\nFind a SPI flash ROM: MX25L4006E, Capacity = 512 Kbytes\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("\nUpdate SPI flash ROM......PASS!!!\n"), std::string::npos) << shown;
+    }
+}
+
 }  // namespace

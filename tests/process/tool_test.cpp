@@ -137,6 +137,9 @@ TEST_F(Tool, AutomaticUpdateWritesEveryControllerAndTheLog) {
     EXPECT_EQ(r.out, "");  // /A detaches the console
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(FlashHoldsImage(i)) << i;
     EXPECT_NE(r.err.find("Update SPI flash ROM......PASS!!!"), std::string::npos);
+    // Standard error is a file here: no progress lines, only the message area's.
+    EXPECT_EQ(r.err.find('\r'), std::string::npos);
+    EXPECT_EQ(r.err.find("dev 0: erase"), std::string::npos);
     EXPECT_EQ(folder_->LogFiles(), 1);
 }
 
