@@ -4,30 +4,66 @@
 #include <cctype>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "app/program_texts.h"
+#include "common/console_text.h"
 
 namespace zeq {
 namespace {
 
-bool Contains(const std::string& text, char letter) {
-    const char lower[] = {'/', static_cast<char>(std::tolower(letter)), 0};
-    const char upper[] = {'/', static_cast<char>(std::toupper(letter)), 0};
-    return text.find(lower) != std::string::npos || text.find(upper) != std::string::npos;
-}
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-void DeleteAll(std::string& text, const std::string& what) {
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) {
-        text.erase(at, what.size());
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// The command text cut into the slash-letter pairs that stand where an option may
+// stand, and the text between them. A pair stands there at the start of the text,
+// after white space, or right after another such pair ("/A/S", "/x/D"); a slash
+// inside a word ("1D42/F00D") is part of the word.
+struct Piece {
+    std::string text;
+    char letter = 0;  // lower case for a pair that may be an option; 0 for other text
+    bool deleted = false;
+};
+
+std::vector<Piece> CutIntoPieces(const std::string& text) {
+    std::vector<Piece> pieces;
+    size_t pair_end = std::string::npos;  // where the last pair at an option position ended
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool at_option_position = i == 0 || IsBlank(text[i - 1]) || i == pair_end;
+        if (text[i] == '/' && i + 1 < text.size() && IsAsciiLetter(text[i + 1]) && at_option_position) {
+            pieces.push_back(Piece{text.substr(i, 2), Lower(text[i + 1])});
+            pair_end = i + 2;
+            ++i;
+            continue;
+        }
+        if (pieces.empty() || pieces.back().letter != 0) pieces.emplace_back();
+        pieces.back().text.push_back(text[i]);
     }
+    return pieces;
 }
 
-// Finds "/x" or "/X"; when found, deletes every occurrence of both forms.
-bool TakeOption(std::string& text, char letter) {
-    if (!Contains(text, letter)) return false;
-    DeleteAll(text, {'/', static_cast<char>(std::tolower(letter))});
-    DeleteAll(text, {'/', static_cast<char>(std::toupper(letter))});
-    return true;
+// What is left of the command text: every piece not deleted.
+std::string Remaining(const std::vector<Piece>& pieces) {
+    std::string text;
+    for (const Piece& piece : pieces) {
+        if (!piece.deleted) text += piece.text;
+    }
+    return text;
+}
+
+// Finds the option "/x" or "/X"; when found, deletes it wherever it was recognised.
+bool TakeOption(std::vector<Piece>& pieces, char letter) {
+    bool found = false;
+    for (Piece& piece : pieces) {
+        if (piece.letter == letter && !piece.deleted) {
+            piece.deleted = true;
+            found = true;
+        }
+    }
+    return found;
 }
 
 std::string Trimmed(const std::string& text) {
@@ -43,9 +79,17 @@ std::string Upper(std::string text) {
     return text;
 }
 
-std::string WithoutCarriageReturns(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
+// The blank-separated words of `text`.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    for (size_t at = 0; at < text.size();) {
+        while (at < text.size() && IsBlank(text[at])) ++at;
+        size_t end = at;
+        while (end < text.size() && !IsBlank(text[end])) ++end;
+        if (end > at) words.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return words;
 }
 
 }  // namespace
@@ -69,13 +113,14 @@ CommandOptions ParseCommandText(std::string command_text) {
         return o;
     }
     o.console_mode = !command_text.empty();
-    if (TakeOption(command_text, 'a')) {
+    std::vector<Piece> pieces = CutIntoPieces(command_text);
+    if (TakeOption(pieces, 'a')) {
         o.auto_mode = true;
         o.console_mode = false;
     }
-    if (TakeOption(command_text, 's')) o.silent_mode = true;
-    if (TakeOption(command_text, 'd')) o.show_version_job = true;
-    if (TakeOption(command_text, 'f')) o.restart_after_update = true;
+    if (TakeOption(pieces, 's')) o.silent_mode = true;
+    if (TakeOption(pieces, 'd')) o.show_version_job = true;
+    if (TakeOption(pieces, 'f')) o.restart_after_update = true;
 
     struct ValueOption {
         char letter;
@@ -89,17 +134,21 @@ CommandOptions ParseCommandText(std::string command_text) {
         {'i', &CommandOptions::restrict_subsys, &CommandOptions::subsys_filter, false, kMissingSubsysText},
         {'l', &CommandOptions::restrict_version, &CommandOptions::version_filter, true, kMissingFilterText},
     };
+    bool value_taken = false;
     for (const ValueOption& v : value_options) {
-        if (!TakeOption(command_text, v.letter)) continue;
+        if (!TakeOption(pieces, v.letter)) continue;
         o.*v.flag = true;
-        const std::string value = Trimmed(command_text);
+        const std::string value = Trimmed(Remaining(pieces));
         if (value.empty()) {
             o.error_text = v.missing;
             break;
         }
         o.*v.value = v.upper ? Upper(value) : value;
+        value_taken = true;
     }
-    o.command_text = std::move(command_text);
+    o.command_text = Remaining(pieces);
+    // A value option takes the rest of the text; without one, what is left is no option.
+    if (!value_taken) o.ignored = Words(o.command_text);
     return o;
 }
 
@@ -114,11 +163,11 @@ InfoRequest FindInfoRequest(int argc, const char* const* argv) {
 std::string InfoRequestText(InfoRequest request) {
     switch (request) {
         case InfoRequest::kHelp:
-            return WithoutCarriageReturns(std::string(kUsageText) + kHelpMoreText);
+            return ConsoleLineEnds(std::string(kUsageText) + kHelpMoreText);
         case InfoRequest::kVersion: {
             char line[64];
             std::snprintf(line, sizeof line, kVersionOutputFormat, kProgramName, kVersionText);
-            return WithoutCarriageReturns(line);
+            return ConsoleLineEnds(line);
         }
         case InfoRequest::kNone:
             break;

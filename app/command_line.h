@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/status.h"
 
@@ -23,15 +24,21 @@ struct CommandOptions {
     std::string version_filter;   // upper case
     // A value option without a value: the message box text; the program then ends with -10.
     std::string error_text;
+    // The words of the text that were no option (and no option's value), each named on
+    // standard error and otherwise ignored.
+    std::vector<std::string> ignored;
 };
 
 // The arguments after the program name, joined by blanks, with every tab and
 // line feed removed: one text, as the option search expects.
 std::string CommandTextFromArguments(int argc, const char* const* argv);
 
-// Options are plain substrings ("/a" or "/A") found anywhere in the text, handled
-// in a fixed order; each found option is deleted from the text in both cases, and
-// a value option takes the whole rest of the text as its value.
+// An option is a slash and a letter ("/a" or "/A") at the start of the text, after
+// white space, or right after another slash-letter pair ("/A/S", "/x/D"); a slash
+// inside a word, such as that of an "SVID/SSID" value, is no option. "/?" counts
+// anywhere. Options are handled in a fixed order; each found option is deleted from
+// the text wherever it was recognised, and a value option takes the whole rest of
+// the text as its value.
 CommandOptions ParseCommandText(std::string command_text);
 
 // What a Linux user asks any program for. "-h", "--help" and "--version" count only

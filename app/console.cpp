@@ -6,6 +6,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
+
+#include "common/console_text.h"
 
 namespace zeq {
 
@@ -23,8 +26,17 @@ void DetachConsole() {
 void ConsolePrint(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
+    if (length > 0) {
+        std::string text(static_cast<size_t>(length) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.pop_back();
+        WriteConsoleText(stdout, text);
+    }
+    va_end(again);
 }
 
 }  // namespace zeq

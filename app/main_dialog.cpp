@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/console.h"
+#include "app/console_progress.h"
 #include "app/process_control.h"
 #include "app/program_texts.h"
 #include "app/restart.h"
@@ -58,6 +59,7 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
         front_end_.ShowOk(kUsageText);
         FinishJob(kStatusOk);
     }
+    for (const std::string& word : options_.ignored) std::fprintf(stderr, kIgnoredArgumentFormat, word.c_str());
     if (options_.auto_mode) model_.ApplyAutoModeLayout();
     if (!options_.error_text.empty()) {
         front_end_.ShowOk(options_.error_text);
@@ -106,9 +108,10 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
 
     // The jobs work on their own copy of the record; nothing else runs yet.
     run_settings_ = p_.settings;
+    progress_ = std::make_unique<ConsoleProgress>(stderr, ShowsConsoleProgress(options_.silent_mode));
     ops_ = std::make_unique<FlashOperations>(FlashOperationsDeps{
         p_.spi, p_.flash, p_.utility, p_.spi_records, p_.flash_records, run_settings_, DriverIo(), clock_, model_,
-        model_, model_, front_end_, *this, &std::cout, options_.silent_mode, &p_.write_gate});
+        model_, model_, front_end_, *this, &std::cout, options_.silent_mode, &p_.write_gate, progress_.get()});
     jobs_ = std::make_unique<JobControl>(*this, *ops_, run_settings_, p_.utility, clock_, Mode(), &p_.flash_lock,
                                          &p_.write_gate);
     SetUpButtons();
@@ -344,14 +347,18 @@ void CMy742BTORVELINDlg::FinishJob(Status exit_code) {
     DriverIo().UnloadZeqIODriver();
     model_.KillProgressTimer();
     exit_code_ = exit_code;
-    // A program ended by a signal ends without the closing pause.
-    if (p_.deferred_signals.pending() == 0 && (options_.console_mode || options_.auto_mode)) clock_.sleep_ms(3000);
+    // The result stays on screen a moment, but only in a window: a console keeps it. A
+    // program ended by a signal ends without the pause.
+    if (p_.deferred_signals.pending() == 0 && (options_.console_mode || options_.auto_mode) &&
+        front_end_.ShowsWindow()) {
+        clock_.sleep_ms(3000);
+    }
     ExitProgram();
 }
 
 void CMy742BTORVELINDlg::ExitProgram() {
     if (const int signal = p_.deferred_signals.pending(); signal != 0) DeferredSignals::EndBySignal(signal);
-    clock_.sleep_ms(500);
+    if (front_end_.ShowsWindow()) clock_.sleep_ms(500);
     // Ends the process at once, from whichever thread: other threads are not waited
     // for, and buffered output is flushed first.
     std::fflush(nullptr);

@@ -12,6 +12,7 @@
 #include "app/background_work.h"
 #include "app/command_line.h"
 #include "app/deferred_signals.h"
+#include "app/console_progress.h"
 #include "app/program_objects.h"
 #include "common/clock.h"
 #include "ops/controller_access.h"
@@ -106,6 +107,7 @@ private:
     // the records on the thread that runs it.
     std::atomic<int> listed_count_{0};
     bool startup_started_ = false;
+    std::unique_ptr<ConsoleProgress> progress_;
     std::unique_ptr<FlashOperations> ops_;
     std::unique_ptr<JobControl> jobs_;
     BackgroundWork work_;

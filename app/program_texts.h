@@ -87,6 +87,8 @@ inline constexpr const char* kWaitingForWorkersLeftBehindText =
 // The machine lock cannot be used: the path and the reason.
 inline constexpr const char* kFlashLockUnusableFormat =
     "742xRTORVELIN: cannot use the lock file %s: %s; nothing was done";
+// Standard error, one line for each word of the command line that is no option.
+inline constexpr const char* kIgnoredArgumentFormat = "742xRTORVELIN: ignored: %s\n";
 inline constexpr const char* kHeadlessNoOperatorText =
     "742xRTORVELIN: no display: this run would wait for an operator in the production dialog, "
     "which cannot be shown here";

@@ -56,7 +56,8 @@ uint32_t FlashOperations::CapacityBytes(int slot) const {
 bool FlashOperations::CommonStart(int slot, const StartTexts& t, std::stop_token stop) {
     SpiControllerRecord& spi = d_.spi_records[static_cast<size_t>(slot)];
     FlashPartRecord& part = d_.flash_records[static_cast<size_t>(slot)];
-    const SpiContext context{&d_.io, &d_.clock, std::move(stop), d_.console};
+    SpiContext context{&d_.io, &d_.clock, std::move(stop), d_.console};
+    context.progress = FlashProgressTarget{d_.progress, slot};
     auto say = [&](const char* text) {
         if (t.with_slot) {
             Sayf(text, slot);

@@ -19,6 +19,7 @@
 #include "ops/serial_number_dialog.h"
 #include "settings/ini.h"
 #include "spi/flash_part_record.h"
+#include "spi/flash_progress.h"
 #include "spi/spi_ctrl.h"
 #include "spi/spi_flash.h"
 
@@ -44,6 +45,7 @@ struct FlashOperationsDeps {
     // Erases and writes pass through it (nullptr: none; a stop request still keeps a
     // chip from being started).
     FlashWriteGate* write_gate = nullptr;
+    FlashProgress* progress = nullptr;  // the steps of erase, update and compare; nullptr: nobody
 };
 
 class FlashOperations final : public DeviceOperations {

@@ -45,14 +45,25 @@ Status CSPIFlash::ClearProtectionWithRetries(FlashPartRecord& record) const {
     return rc;
 }
 
+Status CSPIFlash::EraseStep(FlashPartRecord& record) const {
+    // The chip erases on its own: the step is under way, then done.
+    StepMeter meter(Progress(record), FlashStep::kErase, 1);
+    const Status rc = ChipErase(record);
+    if (rc == kStatusOk) meter.Advance(1);
+    return rc;
+}
+
 Status CSPIFlash::EraseAndVerify(FlashPartRecord& record) const {
+    const OperationProgressEnd progress_end(Progress(record));
     Status rc = ClearProtectionWithRetries(record);
     if (rc != kStatusOk) return rc;
+    const uint32_t capacity = uint32_t{record.part.capacity_kb} * 1024;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (StopRequested(record)) return kStatusTimeout;
-        rc = ChipErase(record);
+        rc = EraseStep(record);
         if (rc != kStatusOk) continue;
-        rc = BlankCheck(record, uint32_t{record.part.capacity_kb} * 1024);
+        StepMeter blank_check(Progress(record), FlashStep::kBlankCheck, capacity);
+        rc = BlankCheck(record, capacity, &blank_check);
         if (rc == kStatusOk) break;
     }
     return rc;
@@ -61,17 +72,22 @@ Status CSPIFlash::EraseAndVerify(FlashPartRecord& record) const {
 Status CSPIFlash::UpdateFlash(FlashPartRecord& record, std::span<const uint8_t> image) const {
     // Nothing to write must not cost the chip its contents.
     if (image.empty()) return kStatusInvalid;
+    const OperationProgressEnd progress_end(Progress(record));
     Status rc = ClearProtectionWithRetries(record);
     if (rc != kStatusOk) return rc;
     auto readback = TryBuffer(Spi(record).context.memory, image.size());
     if (!readback) return kStatusNoMemory;
+    const auto length = static_cast<uint32_t>(image.size());
 
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (StopRequested(record)) return kStatusTimeout;
-        if ((rc = ChipErase(record)) != kStatusOk) continue;
-        if ((rc = BlankCheck(record, static_cast<uint32_t>(image.size()))) != kStatusOk) continue;
-        if ((rc = ProgramFlash(record, image)) != kStatusOk) continue;
-        if ((rc = ReadFlash(record, 0, *readback)) != kStatusOk) continue;
+        if ((rc = EraseStep(record)) != kStatusOk) continue;
+        StepMeter blank_check(Progress(record), FlashStep::kBlankCheck, length);
+        if ((rc = BlankCheck(record, length, &blank_check)) != kStatusOk) continue;
+        StepMeter program(Progress(record), FlashStep::kProgram, length);
+        if ((rc = ProgramFlash(record, image, &program)) != kStatusOk) continue;
+        StepMeter verify(Progress(record), FlashStep::kVerify, length);
+        if ((rc = ReadFlash(record, 0, *readback, &verify)) != kStatusOk) continue;
         rc = std::ranges::equal(*readback, image) ? kStatusOk : kStatusDifferent;
         if (rc == kStatusOk) break;
     }
@@ -79,6 +95,7 @@ Status CSPIFlash::UpdateFlash(FlashPartRecord& record, std::span<const uint8_t> 
 }
 
 Status CSPIFlash::CompareFlash(FlashPartRecord& record, std::span<const uint8_t> image) const {
+    const OperationProgressEnd progress_end(Progress(record));
     Status rc = ClearProtectionWithRetries(record);
     if (rc != kStatusOk) return rc;
     auto flash = TryBuffer(Spi(record).context.memory, image.size());
@@ -87,7 +104,8 @@ Status CSPIFlash::CompareFlash(FlashPartRecord& record, std::span<const uint8_t>
 
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (StopRequested(record)) return kStatusTimeout;
-        if ((rc = ReadFlash(record, 0, *flash)) != kStatusOk) continue;
+        StepMeter verify(Progress(record), FlashStep::kVerify, static_cast<uint32_t>(image.size()));
+        if ((rc = ReadFlash(record, 0, *flash, &verify)) != kStatusOk) continue;
         rc = EqualOutsideRecordTable(*flash, image) ? kStatusOk : kStatusDifferent;
         if (rc == kStatusOk) break;
     }

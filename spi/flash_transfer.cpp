@@ -12,8 +12,8 @@ constexpr uint8_t kErased = 0xFF;
 constexpr size_t kMaxPageCommand = 0xFFFF;
 }  // namespace
 
-Status CSPIFlash::ReadFlash(FlashPartRecord& record, uint32_t address,
-                            std::span<uint8_t> buffer) const {
+Status CSPIFlash::ReadFlash(FlashPartRecord& record, uint32_t address, std::span<uint8_t> buffer,
+                            StepMeter* meter) const {
     Status result = kStatusOk;
     Ctrl().SpiChipSelect(Spi(record));
     SendAddressed(record, Opcodes(record).read, address);
@@ -22,8 +22,9 @@ Status CSPIFlash::ReadFlash(FlashPartRecord& record, uint32_t address,
             result = kStatusTimeout;
             break;
         }
-        Ctrl().SpiReadData(Spi(record), buffer.subspan(done, std::min<size_t>(CSPICtrl::kMaxCycleBytes,
-                                                                              buffer.size() - done)));
+        const size_t cycle = std::min<size_t>(CSPICtrl::kMaxCycleBytes, buffer.size() - done);
+        Ctrl().SpiReadData(Spi(record), buffer.subspan(done, cycle));
+        if (meter != nullptr) meter->Advance(done + cycle);
     }
     Ctrl().SpiChipDeselect(Spi(record));
     return result;
@@ -42,7 +43,8 @@ Status CSPIFlash::ProgramPage(FlashPartRecord& record, uint32_t address,
     return kStatusOk;
 }
 
-Status CSPIFlash::ProgramFlash(FlashPartRecord& record, std::span<const uint8_t> data) const {
+Status CSPIFlash::ProgramFlash(FlashPartRecord& record, std::span<const uint8_t> data,
+                               StepMeter* meter) const {
     const size_t page = record.part.page_size;
     if (data.empty() || page == 0) return kStatusInvalid;
     // Chunks start on page boundaries, so no command crosses into the next page.
@@ -50,14 +52,15 @@ Status CSPIFlash::ProgramFlash(FlashPartRecord& record, std::span<const uint8_t>
         if (StopRequested(record)) return kStatusTimeout;
         SendCommand(record, Opcodes(record).write_enable);
         WaitWriteEnable(record);
-        ProgramPage(record, static_cast<uint32_t>(address),
-                    data.subspan(address, std::min(page, data.size() - address)));
+        const size_t chunk = std::min(page, data.size() - address);
+        ProgramPage(record, static_cast<uint32_t>(address), data.subspan(address, chunk));
         WaitReady(record, record.part.program_timeout_ms);
+        if (meter != nullptr) meter->Advance(address + chunk);
     }
     return kStatusOk;
 }
 
-Status CSPIFlash::BlankCheck(FlashPartRecord& record, uint32_t length) const {
+Status CSPIFlash::BlankCheck(FlashPartRecord& record, uint32_t length, StepMeter* meter) const {
     if (length == 0) return kStatusInvalid;
     std::pmr::vector<uint8_t> buffer(Spi(record).context.memory);
     bool buffered = true;
@@ -67,7 +70,7 @@ Status CSPIFlash::BlankCheck(FlashPartRecord& record, uint32_t length) const {
         buffered = false;
     }
     if (buffered) {
-        if (const Status rc = ReadFlash(record, 0, buffer); rc != kStatusOk) return rc;
+        if (const Status rc = ReadFlash(record, 0, buffer, meter); rc != kStatusOk) return rc;
         return std::ranges::all_of(buffer, [](uint8_t b) { return b == kErased; }) ? kStatusOk
                                                                                    : kStatusDifferent;
     }
@@ -81,6 +84,7 @@ Status CSPIFlash::BlankCheck(FlashPartRecord& record, uint32_t length) const {
         Ctrl().SpiReadData(Spi(record), std::span(&byte, 1));
         Ctrl().SpiChipDeselect(Spi(record));
         if (byte != kErased) return kStatusDifferent;
+        if (meter != nullptr) meter->Advance(uint64_t{address} + 1);
     }
     return kStatusOk;
 }

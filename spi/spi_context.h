@@ -1,6 +1,7 @@
 // What the SPI and flash operations of one slot reach the outside world through:
 // the I/O library, the clock their waits run on, the worker's stop request, the
-// stream for the time-out messages and the memory for whole-flash buffers.
+// stream for the time-out messages, the memory for whole-flash buffers and whoever
+// follows the progress of a long operation.
 #pragma once
 
 #include <iostream>
@@ -10,6 +11,7 @@
 
 #include "common/clock.h"
 #include "hw/io_library.h"
+#include "spi/flash_progress.h"
 
 namespace zeq {
 
@@ -22,6 +24,8 @@ struct SpiContext {
     std::ostream* out = &std::cout;
     // Read-back and blank-check buffers come from here.
     std::pmr::memory_resource* memory = std::pmr::get_default_resource();
+    // The composite flash operations report their steps here (nobody by default).
+    FlashProgressTarget progress = {};
 };
 
 }  // namespace zeq

@@ -11,6 +11,7 @@
 
 #include "common/status.h"
 #include "spi/flash_part_record.h"
+#include "spi/flash_progress.h"
 #include "spi/spi_ctrl.h"
 
 namespace zeq {
@@ -45,24 +46,29 @@ public:
 
     // Reads buffer.size() bytes from `address` in one selected command. Failed
     // cycles are not reported (they leave their bytes unchanged); 0, or -9 when
-    // the worker was stopped.
-    Status ReadFlash(FlashPartRecord& record, uint32_t address, std::span<uint8_t> buffer) const;
+    // the worker was stopped. `meter`, if any, follows the bytes read.
+    Status ReadFlash(FlashPartRecord& record, uint32_t address, std::span<uint8_t> buffer,
+                     StepMeter* meter = nullptr) const;
     // One page program command of up to 65535 bytes (the chip wraps inside its page).
     Status ProgramPage(FlashPartRecord& record, uint32_t address, std::span<const uint8_t> data) const;
     // Programs `data` from address 0, one page per command. 0, -10 for no data, -9
     // when stopped. The waits' results are not checked: the read-back finds faults.
-    Status ProgramFlash(FlashPartRecord& record, std::span<const uint8_t> data) const;
+    Status ProgramFlash(FlashPartRecord& record, std::span<const uint8_t> data,
+                        StepMeter* meter = nullptr) const;
     // Checks that the first `length` bytes read 0xFF. 0, -6, -10 for length 0, -9 stopped.
-    Status BlankCheck(FlashPartRecord& record, uint32_t length) const;
+    Status BlankCheck(FlashPartRecord& record, uint32_t length, StepMeter* meter = nullptr) const;
 
+    // The three composite operations report their steps to the slot's
+    // context.progress (erase, blank check, program, verify) and their end.
+    //
     // Protection clear, then chip erase and blank check of the whole capacity, up to
     // three attempts. 0, -6, -9 or -10.
     Status EraseAndVerify(FlashPartRecord& record) const;
     // Protection clear, then erase, blank check, program, read back and compare, up
     // to three attempts. 0, -6, -8, -9 or -10 (empty image: nothing is erased).
     Status UpdateFlash(FlashPartRecord& record, std::span<const uint8_t> image) const;
-    // Compares the flash with `image`, except the image's firmware record table at
-    // 0x1000-0x1FFF; up to three reads. 0, -6, -8, -9 or -10.
+    // Compares the flash with `image` (the verify step), except the image's firmware
+    // record table at 0x1000-0x1FFF; up to three reads. 0, -6, -8, -9 or -10.
     Status CompareFlash(FlashPartRecord& record, std::span<const uint8_t> image) const;
 
 private:
@@ -71,6 +77,11 @@ private:
     // Opcode and 24-bit address as one output cycle (the flash stays selected).
     void SendAddressed(FlashPartRecord& record, uint8_t opcode, uint32_t address) const;
     Status ClearProtectionWithRetries(FlashPartRecord& record) const;
+    // A chip erase as the erase step of a composite operation.
+    Status EraseStep(FlashPartRecord& record) const;
+    static const FlashProgressTarget& Progress(const FlashPartRecord& record) {
+        return record.spi->context.progress;
+    }
     template <class Done>
     Status WaitStatus(FlashPartRecord& record, uint64_t limit_ms, uint8_t initial, Done done) const;
     static const OpcodeSet& Opcodes(const FlashPartRecord& record);

@@ -45,10 +45,10 @@ int main() {
     const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 
-    // Waits the run makes on purpose: four worker starts 100 ms apart, 500 ms after each
-    // controller (inside the lock), the 3 s wait before an automatic run ends and 0.5 s
-    // in the exit procedure; the 300 ms polls of the job overlap these.
-    const double pacing = 4 * 0.1 + 4 * 0.5 + 3.0 + 0.5;
+    // Waits the run makes on purpose: four worker starts 100 ms apart and 500 ms after
+    // each controller (inside the lock); the 300 ms polls of the job overlap these. The
+    // closing pause (3.5 s) belongs to a window, and /S shows none.
+    const double pacing = 4 * 0.1 + 4 * 0.5;
     std::printf("/A on 4 controllers x 512 KB (image %zu bytes), exit status %d\n", image.size(),
                 WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     std::printf("  CPU time      %6.3f s   (goal: under 2 s for the four updates)\n", cpu);

@@ -48,14 +48,65 @@ TEST(CommandLine, ValueOptionsTakeTheRestOfTheText) {
     EXPECT_EQ(o.compare_version, "1.0 /L 2.0");
     EXPECT_EQ(o.version_filter, "1.0  2.0");
 
-    // The /D inside the /I value is an option of its own, deleted first.
-    o = ParseCommandText("/I 1D42/D0A0");
-    EXPECT_TRUE(o.show_version_job);
-    EXPECT_TRUE(o.restrict_subsys);
-    EXPECT_EQ(o.subsys_filter, "1D420A0");
-
     o = ParseCommandText("/i abcd/1234");
     EXPECT_EQ(o.subsys_filter, "abcd/1234");  // keeps its case
+}
+
+// Where an option may stand: at the start, after white space, or right after another
+// slash-letter pair. A slash inside a word belongs to the word, so a subsystem filter
+// may hold any SSID; what is no option is named and otherwise ignored.
+TEST(CommandLine, OptionsStandAtTheStartOfAWordOrRightAfterAnotherOption) {
+    struct Case {
+        const char* text;
+        bool auto_mode, silent, show_version, restart, compare, subsys;
+        const char* value;  // of the one value option given ("" for none)
+        std::vector<std::string> ignored;
+    };
+    const Case cases[] = {
+        {"/A/S", true, true, false, false, false, false, "", {}},
+        {"/a/s/f", true, true, false, true, false, false, "", {}},
+        {"/x/D", false, false, true, false, false, false, "", {"/x"}},
+        {"/I 1D42/D0A0", false, false, false, false, false, true, "1D42/D0A0", {}},
+        {"/A /I 1D42/F00D", true, false, false, false, false, true, "1D42/F00D", {}},
+        {"/A /I 1d42/a005", true, false, false, false, false, true, "1d42/a005", {}},
+        {"/I 1D42/2A00 /D", false, false, true, false, false, true, "1D42/2A00", {}},
+        {"/T 1.0/D", false, false, false, false, true, false, "1.0/D", {}},
+        {"--foo", false, false, false, false, false, false, "", {"--foo"}},
+        {"/D --foo bar/F", false, false, true, false, false, false, "", {"--foo", "bar/F"}},
+        {"x/D", false, false, false, false, false, false, "", {"x/D"}},
+        {"-h/D", false, false, false, false, false, false, "", {"-h/D"}},
+        {"/Dfoo", false, false, true, false, false, false, "", {"foo"}},
+        {"/d/A", true, false, true, false, false, false, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CommandOptions o = ParseCommandText(c.text);
+        EXPECT_FALSE(o.help);
+        EXPECT_EQ(o.auto_mode, c.auto_mode);
+        EXPECT_EQ(o.console_mode, !c.auto_mode);
+        EXPECT_EQ(o.silent_mode, c.silent);
+        EXPECT_EQ(o.show_version_job, c.show_version);
+        EXPECT_EQ(o.restart_after_update, c.restart);
+        EXPECT_EQ(o.compare_job, c.compare);
+        EXPECT_EQ(o.restrict_subsys, c.subsys);
+        EXPECT_FALSE(o.restrict_version);
+        EXPECT_EQ(c.compare ? o.compare_version : o.subsys_filter, c.value);
+        EXPECT_EQ(o.ignored, c.ignored);
+        EXPECT_TRUE(o.error_text.empty());
+    }
+}
+
+TEST(CommandLine, OnlyRecognisedOptionsAreDeletedFromTheText) {
+    // The /L of the rest of the text goes with /T's value until /L is handled in turn.
+    const CommandOptions o = ParseCommandText("/T 1.0/x /L 2.0/D");
+    EXPECT_EQ(o.compare_version, "1.0/X /L 2.0/D");
+    EXPECT_EQ(o.version_filter, "1.0/X  2.0/D");
+    EXPECT_FALSE(o.show_version_job);
+    EXPECT_EQ(o.command_text, " 1.0/x  2.0/D");
+    EXPECT_TRUE(o.ignored.empty());
+
+    // "/?" still counts anywhere, even after an unknown pair or inside a value.
+    for (const char* text : {"/x/?", "/I 1D42/?"}) EXPECT_TRUE(ParseCommandText(text).help) << text;
 }
 
 TEST(CommandLine, AValueOptionWithoutAValueIsAnError) {

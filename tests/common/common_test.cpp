@@ -10,6 +10,7 @@
 #include <stop_token>
 #include <string>
 
+#include "common/console_text.h"
 #include "common/fake_clock.h"
 #include "common/status.h"
 #include "common/trace.h"
@@ -84,6 +85,34 @@ TEST(TraceLine, ATraceFifoThatNobodyReadsNeverBlocksTheCaller) {
     }
     SetTraceFile("");
     EXPECT_TRUE(returned);
+}
+
+TEST(ConsoleText, EveryCrLfBecomesLfAndNothingElseChanges) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Version-->130115_00_02_07\r\n\r\n", "Version-->130115_00_02_07\n\n"},
+        {"\r\n%s", "\n%s"},
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"Device Not Found !!\n", "Device Not Found !!\n"},
+        {"\r\r\n", "\r\n"},  // a CR on its own stays
+        {"trailing\r", "trailing\r"},
+        {"\tXX\n\r", "\tXX\n\r"},
+        {"", ""},
+    };
+    for (const auto& [text, console] : cases) EXPECT_EQ(ConsoleLineEnds(text), console) << text;
+}
+
+TEST(ConsoleText, ALineIsEndedOnceWithALineFeed) {
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    WriteConsoleLine(out, "Please Input Version!!\r\n");
+    WriteConsoleLine(out, "Begin to read SPI rom....");
+    WriteConsoleLine(out, "");
+    WriteConsoleText(out, "PASS!!\r\n\r\n\r\n");
+    std::rewind(out);
+    std::string text;
+    for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) text += static_cast<char>(c);
+    EXPECT_EQ(text, "Please Input Version!!\nBegin to read SPI rom....\n\nPASS!!\n\n\n");
+    std::fclose(out);
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ TEST(LinuxConventions, HelpAndVersionPrintOnStandardOutputAndExitAtOnce) {
                           Case{"-h", "742xRTORVELIN.exe Ver 2.5.3.2\n"},
                           Case{"--version", "742xRTORVELIN Ver 2.5.3.2\n"}}) {
         SCOPED_TRACE(c.arg);
-        // The 3 s wait of a console run would be a failure here: help is answered
-        // before start-up, so it is quick, touches no controller and writes no file.
+        // Help is answered before start-up: the "/D" after it is never run, no
+        // controller is touched and no file written.
         const ToolResult r = folder.Run({c.arg, "/D"});
         EXPECT_EQ(r.exit_status, 0);
         EXPECT_EQ(r.out.rfind(c.starts_with, 0), 0u) << r.out;
@@ -44,6 +44,30 @@ TEST(LinuxConventions, AHelpRequestAfterASlashOptionIsThatOptionsValue) {
     const ToolResult r = folder.Run({"/T", "--help"});
     EXPECT_EQ(r.exit_status, zeq::ExitStatusOf(zeq::kStatusVersionMismatch));
     EXPECT_NE(r.out.find("Input Version is --HELP"), std::string::npos) << r.out;
+}
+
+// The two small tools beside the program answer --help (and -h) like it: the usage
+// on standard output, exit 0, no hardware touched.
+TEST(LinuxConventions, TheSmallToolsPrintTheirUsageOnStandardOutputWhenAsked) {
+    for (const char* tool : {"zeqimage", "zeqscan"}) {
+        for (const char* ask : {"--help", "-h"}) {
+            SCOPED_TRACE(std::string(tool) + " " + ask);
+            const std::string command = std::string("env -u ZEQIO_SIM '") + ZEQ_BIN_DIR + "/" + tool + "' " + ask;
+            std::string out;
+            FILE* pipe = ::popen((command + " 2>&1 1>/dev/null").c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            std::array<char, 512> buffer;
+            for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
+            EXPECT_EQ(::pclose(pipe), 0);
+            EXPECT_EQ(out, "") << "standard error";
+            pipe = ::popen(command.c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            out.clear();
+            for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
+            EXPECT_EQ(::pclose(pipe), 0);
+            EXPECT_EQ(out.rfind(std::string("usage: ") + tool, 0), 0u) << out;
+        }
+    }
 }
 
 // The output of a shell command and its exit status.

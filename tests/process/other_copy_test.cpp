@@ -63,8 +63,8 @@ TEST_F(OtherCopy, StartedWhileTheFirstWritesWaitsForItsWholeRunAndLog) {
         << Text("second.err");
     for (int i = 0; i < 2; ++i) EXPECT_TRUE(ReadFileBytes(FlashFile(i)) == new_) << i;
     EXPECT_EQ(folder_->LogFiles(), 1);
-    EXPECT_NE(Text("second.out").find("Target Host[1] > Bus:0x02 Device:0x00 Function:0x00\r\n"
-                                      "SSID-->2A01 / SVID-->1D42\r\nVersion-->130115_00_02_08\r\n"),
+    EXPECT_NE(Text("second.out").find("Target Host[1] > Bus:0x02 Device:0x00 Function:0x00\n"
+                                      "SSID-->2A01 / SVID-->1D42\nVersion-->130115_00_02_08\n"),
               std::string::npos)
         << Text("second.out");
 }

@@ -18,7 +18,7 @@ using zeq::test::ReadFileBytes;
 using zeq::test::ToolFolder;
 using zeq::test::ToolResult;
 
-const std::string kBanner = "===================742xRTORVELIN (Ver 2.5.3.2)=========================\r\n";
+const std::string kBanner = "===================742xRTORVELIN (Ver 2.5.3.2)=========================\n";
 const std::string kDriverLine = "742xRTORVELIN: the I/O driver could not be loaded, so no controller can be reached\n";
 
 struct DriverCase {
@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DriverCase{"AutomaticAndSilent", {"/A", "/S"}, ""},
                     DriverCase{"SilentAlone", {"/S"}, kBanner},
                     DriverCase{"ShowVersions", {"/D"}, kBanner + "Device Not Found !!\n"},
-                    DriverCase{"CompareVersions", {"/T", "1"}, kBanner + "Input Version is 1 \r\nDeviceNot Found!!\r\n\r\n\r\n"}),
+                    DriverCase{"CompareVersions", {"/T", "1"}, kBanner + "Input Version is 1 \nDeviceNot Found!!\n\n\n"}),
     [](const testing::TestParamInfo<DriverCase>& p) { return std::string(p.param.name); });
 
 enum class Settings { kMissing, kDirectory, kReadOnly, kGarbage, kUpdateOff };

@@ -16,7 +16,8 @@ using zeq::test::ReadFileBytes;
 using zeq::test::ToolFolder;
 using zeq::test::ToolResult;
 
-const std::string kBanner = "===================742xRTORVELIN (Ver 2.5.3.2)=========================\r\n";
+// Console streams end their lines in LF (the system's texts have CR LF).
+const std::string kBanner = "===================742xRTORVELIN (Ver 2.5.3.2)=========================\n";
 
 std::string Image() { return zeq::test::ImageBytes(); }
 
@@ -55,10 +56,10 @@ TEST_F(Tool, ShowVersionListsEveryControllerAndExitsZero) {
     const ToolResult r = folder_->Run({"/D"});
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.out, kBanner +
-                         "Target Host[0] > Bus:0x01 Device:0x00 Function:0x00\r\nSSID-->2A00 / SVID-->1D42\r\n"
-                         "Version-->130115_00_02_07\r\n\r\n"
-                         "Target Host[1] > Bus:0x02 Device:0x00 Function:0x00\r\nSSID-->2A01 / SVID-->1D42\r\n"
-                         "Version-->NA\r\n\r\n");
+                         "Target Host[0] > Bus:0x01 Device:0x00 Function:0x00\nSSID-->2A00 / SVID-->1D42\n"
+                         "Version-->130115_00_02_07\n\n"
+                         "Target Host[1] > Bus:0x02 Device:0x00 Function:0x00\nSSID-->2A01 / SVID-->1D42\n"
+                         "Version-->NA\n\n");
 }
 
 TEST_F(Tool, ConsoleJobsWithoutControllersExitWithNoController) {
@@ -68,7 +69,7 @@ TEST_F(Tool, ConsoleJobsWithoutControllersExitWithNoController) {
     EXPECT_EQ(r.out, kBanner + "Device Not Found !!\n");
     r = folder_->Run({"/T", "1.0"});
     EXPECT_EQ(r.exit_status, 252);
-    EXPECT_EQ(r.out, kBanner + "Input Version is 1.0 \r\nDeviceNot Found!!\r\n\r\n\r\n");
+    EXPECT_EQ(r.out, kBanner + "Input Version is 1.0 \nDeviceNot Found!!\n\n\n");
 }
 
 TEST_F(Tool, CompareMatchesAWildcardPatternInAnyCase) {
@@ -77,9 +78,9 @@ TEST_F(Tool, CompareMatchesAWildcardPatternInAnyCase) {
     const ToolResult r = folder_->Run({"/t", "1301xx_00_02_07"});
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.out, kBanner +
-                         "Input Version is 1301XX_00_02_07 \r\n"
-                         "Target Host[0] > Bus:0x01 Device:0x00 Function:0x00\r\nVersion-->130115_00_02_07\r\n\r\n"
-                         "PASS!!\r\n\r\n\r\n");
+                         "Input Version is 1301XX_00_02_07 \n"
+                         "Target Host[0] > Bus:0x01 Device:0x00 Function:0x00\nVersion-->130115_00_02_07\n\n"
+                         "PASS!!\n\n\n");
 }
 
 TEST_F(Tool, CompareTakesTheRestOfTheLineAndFailsWithVersionMismatch) {
@@ -89,9 +90,9 @@ TEST_F(Tool, CompareTakesTheRestOfTheLineAndFailsWithVersionMismatch) {
     const ToolResult r = folder_->Run({"/T", "1.0", "/L", "2.0"});
     EXPECT_EQ(r.exit_status, 254);
     EXPECT_EQ(r.out, kBanner +
-                         "Input Version is 1.0 /L 2.0 \r\n"
-                         "Target Host[0] > Bus:0x01 Device:0x00 Function:0x00\r\nVersion-->130115_00_02_07\r\n\r\n"
-                         "FAIL!!\r\n\r\n\r\n");  // the second controller is not compared
+                         "Input Version is 1.0 /L 2.0 \n"
+                         "Target Host[0] > Bus:0x01 Device:0x00 Function:0x00\nVersion-->130115_00_02_07\n\n"
+                         "FAIL!!\n\n\n");  // the second controller is not compared
 }
 
 TEST_F(Tool, ATabBetweenOptionAndValueCountsAsNothing) {
@@ -100,11 +101,14 @@ TEST_F(Tool, ATabBetweenOptionAndValueCountsAsNothing) {
     EXPECT_EQ(folder_->Run({"/T\t130115_00_02_07"}).exit_status, 0);
 }
 
-TEST_F(Tool, ASubsystemFilterWithADInsideRunsTheVersionListing) {
+TEST_F(Tool, ASubsystemFilterWithADInsideIsOnlyAFilter) {
     Use(1);
+    // The "/D" inside the value is part of it: no listing; /I alone goes on to the
+    // dialog, which cannot be shown here.
     const ToolResult r = folder_->Run({"/I", "1D42/D0A0"});
-    EXPECT_EQ(r.exit_status, 0);
-    EXPECT_NE(r.out.find("Target Host[0]"), std::string::npos);
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_EQ(r.out, kBanner);
+    EXPECT_NE(r.err.find("would wait for an operator"), std::string::npos) << r.err;
 }
 
 TEST_F(Tool, HelpWinsAndExitsZero) {
@@ -112,7 +116,8 @@ TEST_F(Tool, HelpWinsAndExitsZero) {
     const ToolResult r = folder_->Run({"/A", "/T", "x/?"});
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.rfind("742xRTORVELIN.exe Ver 2.5.3.2\r\nUsage: 742xRTORVELIN  [/? |  /A | /D | /F | /I | /L | /T ] \r\n", 0), 0u);
+    EXPECT_EQ(r.err.rfind("742xRTORVELIN.exe Ver 2.5.3.2\nUsage: 742xRTORVELIN  [/? |  /A | /D | /F | /I | /L | /T ] \n", 0), 0u);
+    EXPECT_EQ(r.err.find('\r'), std::string::npos);
     EXPECT_FALSE(FlashHoldsImage(0));
 }
 
@@ -120,7 +125,7 @@ TEST_F(Tool, AValueOptionWithoutValueExitsWithInvalid) {
     Use(1);
     const ToolResult r = folder_->Run({"/T"});
     EXPECT_EQ(r.exit_status, 246);
-    EXPECT_EQ(r.err, "Please Input Version!!\r\n\n");
+    EXPECT_EQ(r.err, "Please Input Version!!\n");
 }
 
 TEST_F(Tool, AutomaticUpdateWritesEveryControllerAndTheLog) {
@@ -132,6 +137,9 @@ TEST_F(Tool, AutomaticUpdateWritesEveryControllerAndTheLog) {
     EXPECT_EQ(r.out, "");  // /A detaches the console
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(FlashHoldsImage(i)) << i;
     EXPECT_NE(r.err.find("Update SPI flash ROM......PASS!!!"), std::string::npos);
+    // Standard error is a file here: no progress lines, only the message area's.
+    EXPECT_EQ(r.err.find('\r'), std::string::npos);
+    EXPECT_EQ(r.err.find("dev 0: erase"), std::string::npos);
     EXPECT_EQ(folder_->LogFiles(), 1);
 }
 

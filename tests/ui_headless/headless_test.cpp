@@ -31,7 +31,12 @@ TEST(HeadlessBoxes, WriteTheTextAndAnswerOkOrNo) {
     zeq::HeadlessBoxes boxes(out);
     boxes.ShowOk("Invalid SSID\r\n");
     EXPECT_FALSE(boxes.AskYesNo("Please reboot the system to make the new settings validate."));
-    EXPECT_EQ(Drain(out), "Invalid SSID\r\n\nPlease reboot the system to make the new settings validate.\n");
+    boxes.ShowOk("\r\n\r\nScan BarCode Failed!!!!!!\r\n\r\n");
+    // Console line ends: a box's CR LF is written as LF, and a text already ending a
+    // line gets no second line feed.
+    EXPECT_EQ(Drain(out),
+              "Invalid SSID\nPlease reboot the system to make the new settings validate.\n"
+              "\n\nScan BarCode Failed!!!!!!\n\n");
     std::fclose(out);
 }
 
@@ -98,7 +103,11 @@ TEST(HeadlessFrontEnd, EchoesTheMessageAreasLinesUnlessSilent) {
         model.AddDeviceLine("1st - Bus[01] Device[ 0] Function[ 0]");  // not the message area
         model.SetMessageText("Message:\r\n");
         model.AddMessage("Read SPI flash ROM......PASS");
-        EXPECT_EQ(Drain(out), silent ? "" : "Begin to read SPI rom....\nRead SPI flash ROM......PASS\n") << silent;
+        model.AddMessage("Dev[0] Serial Number: 0123\r\nnext");
+        EXPECT_EQ(Drain(out), silent ? ""
+                                     : "Begin to read SPI rom....\nRead SPI flash ROM......PASS\n"
+                                       "Dev[0] Serial Number: 0123\nnext\n")
+            << silent;
         std::fclose(out);
     }
 }

@@ -15,6 +15,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: zeqimage info FILE\n"
     "       zeqimage build -o FILE [options]\n"
+    "       zeqimage --help\n"
     "info: prints validity (with the first rule broken), header fields, versions,\n"
     "      register table and serial-number stamp. Exit 0 valid, 1 invalid, 2 error.\n"
     "build options:\n"
@@ -59,6 +60,11 @@ int Build(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // Asked for, the usage is the answer: standard output, success.
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (args.size() == 2 && args[0] == "info") return Info(args[1]);
     if (!args.empty() && args[0] == "build") return Build({args.begin() + 1, args.end()});
     std::fprintf(stderr, "%s", kUsage);

@@ -1,10 +1,33 @@
 // zeqscan: lists the ZEQ742X/R controllers the tool would serve, with their bus
 // address, identity and link status. Reads configuration space only.
 #include <cstdio>
+#include <string_view>
 
 #include "hw/utility.h"
 
-int main() {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: zeqscan\n"
+    "       zeqscan --help\n"
+    "Lists the ZEQ742X/R controllers on the PCI buses (the simulated machine named by\n"
+    "ZEQIO_SIM, if set): slot, bus address, device ID, SVID/SSID and link status.\n"
+    "Reads PCI configuration space only (root on real hardware).\n"
+    "Exit 0 controllers found, 4 none found, 1 the I/O driver did not load, 2 usage.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        const std::string_view arg = argv[1];
+        // Asked for, the usage is the answer: standard output, success.
+        if (argc == 2 && (arg == "--help" || arg == "-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        std::fprintf(stderr, "zeqscan: unknown argument %s\n%s", argv[1], kUsage);
+        return 2;
+    }
     zeq::CUtility utility;
     zeq::IoLibrary& io = utility.io();
     io.UnloadZeqIODriver();

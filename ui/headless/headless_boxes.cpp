@@ -1,11 +1,11 @@
 #include "ui/headless/headless_boxes.h"
 
+#include "common/console_text.h"
+
 namespace zeq {
 
 void HeadlessBoxes::ShowOk(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), out_);
-    std::fputc('\n', out_);
-    std::fflush(out_);
+    WriteConsoleLine(out_, text);
 }
 
 bool HeadlessBoxes::AskYesNo(std::string_view text) {

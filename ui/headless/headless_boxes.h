@@ -1,5 +1,6 @@
-// Message boxes without a display: the text goes to standard error, followed by a
-// line feed, and the box is answered at once (OK; a Yes/No question with No).
+// Message boxes without a display: the text goes to standard error as a console line
+// (LF line ends, ended by one), and the box is answered at once (OK; a Yes/No
+// question with No).
 #pragma once
 
 #include <cstdio>

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "common/console_text.h"
 #include "ui/headless/serial_number_entry.h"
 #include "ui/model/dialog_model.h"
 
@@ -29,8 +30,7 @@ void HeadlessFrontEnd::Attach(ui::DialogModel& model, bool silent) {
     echoes_ = true;
     model.SetChangeListener([out = out_](const ui::ModelChange& change) {
         if (change.control != ui::id::kMessageArea || change.kind != ui::ChangeKind::kAppend) return;
-        std::fwrite(change.text.data(), 1, change.text.size(), out);
-        std::fputc('\n', out);
+        WriteConsoleLine(out, change.text);
     });
 }
 

@@ -25,6 +25,7 @@ public:
     // The production dialog cannot be shown: a run that needs an operator says so and
     // returns; any other waits until its run (or a signal) ends the program.
     void RunEventLoop(bool needs_operator, std::function<void()> on_close) override;
+    bool ShowsWindow() const override { return false; }
 
 private:
     std::FILE* in_;

@@ -63,6 +63,11 @@ public:
     // the program with a failure. Without `needs_operator` (an automatic run, or /S) the
     // program is ended by its run, or from outside.
     virtual void RunEventLoop(bool needs_operator, std::function<void()> on_close) = 0;
+
+    // True once a window shows the dialog to an operator (from any thread). Only then does
+    // the end of a run pause, so that the result can be seen before the window goes; a
+    // console outlives the process and keeps its lines, so a run without one ends at once.
+    virtual bool ShowsWindow() const { return false; }
 };
 
 }  // namespace zeq::ui

@@ -74,7 +74,10 @@ void QtFrontEnd::Attach(DialogModel& model, bool silent) {
 // ends the process; the loop itself does not return while the window is up.
 void QtFrontEnd::RunEventLoop(bool, std::function<void()> on_close) {
     window_->SetCloseHandler(std::move(on_close));
-    if (!silent_) window_->show();
+    if (!silent_) {
+        window_->show();
+        window_shown_ = true;
+    }
     QApplication::exec();
 }
 

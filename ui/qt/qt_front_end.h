@@ -5,6 +5,7 @@
 // display, and a serial number cannot be entered.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "ui/headless/headless_boxes.h"
@@ -29,6 +30,7 @@ class QtFrontEnd final : public FrontEnd {
     std::optional<std::string> ChooseFile(const FileRequest& request) override;
     void Attach(DialogModel& model, bool silent) override;
     void RunEventLoop(bool needs_operator, std::function<void()> on_close) override;
+    bool ShowsWindow() const override { return window_shown_.load(); }
 
     ProductionWindow* Window() const { return window_.get(); }
 
@@ -38,6 +40,7 @@ class QtFrontEnd final : public FrontEnd {
     HeadlessBoxes silent_boxes_;
     std::unique_ptr<ProductionWindow> window_;
     bool silent_ = false;
+    std::atomic<bool> window_shown_{false};
 };
 
 }  // namespace zeq::ui::qt
