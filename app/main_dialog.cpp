@@ -321,6 +321,7 @@ void CMy742BTORVELINDlg::ExitProgram() {
     // Ends the process at once, from whichever thread: other threads are not waited
     // for, and buffered output is flushed first.
     std::fflush(nullptr);
+    p_.runtime_dir.Remove();
     ::_exit(ExitStatusOf(exit_code_.load()));
 }
 

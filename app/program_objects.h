@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/machine_files.h"
+#include "app/runtime_dir.h"
 #include "hw/io_library.h"
 #include "hw/utility.h"
 #include "image/crc32.h"
@@ -31,6 +32,7 @@ struct ProgramObjects {
     SpiControllerRecords spi_records{};
     FlashPartRecords flash_records{};
     FlashLock flash_lock{FlashLockPath()};  // shared with the other copies on the machine
+    ToolkitRuntimeDir runtime_dir;          // the windows' runtime directory, when the tool made one
 };
 
 }  // namespace zeq
