@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/exit_statuses.h"
 #include "app/program_texts.h"
 
 namespace zeq {
@@ -114,7 +115,7 @@ InfoRequest FindInfoRequest(int argc, const char* const* argv) {
 std::string InfoRequestText(InfoRequest request) {
     switch (request) {
         case InfoRequest::kHelp:
-            return WithoutCarriageReturns(std::string(kUsageText) + kHelpMoreText);
+            return WithoutCarriageReturns(std::string(kUsageText) + kHelpMoreText) + ExitStatusHelpText();
         case InfoRequest::kVersion: {
             char line[64];
             std::snprintf(line, sizeof line, kVersionOutputFormat, kProgramName, kVersionText);
