@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/exit_statuses.h"
 #include "app/program_texts.h"
 #include "common/console_text.h"
 
@@ -163,7 +164,7 @@ InfoRequest FindInfoRequest(int argc, const char* const* argv) {
 std::string InfoRequestText(InfoRequest request) {
     switch (request) {
         case InfoRequest::kHelp:
-            return ConsoleLineEnds(std::string(kUsageText) + kHelpMoreText);
+            return ConsoleLineEnds(std::string(kUsageText) + kHelpMoreText + ExitStatusHelpText());
         case InfoRequest::kVersion: {
             char line[64];
             std::snprintf(line, sizeof line, kVersionOutputFormat, kProgramName, kVersionText);

@@ -18,19 +18,27 @@ namespace {
 // The windows where a display can be opened; otherwise (or with ZEQ_HEADLESS=1) the
 // headless face. Decided before the toolkit starts: it ends the process when its
 // display fails, and a missing or broken display must never end the program.
-zeq::ui::FrontEnd& ChooseFrontEnd(int& argc, char** argv) {
+zeq::ui::FrontEnd& ChooseFrontEnd(int& argc, char** argv, zeq::ToolkitRuntimeDir& runtime_dir) {
+    static zeq::HeadlessFrontEnd headless;
 #ifdef ZEQ_WITH_QT
-    if (!zeq::ShouldRunHeadless()) {
-        static QApplication application(argc, argv);
-        static zeq::ui::qt::QtFrontEnd windows;
-        return windows;
+    zeq::DisplayProbe probe;
+    if (probe.headless()) {
+        if (probe.display_unusable()) std::fprintf(stderr, "%s\n", zeq::kDisplayUnusableText);
+        return headless;
     }
+    runtime_dir.Prepare();
+    static QApplication application(argc, argv);
+    // The toolkit holds its own connection now: the X server no longer resets when
+    // the probe's goes.
+    probe.Release();
+    static zeq::ui::qt::QtFrontEnd windows;
+    return windows;
 #else
     (void)argc;
     (void)argv;
-#endif
-    static zeq::HeadlessFrontEnd headless;
+    (void)runtime_dir;
     return headless;
+#endif
 }
 
 }  // namespace
@@ -49,7 +57,7 @@ int main(int argc, char** argv) {
     // _exit, from whichever thread finishes the run).
     static zeq::ProgramObjects program;
     static int toolkit_argc = 1;  // the options are the tool's, not the toolkit's
-    zeq::ui::FrontEnd& front_end = ChooseFrontEnd(toolkit_argc, argv);
+    zeq::ui::FrontEnd& front_end = ChooseFrontEnd(toolkit_argc, argv, program.runtime_dir);
     static zeq::CMy742BTORVELINDlg dialog(program, front_end);
     program.deferred_signals.Start(program.write_gate, dialog);
     dialog.OnInitDialog(command_text);

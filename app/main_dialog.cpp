@@ -362,13 +362,16 @@ void CMy742BTORVELINDlg::ExitProgram() {
     // Ends the process at once, from whichever thread: other threads are not waited
     // for, and buffered output is flushed first.
     std::fflush(nullptr);
+    p_.runtime_dir.Remove();
     ::_exit(ExitStatusOf(exit_code_.load()));
 }
 
 void CMy742BTORVELINDlg::Run() {
     // An automatic run ends the program through its job; with /S the program stays,
     // invisible, until its run or something outside ends it.
-    const bool needs_operator = !((startup_started_ && options_.auto_mode) || options_.silent_mode);
+    const bool ended_by_run = startup_started_ && options_.auto_mode;
+    const bool needs_operator = !(ended_by_run || options_.silent_mode);
+    if (options_.silent_mode && !ended_by_run) std::fprintf(stderr, "%s\n", kSilentWaitText);
     front_end_.RunEventLoop(needs_operator, [this] { RequestClose(); });
     // No operator can be reached.
     jobs_->JoinThreads();

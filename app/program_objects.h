@@ -9,6 +9,7 @@
 #include "app/deferred_signals.h"
 #include "app/logind_inhibitor.h"
 #include "app/machine_files.h"
+#include "app/runtime_dir.h"
 #include "hw/io_library.h"
 #include "hw/utility.h"
 #include "image/crc32.h"
@@ -41,6 +42,7 @@ struct ProgramObjects {
     std::unique_ptr<ShutdownInhibitor> inhibitor = MakeShutdownInhibitor(!SimulatedMachineDir().empty());
     FlashWriteGate write_gate;              // every chip's erase and write pass through it
     DeferredSignals deferred_signals;       // started by main() once the dialog exists
+    ToolkitRuntimeDir runtime_dir;          // the windows' runtime directory, when the tool made one
 };
 
 }  // namespace zeq

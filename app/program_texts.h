@@ -92,6 +92,10 @@ inline constexpr const char* kIgnoredArgumentFormat = "742xRTORVELIN: ignored: %
 inline constexpr const char* kHeadlessNoOperatorText =
     "742xRTORVELIN: no display: this run would wait for an operator in the production dialog, "
     "which cannot be shown here";
+// /S without an automatic run: no job runs, nothing is shown, and nothing ends the
+// program but the user.
+inline constexpr const char* kSilentWaitText =
+    "742xRTORVELIN: /S without /A: no job runs; the program waits, hidden, until it is ended (Ctrl+C, or kill)";
 // Asked when the window is closed while work on the controllers goes on.
 inline constexpr const char* kCloseWhileBusyQuestion =
     "The controllers are still being worked on.\r\nClose the program as soon as that work has ended?";

@@ -33,3 +33,5 @@ if(NOT _prefix STREQUAL "none" AND NOT _prefix STREQUAL "")
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_link}")
   endforeach()
 endif()
+# For the scripts that follow (InstallSystemFiles.cmake).
+set(ZEQ_RESOLVED_LINK_PREFIX "${_prefix}")

@@ -10,8 +10,11 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target zeq_tool zeqimage zeqio
 
 # The tool keeps its settings, image and log beside itself, as it would on a
-# production PC: the demo gets a folder of its own, so it can run again and again.
-work=$(mktemp -d /tmp/zeq-demo-XXXXXX)
+# production PC: the demo gets a folder of its own in the build tree (made afresh
+# each time, left for a look afterwards; nothing goes to /tmp).
+work="$PWD/build/demo"
+rm -rf "$work"
+mkdir -p "$work"
 cp build/bin/742XRTORVELIN build/bin/libzeqio.so demo/742XRTORVELIN.ini "$work/"
 cp -r demo/machine "$work/machine"
 build/bin/zeqimage build -o "$work/ZEQ742X_demo.rom" --oprom-version 1.07 \

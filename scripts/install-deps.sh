@@ -3,9 +3,10 @@
 # the compilers (clang too: CI builds with both), the libraries (Qt 6 for the
 # windows, libsystemd's sd-bus for logind's shutdown inhibitor), dbus-daemon (the
 # inhibitor's tests run a private bus), the tools that make and check the Debian
-# package (dpkg-dev, file) and render the manual page (groff, man-db). With --fuzz
-# also clang's libFuzzer runtime, with --screenshots what scripts/screenshots.sh
-# needs. Runs as root on Debian 12; a machine that has them all is left alone.
+# package (dpkg-dev, file, lintian), render the manual page (groff, man-db), and a
+# virtual X server for the start-up table (xvfb). With --fuzz also clang's libFuzzer
+# runtime, with --screenshots what scripts/screenshots.sh needs. Runs as root on
+# Debian 12; a machine that has them all is left alone.
 set -euo pipefail
 
 packages=(
@@ -13,14 +14,15 @@ packages=(
   libpci-dev nlohmann-json3-dev libxcb1-dev libsystemd-dev dbus-daemon
   googletest libgtest-dev libgmock-dev
   qt6-base-dev libgl-dev fonts-dejavu-core
-  dpkg-dev file groff-base man-db
+  dpkg-dev file groff-base man-db lintian
+  xvfb
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)
 fi
-# The window pictures: a virtual X display, a window lookup and a screen grab.
+# The window pictures: a window lookup and a screen grab (on the virtual X display).
 if [[ "${1:-}" == "--screenshots" ]]; then
-  packages+=(xvfb xdotool imagemagick x11-utils)
+  packages+=(xdotool imagemagick x11-utils)
 fi
 
 missing=()

@@ -4,7 +4,9 @@
 #   - the tool through a link: --version, then /D on a copy of the demo machine,
 #     finding its settings file beside the real executable;
 #   - a small C program built against the packaged zeqio.h and libzeqio.so through
-#     the packaged pkg-config file.
+#     the packaged pkg-config file;
+# and checks it with lintian (clean but for the overrides the package documents in
+# /usr/share/lintian/overrides/zeq742x).
 #   scripts/package-test.sh BUILD_DIR
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,12 +27,26 @@ dpkg-deb -c "$deb" | tee "$tmp/contents"
 
 for f in ./$folder/742XRTORVELIN ./$folder/libzeqio.so ./$folder/zeqimage ./$folder/zeqscan \
          ./$folder/include/zeqio.h ./$folder/lib/pkgconfig/zeqio.pc \
-         ./$folder/share/man/man1/742XRTORVELIN.1.gz; do
+         ./usr/share/doc/zeq742x/copyright ./usr/share/doc/zeq742x/changelog.gz \
+         ./usr/share/lintian/overrides/zeq742x ./usr/share/applications/zeq742x.desktop \
+         ./usr/share/icons/hicolor/scalable/apps/zeq742x.svg \
+         ./usr/share/polkit-1/actions/org.zeq742x.firmware-tool.policy; do
   grep -q " $f\$" "$tmp/contents" || fail "$f missing"
 done
 for name in 742XRTORVELIN zeqimage zeqscan; do
   grep -q " ./usr/bin/$name -> /$folder/$name\$" "$tmp/contents" || fail "link usr/bin/$name missing"
+  grep -q " ./$folder/share/man/man1/$name.1.gz\$" "$tmp/contents" || fail "manual page of $name missing"
+  grep -q " ./usr/share/man/man1/$name.1.gz -> /$folder/share/man/man1/$name.1.gz\$" "$tmp/contents" ||
+    fail "link to the manual page of $name missing"
 done
+
+# Once, on the whole package: lintian as a Debian packager runs it. It warns when run
+# as root; that line is not about the package.
+echo "== lintian"
+lintian_status=0
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$tmp/lintian" 2>&1 || lintian_status=$?
+grep -v "running with root privileges is not recommended" "$tmp/lintian" || true
+[[ $lintian_status -eq 0 ]] || fail "lintian found problems"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "== Depends: $depends"
 [[ $depends == *libpci3* && $depends == *libstdc++6* && $depends == *libsystemd0* ]] || fail "run-time dependencies not declared"
@@ -41,6 +57,17 @@ fi
 
 dpkg-deb -x "$deb" "$tmp/root"
 program="$tmp/root/$folder"
+
+# The desktop entry starts the window as root through pkexec, whose action for the
+# tool keeps the display.
+desktop="$tmp/root/usr/share/applications/zeq742x.desktop"
+policy="$tmp/root/usr/share/polkit-1/actions/org.zeq742x.firmware-tool.policy"
+grep -qx "Exec=pkexec /$folder/742XRTORVELIN" "$desktop" || fail "the desktop entry does not run pkexec /$folder/742XRTORVELIN"
+grep -qx "Icon=zeq742x" "$desktop" || fail "the desktop entry names no icon"
+grep -q "<annotate key=\"org.freedesktop.policykit.exec.path\">/$folder/742XRTORVELIN</annotate>" "$policy" ||
+  fail "the polkit action is not for /$folder/742XRTORVELIN"
+grep -q "<annotate key=\"org.freedesktop.policykit.exec.allow_gui\">true</annotate>" "$policy" ||
+  fail "the polkit action does not keep the display"
 
 # Under its own name the tool would end other copies running on this machine (even
 # one in a PID namespace is seen, and ended, by copies outside it), so it runs as a

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/exit_statuses.h"
 #include "app/program_texts.h"
 #include "common/status.h"
 #include "tests/process/tool_run.h"
@@ -116,11 +117,9 @@ TEST(LinuxConventions, TheManualPageRendersWithoutWarningsAndCoversEveryOptionAn
         ASSERT_NE(usage.find(option), std::string::npos) << option << " is no longer an option of the tool";
         EXPECT_TRUE(HasWord(described, option)) << option << " is not described";
     }
-    for (const zeq::Status code : {zeq::kStatusOk, zeq::kStatusFail, zeq::kStatusVersionMismatch,
-                                   zeq::kStatusNoController, zeq::kStatusFileError, zeq::kStatusTimeout,
-                                   zeq::kStatusInvalid}) {
-        EXPECT_NE(statuses.find("       " + std::to_string(zeq::ExitStatusOf(code)) + " "), std::string::npos)
-            << "exit status " << zeq::ExitStatusOf(code);
+    for (const zeq::ExitStatusRow& row : zeq::kExitStatusRows) {
+        EXPECT_NE(statuses.find("       " + std::to_string(zeq::ExitStatusOf(row.code)) + " "), std::string::npos)
+            << "exit status " << zeq::ExitStatusOf(row.code);
     }
     // The page carries the program's version ("Ver 2.5.3.2": 2.5.3.2) in its footer.
     const std::string version = std::string(zeq::kVersionText).substr(std::string(zeq::kVersionText).find(' ') + 1);

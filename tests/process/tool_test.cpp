@@ -1,6 +1,9 @@
 // The tool as a process on simulated machines: console jobs, option handling,
 // automatic updates, restrictions, restart requests and exit statuses.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -257,6 +260,31 @@ TEST_F(Tool, WithADisplayAnAutomaticRunEndsByItself) {
     }
 }
 #endif
+
+// /S without an automatic run has nothing to do and nobody to see it: it says once,
+// on standard error, that it waits hidden until ended, in either face.
+TEST_F(Tool, SilentAloneSaysItWaitsHiddenUntilEnded) {
+    Use(1);
+    for (const bool windows : {false, true}) {
+#ifndef ZEQ_TOOL_HAS_WINDOWS
+        if (windows) continue;
+#endif
+        SCOPED_TRACE(windows ? "windows" : "headless");
+        if (windows) folder_->ShowWindowsOffscreen();
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        const pid_t pid = folder_->Start({"/S"}, "", fds[1]);
+        ::close(fds[1]);
+        std::string err;
+        for (char c; err.find("until it is ended") == std::string::npos && ::read(fds[0], &c, 1) == 1;) err += c;
+        ::kill(pid, SIGKILL);  // our own child: it would wait for ever
+        ::close(fds[0]);
+        zeq::test::WaitBounded(pid);
+        EXPECT_NE(err.find("742xRTORVELIN: /S without /A: no job runs; the program waits, hidden, until it is ended"),
+                  std::string::npos)
+            << err;
+    }
+}
 
 TEST_F(Tool, WithoutADisplayARunThatWouldWaitForAnOperatorEnds) {
     Use(1);

@@ -138,35 +138,42 @@ TEST(HeadlessFrontEnd, NobodyLogsInOrChoosesAFileAndARunThatNeedsAnOperatorSaysS
 TEST(DisplayProbe, HeadlessWhenAskedOrWhenNoPlatformCanStart) {
     // No X server answers on display :987 and no Wayland socket exists, so only a
     // platform that needs neither can start; the toolkit would end the process if
-    // given one that cannot.
+    // given one that cannot. A display that was named but cannot be used is said.
     struct Case {
         const char* headless_env;
         const char* platform;
         bool headless;
+        bool unusable;
     };
     const Case cases[] = {
-        {"1", "offscreen", true},           // asked for
-        {nullptr, "offscreen", false},      // needs no display server
-        {nullptr, "xcb", true},             // the X display does not answer
-        {nullptr, "xcb:nomitshm", true},    // arguments after the name
-        {nullptr, "wayland", true},         // no compositor socket
-        {nullptr, "wayland-egl", true},
-        {nullptr, "wayland;xcb", true},     // no entry of the list can start
-        {nullptr, "wayland;offscreen", false},
-        {nullptr, "", true},                // empty: as if unset, and no display
-        {nullptr, nullptr, true},
+        {"1", "offscreen", true, false},          // asked for
+        {nullptr, "offscreen", false, false},     // needs no display server
+        {nullptr, "xcb", true, true},             // the X display does not answer
+        {nullptr, "xcb:nomitshm", true, true},    // arguments after the name
+        {nullptr, "wayland", true, true},         // no compositor socket
+        {nullptr, "wayland-egl", true, true},
+        {nullptr, "wayland;xcb", true, true},     // no entry of the list can start
+        {nullptr, "wayland;offscreen", false, false},
+        {nullptr, "", true, true},                // empty: as if unset, and DISPLAY names one
+        {nullptr, nullptr, true, true},
     };
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("DISPLAY", ":987", 1);
     for (const Case& c : cases) {
         if (c.headless_env) ::setenv("ZEQ_HEADLESS", c.headless_env, 1); else ::unsetenv("ZEQ_HEADLESS");
         if (c.platform) ::setenv("QT_QPA_PLATFORM", c.platform, 1); else ::unsetenv("QT_QPA_PLATFORM");
-        EXPECT_EQ(zeq::ShouldRunHeadless(), c.headless) << (c.platform ? c.platform : "(unset)");
+        const zeq::DisplayProbe probe;
+        EXPECT_EQ(probe.headless(), c.headless) << (c.platform ? c.platform : "(unset)");
+        EXPECT_EQ(probe.display_unusable(), c.unusable) << (c.platform ? c.platform : "(unset)");
+        EXPECT_EQ(zeq::ShouldRunHeadless(), c.headless);
     }
+    // No display named at all: headless without a word.
     ::unsetenv("DISPLAY");
     ::unsetenv("QT_QPA_PLATFORM");
     ::unsetenv("ZEQ_HEADLESS");
-    EXPECT_TRUE(zeq::ShouldRunHeadless());
+    const zeq::DisplayProbe probe;
+    EXPECT_TRUE(probe.headless());
+    EXPECT_FALSE(probe.display_unusable());
 }
 
 }  // namespace

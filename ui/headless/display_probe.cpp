@@ -20,19 +20,34 @@ bool WaylandSocketExists() {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-bool XDisplayOpens() {
-    if (!NonEmpty(std::getenv("DISPLAY"))) return false;
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const bool ok = xcb_connection_has_error(c) == 0;
-    xcb_disconnect(c);
-    return ok;
+// A connection counts once the server has answered a request on it. An X server
+// whose last client has just left is about to reset: it drops the connections it
+// accepted meanwhile, and takes the next ones only after the reset, so a dropped
+// connection is tried again (the retry waits in the server's queue until then).
+// A server that is not there fails every attempt at once.
+constexpr int kConnectAttempts = 3;
+
+xcb_connection_t* ConnectToX() {
+    if (!NonEmpty(std::getenv("DISPLAY"))) return nullptr;
+    for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c) == 0) {
+            if (xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) {
+                std::free(reply);
+                return c;
+            }
+        }
+        xcb_disconnect(c);
+    }
+    return nullptr;
 }
 
 // QT_QPA_PLATFORM names the platform, or several to try in turn ("wayland;xcb"),
 // each with optional arguments after a colon. The toolkit ends the process when none
 // of them starts, so the two that need a display server are checked here; any other
-// (offscreen, eglfs, vnc, ...) is taken as the user's informed choice.
-bool PlatformListUsable(const std::string& list) {
+// (offscreen, eglfs, vnc, ...) is taken as the user's informed choice. Returns
+// whether one can start; an X connection that shows it is handed to `held`.
+bool PlatformListUsable(const std::string& list, xcb_connection_t*& held) {
     size_t begin = 0;
     while (begin <= list.size()) {
         size_t end = list.find(';', begin);
@@ -40,7 +55,7 @@ bool PlatformListUsable(const std::string& list) {
         const std::string entry = list.substr(begin, end - begin);
         const std::string name = entry.substr(0, entry.find(':'));
         if (name == "xcb") {
-            if (XDisplayOpens()) return true;
+            if ((held = ConnectToX()) != nullptr) return true;
         } else if (name.rfind("wayland", 0) == 0) {
             if (WaylandSocketExists()) return true;
         } else if (!name.empty()) {
@@ -53,11 +68,27 @@ bool PlatformListUsable(const std::string& list) {
 
 }  // namespace
 
-bool ShouldRunHeadless() {
-    if (const char* h = std::getenv("ZEQ_HEADLESS"); h != nullptr && std::string(h) == "1") return true;
-    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); NonEmpty(platform)) return !PlatformListUsable(platform);
-    if (WaylandSocketExists()) return false;
-    return !XDisplayOpens();
+DisplayProbe::DisplayProbe() {
+    if (const char* h = std::getenv("ZEQ_HEADLESS"); h != nullptr && std::string(h) == "1") return;
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); NonEmpty(platform)) {
+        headless_ = !PlatformListUsable(platform, held_);
+        display_unusable_ = headless_;
+        return;
+    }
+    if (WaylandSocketExists()) {
+        headless_ = false;
+        return;
+    }
+    held_ = ConnectToX();
+    headless_ = held_ == nullptr;
+    display_unusable_ = headless_ && (NonEmpty(std::getenv("DISPLAY")) || NonEmpty(std::getenv("WAYLAND_DISPLAY")));
 }
+
+void DisplayProbe::Release() {
+    if (held_ != nullptr) xcb_disconnect(held_);
+    held_ = nullptr;
+}
+
+bool ShouldRunHeadless() { return DisplayProbe().headless(); }
 
 }  // namespace zeq

@@ -1,0 +1,34 @@
+// The exit statuses the tool ends with and what each means: the one table from which
+// --help prints its exit-status part; the README's and the manual page's tables are
+// checked against it (tests/app/exit_statuses_test.cpp).
+#pragma once
+
+#include <string>
+
+#include "common/status.h"
+
+namespace zeq {
+
+struct ExitStatusRow {
+    Status code;          // the shell sees ExitStatusOf(code)
+    const char* meaning;  // plain text: no markup, no line break
+};
+
+inline constexpr ExitStatusRow kExitStatusRows[] = {
+    {kStatusOk, "done: the job finished, or every version matched the /T pattern"},
+    {kStatusFail,
+     "a controller failed; an automatic run had nothing to do (no settings file, one that cannot be loaded, "
+     "or fw_update_enable not 1); or the run would wait for an operator but no display is available"},
+    {kStatusVersionMismatch, "a version differs from the /T pattern"},
+    {kStatusNoController, "no controller: none found, or the I/O driver did not load"},
+    {kStatusFileError, "no image file found, or it cannot be opened"},
+    {kStatusNoMemory, "not enough memory, or an image file larger than the largest flash part"},
+    {kStatusTimeout,
+     "time limit: a job ran past 200 seconds, or another running copy kept working on a flash for 210 seconds"},
+    {kStatusInvalid, "an invalid image, or an option that needs a value was given without one"},
+};
+
+// The exit-status part of --help: a heading and one line per status.
+std::string ExitStatusHelpText();
+
+}  // namespace zeq
