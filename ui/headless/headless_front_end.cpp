@@ -25,6 +25,7 @@ bool HeadlessFrontEnd::EnterSerialNumber(const ui::SerialEntryRequest& request, 
 
 // The notices arrive one at a time, in the order the lines were added.
 void HeadlessFrontEnd::Attach(ui::DialogModel& model, bool silent) {
+    echoes_ = !silent;
     if (silent) return;
     model.SetChangeListener([out = out_](const ui::ModelChange& change) {
         if (change.control != ui::id::kMessageArea || change.kind != ui::ChangeKind::kAppend) return;

@@ -21,6 +21,7 @@ public:
     ui::UnlockLevels RunLogin() override { return {}; }
     std::optional<std::string> ChooseFile(const ui::FileRequest&) override { return std::nullopt; }
     void Attach(ui::DialogModel& model, bool silent) override;
+    bool EchoesMessageArea() const override { return echoes_; }
     // The production dialog cannot be shown: a run that needs an operator says so and
     // returns; any other waits until its run (or a signal) ends the program.
     void RunEventLoop(bool needs_operator, std::function<void()> on_close) override;
@@ -29,6 +30,7 @@ private:
     std::FILE* in_;
     std::FILE* out_;
     HeadlessBoxes boxes_;
+    bool echoes_ = false;
 };
 
 }  // namespace zeq
