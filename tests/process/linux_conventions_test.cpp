@@ -93,8 +93,8 @@ TEST(LinuxConventions, TheManualPageRendersWithoutWarningsAndCoversEveryOptionAn
         EXPECT_TRUE(HasWord(described, option)) << option << " is not described";
     }
     for (const zeq::Status code : {zeq::kStatusOk, zeq::kStatusFail, zeq::kStatusVersionMismatch,
-                                   zeq::kStatusNoController, zeq::kStatusFileError, zeq::kStatusTimeout,
-                                   zeq::kStatusInvalid}) {
+                                   zeq::kStatusNoController, zeq::kStatusFileError, zeq::kStatusNoMemory,
+                                   zeq::kStatusTimeout, zeq::kStatusInvalid}) {
         EXPECT_NE(statuses.find("       " + std::to_string(zeq::ExitStatusOf(code)) + " "), std::string::npos)
             << "exit status " << zeq::ExitStatusOf(code);
     }
