@@ -18,14 +18,18 @@ inline constexpr ExitStatusRow kExitStatusRows[] = {
     {kStatusOk, "done: the job finished, or every version matched the /T pattern"},
     {kStatusFail,
      "a controller failed; an automatic run had nothing to do (no settings file, one that cannot be loaded, "
-     "or fw_update_enable not 1); or the run would wait for an operator but no display is available"},
+     "or fw_update_enable not 1); the run would wait for an operator but no display is available; or the "
+     "machine's lock file cannot be used"},
     {kStatusVersionMismatch, "a version differs from the /T pattern"},
     {kStatusNoController, "no controller: none found, or the I/O driver did not load"},
     {kStatusFileError, "no image file found, or it cannot be opened"},
-    {kStatusNoMemory, "not enough memory, or an image file larger than the largest flash part"},
+    {kStatusNoMemory, "not enough memory: no buffer for the image or the flash could be had"},
     {kStatusTimeout,
-     "time limit: a job ran past 200 seconds, or another running copy kept working on a flash for 210 seconds"},
-    {kStatusInvalid, "an invalid image, or an option that needs a value was given without one"},
+     "time limit: a job ran past 200 seconds (a chip being written is finished first), or another copy's run "
+     "kept the machine's lock for 210 seconds"},
+    {kStatusInvalid,
+     "an invalid image (also one larger than the largest flash part, 512 KB, refused before it is read), or an "
+     "option that needs a value was given without one"},
 };
 
 // The exit-status part of --help: a heading and one line per status.

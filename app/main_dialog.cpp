@@ -19,6 +19,7 @@
 #include "ops/thread_priority.h"
 #include "ops/version_pattern.h"
 #include "settings/result_log.h"
+#include "settings/string_printf.h"
 #include "ui/model/control_ids.h"
 #include "ui/model/dialog_texts.h"
 
@@ -321,10 +322,18 @@ Status CMy742BTORVELINDlg::CheckImageFile(const std::string& path) {
     return image::CheckImageFile(view, dialog);
 }
 
-// On the job's thread, with the job's settings.
+// On the job's thread, with the job's settings. A log that was not written is said
+// in the message area and on standard error (once: a face that echoes the message
+// area there already says it), also when silent.
 void CMy742BTORVELINDlg::WriteResultLog() {
-    zeq::WriteResultLog(run_settings_, p_.utility.records(), p_.utility.controller_count(),
-                        p_.utility.program_directory(), clock_);
+    const std::optional<ResultLogFailure> failure = zeq::WriteResultLog(
+        run_settings_, p_.utility.records(), p_.utility.controller_count(), p_.utility.program_directory(), clock_);
+    if (!failure) return;
+    const std::string line =
+        StringPrintf(failure->copy ? kResultLogCopyNotWrittenFormat : kResultLogNotWrittenFormat,
+                     failure->path.c_str(), failure->reason.c_str());
+    model_.AddMessage(line);
+    if (!front_end_.EchoesMessageArea()) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void CMy742BTORVELINDlg::ShowError(std::string_view text, std::string_view /*caption*/) { front_end_.ShowOk(text); }

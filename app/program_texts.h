@@ -96,6 +96,11 @@ inline constexpr const char* kHeadlessNoOperatorText =
 // program but the user.
 inline constexpr const char* kSilentWaitText =
     "742xRTORVELIN: /S without /A: no job runs; the program waits, hidden, until it is ended (Ctrl+C, or kill)";
+// A result log (or its copy) that could not be written: path, reason. Said in the
+// message area and on standard error; the run's own outcome stays as it was.
+inline constexpr const char* kResultLogNotWrittenFormat = "742xRTORVELIN: the result log %s was not written: %s";
+inline constexpr const char* kResultLogCopyNotWrittenFormat =
+    "742xRTORVELIN: the copy of the result log %s was not written: %s";
 // Asked when the window is closed while work on the controllers goes on.
 inline constexpr const char* kCloseWhileBusyQuestion =
     "The controllers are still being worked on.\r\nClose the program as soon as that work has ended?";

@@ -10,16 +10,6 @@
 
 namespace zeq {
 
-std::string ExecutableDirectory() {
-    std::vector<char> path(4096);
-    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (n <= 0) return ".";
-    const std::string exe(path.data(), static_cast<size_t>(n));
-    const size_t slash = exe.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : exe.substr(0, slash);
-}
-
 CUtility::CUtility() : CUtility(DriverIo(), ExecutableDirectory()) {}
 
 CUtility::CUtility(IoLibrary& io, std::string program_directory)

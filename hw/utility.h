@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/file_util.h"  // ExecutableDirectory
 #include "common/status.h"
 #include "hw/controller_record.h"
 #include "hw/io_library.h"
@@ -49,8 +50,5 @@ private:
     uint8_t controller_count_ = 0;
     ControllerRecords records_{};
 };
-
-// The directory of the running executable, without a trailing '/'.
-std::string ExecutableDirectory();
 
 }  // namespace zeq

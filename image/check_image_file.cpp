@@ -16,9 +16,16 @@ Status CheckImageFile(const ImageSettings& settings, ImageDialog& dialog) {
     const std::string& path = settings.load_fw;
     dialog.messages.AddMessage(kMsgBeginCheckFile);
     std::vector<uint8_t> image;
-    const Status read = ReadImageFile(path, image);
+    std::string too_large;
+    const Status read = ReadImageFile(path, image, &too_large);
     if (read == kStatusNoMemory) {
         dialog.messages.AddMessage(kMsgAllocFail);
+        return read;
+    }
+    if (read == kStatusInvalid) {
+        dialog.messages.AddMessage(FormatText(kMsgImageTooLarge, path.c_str(), too_large.c_str()));
+        dialog.labels.SetOptionRomVersionLabel(std::string(kOpromVersionPrefix) + kVersionNotAvailable);
+        dialog.labels.SetFirmwareVersionLabel(std::string(kFwVersionPrefix) + kVersionNotAvailable);
         return read;
     }
     if (read != kStatusOk) {

@@ -10,7 +10,8 @@ namespace zeq::image {
 
 // Checks the file named by `load_fw`: kStatusOk (versions on the labels),
 // kStatusFileError, kStatusNoMemory or kStatusInvalid (labels set to NA, and a
-// message box unless the program runs silent).
+// message box unless the program runs silent; a file larger than the largest flash
+// part gets one message line instead, and is not read).
 Status CheckImageFile(const ImageSettings& settings, ImageDialog& dialog);
 
 }  // namespace zeq::image

@@ -18,9 +18,14 @@ void Save(const ImageSettings& settings, const std::string& program_directory, M
     const std::string& path = settings.load_fw;
     messages.AddMessage(kMsgBeginLoadFirmware);
     std::vector<uint8_t> image;
-    const Status read = ReadImageFile(path, image);
+    std::string too_large;
+    const Status read = ReadImageFile(path, image, &too_large);
     if (read == kStatusNoMemory) {
         messages.AddMessage(kMsgAllocFail);
+        return;
+    }
+    if (read == kStatusInvalid) {
+        messages.AddMessage(FormatText(kMsgImageTooLarge, path.c_str(), too_large.c_str()));
         return;
     }
     if (read != kStatusOk) {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "common/file_util.h"
+#include "common/flash_limits.h"
 
 namespace zeq::image {
 namespace {
@@ -28,12 +29,18 @@ private:
 
 }  // namespace
 
-Status ReadImageFile(const std::string& path, std::vector<uint8_t>& out) {
+Status ReadImageFile(const std::string& path, std::vector<uint8_t>& out, std::string* too_large) {
+    out.clear();
     // Never blocks on a FIFO or a device named as the image.
     Fd fd(OpenRegularFileForReading(path));
     if (fd.get() < 0) return kStatusFileError;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return kStatusFileError;
+    // No chip could take more; a file of gigabytes is not read into memory to find out.
+    if (static_cast<uint64_t>(st.st_size) > kLargestFlashPartBytes) {
+        if (too_large != nullptr) *too_large = TooLargeReason(static_cast<uint64_t>(st.st_size), kLargestFlashPartBytes);
+        return kStatusInvalid;
+    }
     try {
         out.assign(static_cast<size_t>(st.st_size), 0);
     } catch (const std::bad_alloc&) {

@@ -10,6 +10,9 @@ inline constexpr char kMsgBeginLoadFirmware[] = "Begin to load the firmware...."
 inline constexpr char kMsgCantOpenFile[] = "Can't open file: %s!!!";  // path
 inline constexpr char kMsgAllocFail[] = "Allocate memory for SPI ROM file fail!!!";
 inline constexpr char kMsgNotValidImage[] = "%s is not a valid ZEQ742X/R SPI ROM file!!!";  // path
+// path, TooLargeReason ("is 41943040000 bytes, more than 524288")
+inline constexpr char kMsgImageTooLarge[] =
+    "%s is not a valid ZEQ742X/R SPI ROM file: it %s, the size of the largest flash part!!!";
 inline constexpr char kMsgCheckFileEnd[] = "Get the firmware bin file version and OPTION ROM version....END!!";
 inline constexpr char kMsgNoNeedToSave[] = "Don't need to save new ROM";
 inline constexpr char kMsgSavedFile[] = "Success Save file:[ %s] ";  // path; the blank is part of it

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "common/file_util.h"
+#include "hw/controller_record.h"
+#include "ops/operation_messages.h"
 
 namespace zeq {
 namespace {
@@ -18,6 +21,15 @@ std::string Extension(const std::string& name) {
 }
 
 }  // namespace
+
+bool IsSavedFlashContents(const std::string& name) {
+    for (int slot = 0; slot < kMaxControllers; ++slot) {
+        char saved[32];
+        std::snprintf(saved, sizeof saved, kSavedRomFormat, slot);
+        if (name == saved) return true;
+    }
+    return false;
+}
 
 std::string FindFileByExtension(const std::string& directory, const std::string& pattern,
                                 const std::string& open_directory) {
@@ -31,7 +43,9 @@ std::string FindFileByExtension(const std::string& directory, const std::string&
     std::sort(names.begin(), names.end());
     const std::string wanted = Extension(pattern);
     for (const std::string& name : names) {
-        if (Extension(name) != wanted) continue;
+        // A dump holds one board's serial number and IDs (or an erased chip's
+        // nothing): written to every controller it would pass and ruin them.
+        if (Extension(name) != wanted || IsSavedFlashContents(name)) continue;
         const std::string path = open_directory + "/" + name;
         struct stat st{};
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;

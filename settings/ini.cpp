@@ -1,20 +1,16 @@
 #include "settings/ini.h"
 
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "common/file_util.h"
 #include "settings/ini_format.h"
+#include "settings/ini_layout.h"
 #include "settings/ini_loader.h"
+#include "settings/string_printf.h"
 
 namespace zeq {
-namespace {
-
-// Feeds the whole file to the loader; false on an open or read error.
-bool FeedFile(const std::string& path, IniLoader& loader) {
-    return ReadFileChunks(path, [&](std::string_view piece) { loader.Feed(piece); });
-}
-
-}  // namespace
 
 bool CIni::SaveIni(const std::string& path) const {
     try {
@@ -27,18 +23,27 @@ bool CIni::SaveIni(const std::string& path) const {
 bool CIni::LoadIni(const std::string& path, const std::string& program_directory,
                    const ShowMessageBox& show_message_box) {
     *this = CIni{};
-    if (!FileAccessible(path)) return false;
+    if (!PathExists(path)) return false;  // no file: the defaults, as documented
+    // A file that is there but cannot be used is said, not quietly replaced by the
+    // defaults: the operator would otherwise run with settings nobody chose.
+    std::string why = WhyNotAccessible(path);
     try {
-        IniLoader loader(*this);
-        if (!FeedFile(path, loader)) {
-            *this = CIni{};
-            return false;
+        if (why.empty()) {
+            IniLoader loader(*this);
+            if (!ReadFileChunks(path, [&](std::string_view piece) { loader.Feed(piece); }, &why, kIniMaxFileBytes)) {
+                if (why.empty()) why = "cannot be read";
+            } else if (loader.LineTooLong()) {
+                why = "it has a line of more than " + std::to_string(kIniMaxLineBytes) + " bytes";
+            } else {
+                return loader.Finish(program_directory, show_message_box);
+            }
         }
-        return loader.Finish(program_directory, show_message_box);
     } catch (const std::bad_alloc&) {
-        *this = CIni{};  // a line too long to hold counts as a file that cannot be read
-        return false;
+        why = std::strerror(ENOMEM);
     }
+    *this = CIni{};
+    if (show_message_box) show_message_box(StringPrintf(kIniNotReadFormat, path.c_str(), why.c_str()));
+    return false;
 }
 
 }  // namespace zeq

@@ -25,14 +25,17 @@ public:
     CIni& operator=(const CIni&) = default;
 
     // Writes the record as the INI text to `path`, replacing the file whole (the old
-    // file survives a failed write). An existing file that is read-only, or anything
-    // else that fails FileAccessible, is refused. True when the file was written.
+    // file survives a failed write). An existing file that is read-only, a symbolic
+    // link, or anything else that fails FileAccessible, is refused. True when the
+    // file was written.
     bool SaveIni(const std::string& path) const;
 
-    // Clears the record and fills it from `path`. False when the file fails
-    // FileAccessible or cannot be read (record cleared), when an unknown line was
-    // met, when the version is neither 24 nor 23 (one message box, values kept),
-    // when the firmware file is required but missing, or after more than 37 lines.
+    // Clears the record and fills it from `path`. False when the file is missing or
+    // fails FileAccessible or cannot be read, or is larger than kIniMaxFileBytes or
+    // has a line longer than kIniMaxLineBytes (record cleared; for a file that is
+    // there, one message box names it and says why), when an unknown line was met,
+    // when the version is neither 24 nor 23 (one message box, values kept), when the
+    // firmware file is required but missing, or after more than 37 lines.
     // `program_directory` resolves a relative `load_fw`.
     bool LoadIni(const std::string& path, const std::string& program_directory,
                  const ShowMessageBox& show_message_box);

@@ -104,6 +104,15 @@ inline constexpr uint8_t kIniVersionAutoMode = 23;
 // the load as failed.
 inline constexpr int kIniMaxCountedLines = 37;
 
+// A file written by the program is about 10 KB at most (33 lines, texts of at most
+// 255 characters). Far larger files and lines are no settings file; they are
+// refused before they are held in memory.
+inline constexpr uint64_t kIniMaxFileBytes = 1024 * 1024;
+inline constexpr size_t kIniMaxLineBytes = 64 * 1024;
+
+// The one line that says why an existing settings file was not read: path, reason.
+inline constexpr const char* kIniNotReadFormat = "The settings file %s was not read: %s";
+
 inline constexpr std::string_view kIniInvalidLineMessage =
     "Line of Configuration String in INI file is invalid !";
 inline constexpr std::string_view kIniVersionMismatchText =

@@ -54,7 +54,14 @@ IniLoader::IniLoader(CIni& record) : record_(record) { record_ = CIni{}; }
 
 void IniLoader::Feed(std::string_view bytes) {
     for (;;) {
+        if (line_too_long_) return;
         size_t lf = bytes.find('\n');
+        const size_t piece_length = lf == std::string_view::npos ? bytes.size() : lf;
+        if (partial_line_.size() + piece_length > kIniMaxLineBytes) {
+            line_too_long_ = true;
+            partial_line_.clear();
+            return;
+        }
         if (lf == std::string_view::npos) {
             partial_line_.append(bytes);
             return;
@@ -96,6 +103,7 @@ void IniLoader::TakeLine(std::string_view line, bool ended_by_lf) {
 
 bool IniLoader::Finish(const std::string& program_directory,
                        const ShowMessageBox& show_message_box) {
+    if (line_too_long_) return false;
     if (!partial_line_.empty()) {
         TakeLine(partial_line_, false);
         partial_line_.clear();

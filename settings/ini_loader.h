@@ -17,8 +17,10 @@ public:
     explicit IniLoader(CIni& record);
 
     // The next bytes of the file. Lines end at LF; a CR just before the LF is dropped,
-    // any other CR stays in the line.
+    // any other CR stays in the line. A line longer than kIniMaxLineBytes makes the
+    // file unreadable (LineTooLong); what follows it is not looked at.
     void Feed(std::string_view bytes);
+    bool LineTooLong() const { return line_too_long_; }
 
     // End of the file: takes a last line without LF, then runs the version check
     // (a mismatch shows one message box and returns false), the firmware file check
@@ -33,6 +35,7 @@ private:
     bool ok_ = true;
     bool invalid_line_seen_ = false;
     int counted_lines_ = 0;
+    bool line_too_long_ = false;
 };
 
 // The key row named by `name` (letter case ignored), or nullptr.

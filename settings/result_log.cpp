@@ -1,10 +1,10 @@
 #include "settings/result_log.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -14,56 +14,96 @@
 namespace zeq {
 namespace {
 
-constexpr mode_t kNewLogMode = 0666;  // narrowed by the umask, as any created file
-
-// Appends one row with the file's size noted first. A write cut short (a full disk)
-// is cut back off, so a partial row never runs into the row written after it.
-bool AppendRow(int fd, std::string_view row) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return false;
-    for (std::string_view rest = row; !rest.empty();) {
+// Appends `bytes` as one write. A write cut short (a full disk, the file-size limit)
+// is cut back off to where the file ended, so a partial row never stays in the file
+// and runs into the row written after it. Empty on success, else why.
+std::string AppendWhole(int fd, off_t end, std::string_view bytes) {
+    for (std::string_view rest = bytes; !rest.empty();) {
         const ssize_t n = ::write(fd, rest.data(), rest.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            (void)::ftruncate(fd, st.st_size);
-            return false;
+            const int error = n < 0 ? errno : EIO;
+            (void)::ftruncate(fd, end);
+            return std::strerror(error);
         }
         rest.remove_prefix(static_cast<size_t>(n));
     }
-    return true;
+    return {};
 }
 
-// The header goes first whenever the file is empty: a run ended right after the
-// day's file was created, or a header cut off by a full disk, leaves it empty.
-bool AppendToLog(const std::string& path, const std::string& header, const std::vector<std::string>& rows) {
-    if (PathExists(path) && !FileAccessible(path)) return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, kNewLogMode);
-    if (fd < 0) return false;
+// The whole file, read back through the descriptor that wrote it: the copy is of
+// the file just written, whatever the name in the folder points at by now.
+std::string ReadBack(int fd, std::string& bytes) {
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok && st.st_size == 0) ok = AppendRow(fd, header);
-    for (size_t k = 0; ok && k < rows.size(); ++k) ok = AppendRow(fd, rows[k]);
-    ok = ::fsync(fd) == 0 && ok;
-    return ::close(fd) == 0 && ok;
+    if (::fstat(fd, &st) != 0) return std::strerror(errno);
+    bytes.assign(static_cast<size_t>(st.st_size), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? std::strerror(errno) : "was cut short while being read";
+        done += static_cast<size_t>(n);
+    }
+    return {};
+}
+
+struct AppendOutcome {
+    std::string log_why;   // the log was not written
+    std::string copy_why;  // written, but could not be read back for the copy
+};
+
+// Appends header (when the file is empty: new today, or emptied by a run cut short)
+// and rows; with a copy wanted, `copy_bytes` gets the whole file.
+AppendOutcome AppendToLog(const std::string& path, const std::string& header, const std::vector<std::string>& rows,
+                          std::string* copy_bytes) {
+    AppendOutcome outcome;
+    const int fd = OpenRegularFileForAppending(path, &outcome.log_why);
+    if (fd < 0) return outcome;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        outcome.log_why = std::strerror(errno);
+    } else {
+        std::string text = st.st_size == 0 ? header : std::string();
+        for (const std::string& row : rows) text += row;
+        outcome.log_why = AppendWhole(fd, st.st_size, text);
+        if (outcome.log_why.empty() && ::fsync(fd) != 0) outcome.log_why = std::strerror(errno);
+        if (outcome.log_why.empty() && copy_bytes != nullptr) {
+            try {
+                outcome.copy_why = ReadBack(fd, *copy_bytes);
+            } catch (const std::bad_alloc&) {
+                outcome.copy_why = std::strerror(ENOMEM);
+            }
+        }
+    }
+    if (::close(fd) != 0 && outcome.log_why.empty()) outcome.log_why = std::strerror(errno);
+    return outcome;
 }
 
 }  // namespace
 
-bool WriteResultLog(const CIni& settings, const ControllerRecords& records,
-                    int controller_count, const std::string& program_directory, Clock& clock) {
+std::optional<ResultLogFailure> WriteResultLog(const CIni& settings, const ControllerRecords& records,
+                                               int controller_count, const std::string& program_directory,
+                                               Clock& clock) {
+    std::string log_path;
     try {
         const LocalTime now = clock.local_time();
-        const std::string log_path = program_directory + "/" + ResultLogFileName(now);
-        if (!AppendToLog(log_path, ResultLogHeader(settings),
-                         ResultLogRows(settings, records, controller_count, now))) {
-            return false;
-        }
-        if (settings.savelog_path.empty()) return true;
+        log_path = program_directory + "/" + ResultLogFileName(now);
+        const bool copy = !settings.savelog_path.empty();
         std::string log_bytes;
-        return ReadWholeFile(log_path, log_bytes) &&
-               WriteWholeFile(settings.savelog_path.str(), log_bytes);
+        const AppendOutcome appended = AppendToLog(log_path, ResultLogHeader(settings),
+                                                   ResultLogRows(settings, records, controller_count, now),
+                                                   copy ? &log_bytes : nullptr);
+        if (!appended.log_why.empty()) return ResultLogFailure{.copy = false, .path = log_path, .reason = appended.log_why};
+        if (!copy) return std::nullopt;
+        const std::string copy_path = settings.savelog_path.str();
+        if (!appended.copy_why.empty()) return ResultLogFailure{.copy = true, .path = copy_path, .reason = appended.copy_why};
+        std::string why;
+        if (!WriteWholeFile(copy_path, log_bytes, &why)) {
+            return ResultLogFailure{.copy = true, .path = copy_path, .reason = why};
+        }
+        return std::nullopt;
     } catch (const std::bad_alloc&) {
-        return false;
+        return ResultLogFailure{.copy = false, .path = log_path, .reason = std::strerror(ENOMEM)};
     }
 }
 

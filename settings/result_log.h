@@ -3,6 +3,7 @@
 // savelog_path when that is set.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "common/clock.h"
@@ -11,14 +12,26 @@
 
 namespace zeq {
 
+// A log or log copy that was not written: which one, its path, and why ("is a
+// symbolic link", "is a directory", "is a FIFO", "is read-only", or the system's
+// error text such as "No space left on device" or "File too large").
+struct ResultLogFailure {
+    bool copy = false;  // false: the day's log itself; true: its copy at savelog_path
+    std::string path;
+    std::string reason;
+};
+
 // Appends the rows of this write (date and time read once from `clock`), with the
-// header first whenever the day's file is empty. Each row is one checked append: a
-// row cut short by a full disk is taken off again and the write ends there. A log
-// that exists but fails FileAccessible (read-only, a directory) is left unwritten,
-// and then no copy is made. The copy replaces a file at savelog_path whole; a
-// read-only file or a directory there makes it fail. Nothing is reported: the
-// result is true when the log, and the copy if one was asked for, were written.
-bool WriteResultLog(const CIni& settings, const ControllerRecords& records,
-                    int controller_count, const std::string& program_directory, Clock& clock);
+// header first whenever the day's file is empty, in one write: a write cut short (a
+// full disk, a file-size limit) is taken off again, so the file never holds a torn
+// row. The log is never written through a symbolic link, into a FIFO or a device, or
+// to a read-only file; then no copy is made either. The copy replaces a file at
+// savelog_path whole (a link, a read-only file or a directory there is refused) and
+// holds what the log held after this write. Reports nothing itself: the result is
+// empty when the log, and the copy if one was asked for, were written; otherwise
+// the caller says what failed. The job's own outcome does not depend on it.
+std::optional<ResultLogFailure> WriteResultLog(const CIni& settings, const ControllerRecords& records,
+                                               int controller_count, const std::string& program_directory,
+                                               Clock& clock);
 
 }  // namespace zeq

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/flash_limits.h"
+
 namespace zeq {
 
 // The twelve opcodes of one set. The flash operations issue write enable, read

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -127,6 +128,17 @@ TEST_F(SaveCustomizedImageTest, ExistingCopyIsReplacedButAReadOnlyOneIsKept) {
     Save();
     EXPECT_EQ(ui.messages.back(), "Can't open file: " + copy + "!!!");
     EXPECT_EQ(test::ReadFileBytes(copy), "read-only");
+}
+
+// A Config_ name made a link to another file is not written through.
+TEST_F(SaveCustomizedImageTest, ACopyNameThatIsALinkIsRefusedAndItsTargetKept) {
+    const std::string target = copy + ".target";
+    test::WriteFileBytes(target, "root's");
+    ASSERT_EQ(::symlink(target.c_str(), copy.c_str()), 0);
+    Save();
+    EXPECT_EQ(ui.messages.back(), "Can't open file: " + copy + "!!!");
+    EXPECT_EQ(test::ReadFileBytes(target), "root's");
+    EXPECT_TRUE(std::filesystem::is_symlink(copy));
 }
 
 }  // namespace

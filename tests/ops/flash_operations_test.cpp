@@ -1,6 +1,7 @@
 // The device operations on simulated machines through the real libzeqio.so, with
 // the message texts compared exactly and the flash files compared byte for byte.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <mutex>
@@ -105,6 +106,18 @@ TEST_F(Operations, SaveOfSlotTwoWritesTheWholeFlashBesideTheProgram) {
               (Lines{"Begin to read SPI rom....", "Initialize SPI controller pass!!!", "Get SPI control Grant pass!!!",
                      "Detect SPI flash ROM normally!!!", "Find a SPI flash ROM: MX25L4006E, Capacity = 512 Kbytes",
                      "Read SPI flash ROM......PASS", "Success Save file:[ " + program_dir_.file("Dev_2.rom") + "] "}));
+}
+
+// A Dev_ name made a link to another file (in a folder a group may write) is not
+// written through: the save fails and says so, the link's target is untouched.
+TEST_F(Operations, ASaveOverALinkIsRefusedAndItsTargetKept) {
+    WriteFlashFile(0, Pattern(512, 3));
+    Load(Controllers({Flash("MX25L4006E", 0)}));
+    test::WriteFileBytes(program_dir_.file("root-only"), "root's");
+    ASSERT_EQ(::symlink(program_dir_.file("root-only").c_str(), program_dir_.file("Dev_0.rom").c_str()), 0);
+    EXPECT_EQ(Ops().ReadSpiRom(0, stop_.get_token()), kStatusFileError);
+    EXPECT_EQ(dialog_.messages.back(), "Can't open file: " + program_dir_.file("Dev_0.rom") + "!!!");
+    EXPECT_EQ(test::ReadFileBytes(program_dir_.file("root-only")), "root's");
 }
 
 TEST_F(Operations, EraseLeavesTheFlashBlank) {

@@ -53,6 +53,18 @@ ToolResult ToolFolder::Run(const std::vector<std::string>& args, const std::stri
     return result;
 }
 
+ToolResult ToolFolder::RunAsUser(unsigned id, const std::vector<std::string>& args) const {
+    WriteFileBytes(program_.file(".stdin"), "");
+    std::vector<std::string> argv{"setpriv", "--reuid=" + std::to_string(id), "--regid=" + std::to_string(id),
+                                  "--clear-groups", exe()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ToolResult result;
+    result.exit_status = WaitBounded(Spawn(argv, "", -1));
+    result.out = ReadFileBytes(program_.file(".stdout"));
+    result.err = ReadFileBytes(program_.file(".stderr"));
+    return result;
+}
+
 ToolResult ToolFolder::RunIntoLeavingReader(const std::vector<std::string>& args, int lines) const {
     WriteFileBytes(program_.file(".stdin"), "");
     int fds[2];

@@ -48,6 +48,9 @@ public:
 
     // Runs the tool with these arguments (no shell in between), stdin from `input`.
     ToolResult Run(const std::vector<std::string>& args, const std::string& input = "") const;
+    // Runs the tool as another user (uid and gid `id`, no supplementary groups), as an
+    // operator without root would run it; the caller makes the folders usable for them.
+    ToolResult RunAsUser(unsigned id, const std::vector<std::string>& args) const;
     // Runs the tool with standard output and error into one pipe whose reader reads
     // `lines` lines and then goes away (0: before the tool has written anything).
     ToolResult RunIntoLeavingReader(const std::vector<std::string>& args, int lines) const;

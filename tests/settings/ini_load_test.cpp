@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "settings/ini.h"
 #include "settings/ini_format.h"
 #include "settings/ini_loader.h"
+#include "settings/ini_layout.h"
 #include "tests/settings/ini_test_support.h"
+#include "tests/support/bounded_call.h"
 
 namespace zeq {
 namespace {
@@ -214,19 +219,71 @@ TEST_F(IniLoadTest, MoreThan37CountedLinesFailTheLoad) {
     EXPECT_EQ(record.svid, "AB");
 }
 
-TEST_F(IniLoadTest, AFileThatCannotBeUsedLeavesTheRecordCleared) {
-    WriteFileBytes(dir.file("ro.ini"), "ver=24\r\nsvid=AB\r\n");
+TEST_F(IniLoadTest, AMissingFileLeavesTheRecordClearedAndSaysNothing) {
+    record = PopulatedRecord();
+    record.ini_auto_mode = 1;
+    test::IniLoadResult result = LoadFile(dir.file("missing.ini"));
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message_boxes.empty());
+    EXPECT_EQ(record, CIni{});
+}
+
+// A file that is there but is not used must not pass for the defaults unnoticed:
+// one box names it and says why, and the record stays cleared.
+TEST_F(IniLoadTest, AFileThatIsThereButCannotBeUsedIsNamedWithTheReason) {
+    const std::string good = "ver=24\r\nsvid=AB\r\n";
+    WriteFileBytes(dir.file("ro.ini"), good);
     ASSERT_EQ(::chmod(dir.file("ro.ini").c_str(), 0444), 0);
-    for (const std::string& path : {dir.file("missing.ini"), dir.file("ro.ini"), dir.path()}) {
-        SCOPED_TRACE(path);
+    WriteFileBytes(dir.file("long-line.ini"), good + "svid=" + std::string(kIniMaxLineBytes, 'A') + "\r\n");
+    // Sparse: the size is refused before a byte of it is read.
+    WriteFileBytes(dir.file("huge.ini"), good);
+    ASSERT_EQ(::truncate(dir.file("huge.ini").c_str(), 512L * 1024 * 1024), 0);
+    WriteFileBytes(dir.file("target.ini"), good);
+    ASSERT_EQ(::symlink("nowhere.ini", dir.file("dangling.ini").c_str()), 0);
+
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {dir.file("ro.ini"), "is read-only"},
+        {dir.path(), "is a directory"},
+        {dir.file("long-line.ini"), "it has a line of more than 65536 bytes"},
+        {dir.file("huge.ini"), "is 536870912 bytes, more than 1048576"},
+        {dir.file("dangling.ini"), "does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
         record = PopulatedRecord();
         record.ini_file_path = "/x.ini";
         record.ini_auto_mode = 1;
-        test::IniLoadResult result = LoadFile(path);
+        test::IniLoadResult result = LoadFile(c.path);
         EXPECT_FALSE(result.ok);
-        EXPECT_TRUE(result.message_boxes.empty());
+        EXPECT_EQ(result.message_boxes, std::vector<std::string>{"The settings file " + c.path + " was not read: " + c.reason});
         EXPECT_EQ(record, CIni{});
     }
+}
+
+// The tests run as root, and root passes every permission check. The load runs in a
+// child that has given up root for "nobody" (uid and gid 65534), on a file of mode
+// 0600 that belongs to root: the child is refused by the kernel as an operator
+// would be.
+TEST_F(IniLoadTest, AFileWithoutReadPermissionIsNamedNotReplacedByTheDefaults) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to change to another user";
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    WriteFileBytes(dir.file("private.ini"), "ver=24\r\nsvid=AB\r\n");
+    ASSERT_EQ(::chmod(dir.file("private.ini").c_str(), 0600), 0);
+    const std::string path = dir.file("private.ini");
+    const std::optional<std::string> seen = test::RunInChildWithin(10000, [&] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) return std::string("setuid");
+        CIni loaded;
+        loaded.svid = "kept?";
+        std::string boxes;
+        const bool ok = loaded.LoadIni(path, "/nonexistent", [&](const std::string& text) { boxes += text + "|"; });
+        return std::string(ok ? "ok " : "failed ") + (loaded == CIni{} ? "cleared " : "not cleared ") + boxes;
+    });
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(*seen, "failed cleared The settings file " + path + " was not read: Permission denied|");
 }
 
 // The loader is fed in whatever pieces the file is read in; a CR LF split between

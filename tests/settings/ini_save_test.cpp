@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "settings/ini.h"
@@ -115,6 +117,16 @@ TEST_F(IniSaveTest, RefusesAReadOnlyFileAndLeavesItUnchanged) {
     ASSERT_EQ(::chmod(dir.file("ro.ini").c_str(), 0444), 0);
     EXPECT_FALSE(PopulatedRecord().SaveIni(dir.file("ro.ini")));
     EXPECT_EQ(ReadFileBytes(dir.file("ro.ini")), "old text");
+}
+
+// A settings file made a link (to a file only root may change) is not written
+// through, and the link stays.
+TEST_F(IniSaveTest, RefusesALinkAndLeavesWhatItPointsAt) {
+    WriteFileBytes(dir.file("root-only"), "root's");
+    ASSERT_EQ(::symlink(dir.file("root-only").c_str(), dir.file("742XRTORVELIN.ini").c_str()), 0);
+    EXPECT_FALSE(PopulatedRecord().SaveIni(dir.file("742XRTORVELIN.ini")));
+    EXPECT_EQ(ReadFileBytes(dir.file("root-only")), "root's");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("742XRTORVELIN.ini")));
 }
 
 TEST_F(IniSaveTest, FailsWhereNoFileCanBeWritten) {

@@ -4,12 +4,15 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
-
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "common/fake_clock.h"
+#include "tests/support/bounded_call.h"
 #include "tests/support/temp_dir.h"
 
 namespace zeq {
@@ -38,8 +41,11 @@ protected:
         settings.load_fw = "fw.rom";
     }
 
-    bool Write(int count) {
-        return WriteResultLog(settings, records, count, dir.path(), clock);
+    bool Write(int count) { return !WriteResultLog(settings, records, count, dir.path(), clock).has_value(); }
+    // What the write says failed: "log|copy path: reason", or "" when all was written.
+    std::string Failure(int count) {
+        const auto failure = WriteResultLog(settings, records, count, dir.path(), clock);
+        return failure ? (failure->copy ? "copy " : "log ") + failure->path + ": " + failure->reason : "";
     }
     std::string Log() const { return ReadFileBytes(dir.file("20240131.log")); }
 
@@ -117,30 +123,71 @@ TEST_F(ResultLogTest, TheCopyAtSavelogPathMatchesTheLog) {
     EXPECT_EQ(ReadFileBytes(dir.file("copy.log")), Log());
 }
 
-TEST_F(ResultLogTest, ACopyThatCannotBeMadeLeavesTheLogWrittenAndSaysNothing) {
+TEST_F(ResultLogTest, ACopyThatCannotBeMadeLeavesTheLogWrittenAndNamesTheCopy) {
     ASSERT_EQ(::mkdir(dir.file("copydir").c_str(), 0755), 0);
     WriteFileBytes(dir.file("ro.log"), "kept");
     ASSERT_EQ(::chmod(dir.file("ro.log").c_str(), 0444), 0);
+    WriteFileBytes(dir.file("elsewhere"), "root's");
+    ASSERT_EQ(::symlink(dir.file("elsewhere").c_str(), dir.file("link.log").c_str()), 0);
 
-    for (const std::string& copy : {dir.file("copydir"), dir.file("ro.log")}) {
+    const std::pair<std::string, std::string> copies[] = {{dir.file("copydir"), "is a directory"},
+                                                          {dir.file("ro.log"), "is read-only"},
+                                                          {dir.file("link.log"), "is a symbolic link"}};
+    for (const auto& [copy, reason] : copies) {
         SCOPED_TRACE(copy);
         settings.savelog_path = copy;
-        EXPECT_FALSE(Write(1));
+        EXPECT_EQ(Failure(1), "copy " + copy + ": " + reason);
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("copydir")));
     EXPECT_EQ(ReadFileBytes(dir.file("ro.log")), "kept");
-    EXPECT_EQ(Log(), std::string(kHeader) +
-                         "20240131\t07:05:09\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\t \tPASS\tPASS\tfw.rom\t1.07\r\n"
-                         "20240131\t07:05:09\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\t \tPASS\tPASS\tfw.rom\t1.07\r\n");
+    EXPECT_EQ(ReadFileBytes(dir.file("elsewhere")), "root's");
+    const std::string row =
+        "20240131\t07:05:09\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\t \tPASS\tPASS\tfw.rom\t1.07\r\n";
+    EXPECT_EQ(Log(), std::string(kHeader) + row + row + row);
+}
+
+// The day's log name made a link to a file root alone may change (an operator can
+// do that in a folder the group may write), a FIFO, or a directory: nothing is
+// written, nothing blocks, no copy is made, and the failure names the log.
+TEST_F(ResultLogTest, ALogNameThatIsNoRegularFileIsRefusedAndNamed) {
+    const std::string log = dir.file("20240131.log");
+    WriteFileBytes(dir.file("passwd"), "root:x:0:0\n");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"link", [&] { ASSERT_EQ(::symlink(dir.file("passwd").c_str(), log.c_str()), 0); }, "is a symbolic link"},
+        {"dangling link", [&] { ASSERT_EQ(::symlink(dir.file("new").c_str(), log.c_str()), 0); }, "is a symbolic link"},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); }, "is a FIFO"},
+        {"directory", [&] { ASSERT_EQ(::mkdir(log.c_str(), 0755), 0); }, "is a directory"},
+    };
+    settings.savelog_path = dir.file("copy.log");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const auto said = test::RunInChildWithin(5000, [&] { return Failure(2); });
+        ASSERT_TRUE(said.has_value()) << "the write blocked or crashed";
+        EXPECT_EQ(*said, "log " + log + ": " + c.reason);
+        std::filesystem::remove(log);
+    }
+    EXPECT_EQ(ReadFileBytes(dir.file("passwd")), "root:x:0:0\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("new")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("copy.log")));
 }
 
 TEST_F(ResultLogTest, AReadOnlyLogIsLeftUnwrittenAndNotCopied) {
     WriteFileBytes(dir.file("20240131.log"), "old");
     ASSERT_EQ(::chmod(dir.file("20240131.log").c_str(), 0444), 0);
     settings.savelog_path = dir.file("copy.log");
-    EXPECT_FALSE(Write(2));
+    EXPECT_EQ(Failure(2), "log " + dir.file("20240131.log") + ": is read-only");
     EXPECT_EQ(Log(), "old");
     EXPECT_FALSE(std::filesystem::exists(dir.file("copy.log")));
+}
+
+TEST_F(ResultLogTest, AFolderThatCannotTakeTheLogIsNamedWithTheSystemsReason) {
+    EXPECT_EQ(WriteResultLog(settings, records, 1, dir.file("gone"), clock)->reason, "No such file or directory");
 }
 
 TEST_F(ResultLogTest, AnEmptyFileLeftByAnEarlierRunGetsTheHeader) {
@@ -150,52 +197,43 @@ TEST_F(ResultLogTest, AnEmptyFileLeftByAnEarlierRunGetsTheHeader) {
                          "20240131\t07:05:09\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\t \tPASS\tPASS\tfw.rom\t1.07\r\n");
 }
 
-// While the log's size is capped, as on a full disk, writes past `size` bytes fail.
-class FileSizeCap {
-public:
-    explicit FileSizeCap(rlim_t size) {
-        old_signal_ = std::signal(SIGXFSZ, SIG_IGN);  // fail the write instead of ending the process
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit capped = old_;
-        capped.rlim_cur = size;
-        ::setrlimit(RLIMIT_FSIZE, &capped);
-    }
-    ~FileSizeCap() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_signal_);
-    }
-    FileSizeCap(const FileSizeCap&) = delete;
-    FileSizeCap& operator=(const FileSizeCap&) = delete;
-
-private:
-    rlimit old_{};
-    void (*old_signal_)(int) = SIG_DFL;
-};
-
-TEST_F(ResultLogTest, ARowCutByAFullDiskIsTakenOffAndTheNextRowStartsItsOwnLine) {
+// A run's rows go in one write: one cut short by the file-size limit (as a full disk
+// would) is taken off whole, so the file never holds a torn row, and the failure
+// says why. The program ignores SIGXFSZ, so the write fails with EFBIG instead.
+TEST_F(ResultLogTest, ARunCutShortIsTakenOffWholeAndTheReasonGiven) {
     const std::string row0 =
         "20240131\t07:05:09\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\t \tPASS\tPASS\tfw.rom\t1.07\r\n";
     const std::string row1 = "20240131\t07:05:09\t1\tNA\t130\t31\t7\t0000\t1D42\t \tFAIL\tFAIL\tfw.rom\tNA\r\n";
+    const std::string header = kHeader;
     struct Case {
         const char* name;
-        size_t room;  // bytes the disk takes
-        std::string left;
+        std::string before;  // the file before the run
+        size_t room;         // bytes the file may grow to
     };
-    const std::string header = kHeader;
     const Case cases[] = {
-        {"inside the header: the file stays empty", header.size() / 2, ""},
-        {"inside the second row: the first stays whole", header.size() + row0.size() + 10, header + row0},
+        {"a new file, cut inside the header", "", header.size() / 2},
+        {"a new file, cut inside the second row", "", header.size() + row0.size() + 10},
+        {"an earlier run's rows, cut inside this run's first", header + row1, header.size() + row1.size() + 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir here;
-        {
-            FileSizeCap cap(c.room);
-            EXPECT_FALSE(WriteResultLog(settings, records, 2, here.path(), clock));
-        }
-        EXPECT_EQ(ReadFileBytes(here.file("20240131.log")), c.left);
-        ASSERT_TRUE(WriteResultLog(settings, records, 2, here.path(), clock));
-        EXPECT_EQ(ReadFileBytes(here.file("20240131.log")), c.left + (c.left.empty() ? header : "") + row0 + row1);
+        if (!c.before.empty()) WriteFileBytes(here.file("20240131.log"), c.before);
+        // In a child: the file-size limit and the ignored signal stay there.
+        const auto said = test::RunInChildWithin(10000, [&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit capped{};
+            ::getrlimit(RLIMIT_FSIZE, &capped);
+            capped.rlim_cur = c.room;
+            ::setrlimit(RLIMIT_FSIZE, &capped);
+            const auto failure = WriteResultLog(settings, records, 2, here.path(), clock);
+            return failure ? failure->reason : std::string("written");
+        });
+        ASSERT_TRUE(said.has_value());
+        EXPECT_EQ(*said, std::strerror(EFBIG));
+        EXPECT_EQ(ReadFileBytes(here.file("20240131.log")), c.before);
+        ASSERT_FALSE(WriteResultLog(settings, records, 2, here.path(), clock).has_value());
+        EXPECT_EQ(ReadFileBytes(here.file("20240131.log")), (c.before.empty() ? header : c.before) + row0 + row1);
     }
 }
 

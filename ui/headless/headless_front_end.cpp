@@ -26,8 +26,8 @@ bool HeadlessFrontEnd::EnterSerialNumber(const ui::SerialEntryRequest& request, 
 
 // The notices arrive one at a time, in the order the lines were added.
 void HeadlessFrontEnd::Attach(ui::DialogModel& model, bool silent) {
+    echoes_ = !silent;
     if (silent) return;
-    echoes_ = true;
     model.SetChangeListener([out = out_](const ui::ModelChange& change) {
         if (change.control != ui::id::kMessageArea || change.kind != ui::ChangeKind::kAppend) return;
         WriteConsoleLine(out, change.text);

@@ -54,7 +54,8 @@ public:
     // list choices, and the Space key to DialogModel::PressSpace). `silent` (/S): the
     // window is never shown and the message area is not echoed anywhere.
     virtual void Attach(DialogModel& model, bool silent) = 0;
-    // Whether the message area's lines already reach standard error.
+    // Whether the message area's lines already go to standard error (headless and not
+    // silent), so that a line meant for both is written there only once.
     virtual bool EchoesMessageArea() const { return false; }
 
     // Runs the dialog until the program ends. `on_close` is the window's close box and

@@ -120,11 +120,14 @@ void PrepareContents(const std::string& path, uint32_t size_kb, const std::strin
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) {
         if (errno != ENOENT) Fail(where, path + ": " + std::strerror(errno));
-        std::ofstream out(path, std::ios::binary);
-        const std::string blank(want, '\xFF');
-        out.write(blank.data(), static_cast<std::streamsize>(blank.size()));
-        if (!out) Fail(where, "cannot create " + path);
-        return;
+        // Created whole in one step: another copy loading the same fresh machine at
+        // the same moment either finds the whole file or creates an equal one, never
+        // a half-written file of the wrong size.
+        std::string why;
+        if (zeq::CreateFileIfMissing(path, std::string(want, '\xFF'), &why) == zeq::CreateOutcome::kFailed) {
+            Fail(where, "cannot create " + path + ": " + why);
+        }
+        if (::stat(path.c_str(), &st) != 0) Fail(where, path + ": " + std::strerror(errno));
     }
     if (!S_ISREG(st.st_mode)) Fail(where, path + " is not a regular file");
     if (static_cast<uint64_t>(st.st_size) != want) {
