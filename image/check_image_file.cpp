@@ -8,7 +8,7 @@
 #include "image/image_messages.h"
 #include "image/image_validation.h"
 #include "image/show_versions.h"
-#include "image/text_format.h"
+#include "common/string_printf.h"
 
 namespace zeq::image {
 
@@ -22,14 +22,14 @@ Status CheckImageFile(const ImageSettings& settings, ImageDialog& dialog) {
         return read;
     }
     if (read != kStatusOk) {
-        dialog.messages.AddMessage(FormatText(kMsgCantOpenFile, path.c_str()));
+        dialog.messages.AddMessage(StringPrintf(kMsgCantOpenFile, path.c_str()));
         return read;
     }
     if (ValidateImage(image) != kStatusOk) {
-        dialog.messages.AddMessage(FormatText(kMsgNotValidImage, path.c_str()));
+        dialog.messages.AddMessage(StringPrintf(kMsgNotValidImage, path.c_str()));
         dialog.labels.SetOptionRomVersionLabel(std::string(kOpromVersionPrefix) + kVersionNotAvailable);
         dialog.labels.SetFirmwareVersionLabel(std::string(kFwVersionPrefix) + kVersionNotAvailable);
-        if (!dialog.silent) dialog.boxes.ShowOk(FormatText(kBoxSelectAnother, path.c_str()));
+        if (!dialog.silent) dialog.boxes.ShowOk(StringPrintf(kBoxSelectAnother, path.c_str()));
         return kStatusInvalid;
     }
     ShowImageVersions(image, dialog, VersionTarget::kImageFile, 0);

@@ -8,7 +8,7 @@
 #include "image/image_messages.h"
 #include "image/image_validation.h"
 #include "image/subsystem_ids.h"
-#include "image/text_format.h"
+#include "common/string_printf.h"
 
 namespace zeq::image {
 namespace {
@@ -24,11 +24,11 @@ void Save(const ImageSettings& settings, const std::string& program_directory, M
         return;
     }
     if (read != kStatusOk) {
-        messages.AddMessage(FormatText(kMsgCantOpenFile, path.c_str()));
+        messages.AddMessage(StringPrintf(kMsgCantOpenFile, path.c_str()));
         return;
     }
     if (ValidateImage(image) != kStatusOk) {
-        messages.AddMessage(FormatText(kMsgNotValidImage, path.c_str()));
+        messages.AddMessage(StringPrintf(kMsgNotValidImage, path.c_str()));
         return;
     }
     if (settings.subsys_enable != 1) {
@@ -42,10 +42,10 @@ void Save(const ImageSettings& settings, const std::string& program_directory, M
     // stays as it is; otherwise the copy replaces it in one step.
     const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
     if (!WriteWholeFile(copy, bytes)) {
-        messages.AddMessage(FormatText(kMsgCantOpenFile, copy.c_str()));
+        messages.AddMessage(StringPrintf(kMsgCantOpenFile, copy.c_str()));
         return;
     }
-    messages.AddMessage(FormatText(kMsgSavedFile, copy.c_str()));
+    messages.AddMessage(StringPrintf(kMsgSavedFile, copy.c_str()));
 }
 
 }  // namespace

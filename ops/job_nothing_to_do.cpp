@@ -2,7 +2,7 @@
 
 #include "common/file_util.h"
 #include "ops/job_messages.h"
-#include "settings/string_printf.h"
+#include "common/string_printf.h"
 
 namespace zeq {
 

@@ -5,7 +5,7 @@
 
 #include "common/trace.h"
 #include "ops/operation_messages.h"
-#include "settings/string_printf.h"
+#include "common/string_printf.h"
 
 namespace zeq {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "image/serial_stamp.h"
 #include "ops/operation_messages.h"
-#include "settings/string_printf.h"
+#include "common/string_printf.h"
 
 namespace zeq {
 namespace {

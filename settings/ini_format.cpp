@@ -2,7 +2,7 @@
 
 #include "settings/ini_fields.h"
 #include "settings/ini_layout.h"
-#include "settings/string_printf.h"
+#include "common/string_printf.h"
 
 namespace zeq {
 

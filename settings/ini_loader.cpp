@@ -2,7 +2,7 @@
 
 #include "common/file_util.h"
 #include "settings/ini_fields.h"
-#include "settings/string_printf.h"
+#include "common/string_printf.h"
 
 namespace zeq {
 namespace {

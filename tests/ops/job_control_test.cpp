@@ -10,7 +10,7 @@
 
 #include "common/fake_clock.h"
 #include "ops/job_control.h"
-#include "settings/string_printf.h"
+#include "common/string_printf.h"
 #include "tests/ops/job_test_support.h"
 #include "tests/support/sim_machine_dir.h"
 
