@@ -99,8 +99,7 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
     // The jobs work on their own copy of the record; nothing else runs yet.
     run_settings_ = p_.settings;
     ops_ = std::make_unique<FlashOperations>(FlashOperationsDeps{
-        p_.spi, p_.flash, p_.utility, p_.spi_records, p_.flash_records, run_settings_, DriverIo(), clock_, model_,
-        model_, model_, front_end_, *this, &std::cout, options_.silent_mode});
+        Access(), run_settings_, model_, model_, model_, front_end_, *this, options_.silent_mode});
     jobs_ = std::make_unique<JobControl>(*this, *ops_, run_settings_, p_.utility, clock_, Mode(), &p_.flash_lock);
     SetUpButtons();
 

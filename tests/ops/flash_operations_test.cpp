@@ -72,9 +72,10 @@ protected:
     }
     FlashOperations& Ops() {
         if (!ops_) {
-            ops_ = std::make_unique<FlashOperations>(FlashOperationsDeps{
-                spi_, flash_, utility_, spi_records_, flash_records_, settings_, DriverIo(), *clock_,
-                dialog_, dialog_, dialog_, dialog_, dialog_, nullptr, false});
+            const ControllerAccess access{spi_, flash_, utility_, spi_records_, flash_records_, DriverIo(), *clock_,
+                                          nullptr};
+            ops_ = std::make_unique<FlashOperations>(
+                FlashOperationsDeps{access, settings_, dialog_, dialog_, dialog_, dialog_, dialog_, false});
         }
         return *ops_;
     }
