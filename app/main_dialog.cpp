@@ -9,9 +9,9 @@
 #include "app/process_control.h"
 #include "app/program_texts.h"
 #include "app/restart.h"
-#include "image/check_image_file.h"
-#include "image/image_dialog.h"
-#include "image/customized_copy.h"
+#include "ops/check_image_file.h"
+#include "ops/customized_copy.h"
+#include "ops/image_dialog.h"
 #include "ops/image_settings_view.h"
 #include "ops/link_mode_setting.h"
 #include "ops/serial_number_report.h"
@@ -99,7 +99,7 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
     // The jobs work on their own copy of the record; nothing else runs yet.
     run_settings_ = p_.settings;
     ops_ = std::make_unique<FlashOperations>(FlashOperationsDeps{
-        Access(), run_settings_, model_, model_, model_, front_end_, *this, options_.silent_mode});
+        Access(), run_settings_, model_, model_, model_, front_end_, *this});
     jobs_ = std::make_unique<JobControl>(*this, *ops_, run_settings_, p_.utility, clock_, Mode(), &p_.flash_lock);
     SetUpButtons();
 
@@ -185,8 +185,8 @@ void CMy742BTORVELINDlg::SetUpButtons() {
     // Reads the image file and writes the copy beside the program; no controller is
     // touched, so it runs on the dialog's thread.
     model_.SetButtonAction(ui::id::kCreateNewFile, [this] {
-        image::ImageDialog dialog{model_, model_, model_, front_end_, p_.utility.records(), options_.silent_mode};
-        image::SaveCustomizedImage(ImageSettingsFrom(model_.Settings()), p_.utility.program_directory(), dialog);
+        ImageDialog dialog{model_, model_, model_, front_end_, p_.utility.records(), options_.silent_mode};
+        SaveCustomizedImage(ImageSettingsFrom(model_.Settings()), p_.utility.program_directory(), dialog);
     });
 }
 
@@ -283,8 +283,8 @@ void CMy742BTORVELINDlg::CompareJob() {
 Status CMy742BTORVELINDlg::CheckImageFile(const std::string& path) {
     image::ImageSettings view = ImageSettingsFrom(model_.Settings());
     view.load_fw = path;
-    image::ImageDialog dialog{model_, model_, model_, front_end_, p_.utility.records(), options_.silent_mode};
-    return image::CheckImageFile(view, dialog);
+    ImageDialog dialog{model_, model_, model_, front_end_, p_.utility.records(), options_.silent_mode};
+    return zeq::CheckImageFile(view, dialog);
 }
 
 // On the job's thread, with the job's settings.

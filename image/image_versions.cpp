@@ -1,9 +1,10 @@
 #include "image/image_versions.h"
 
+#include "common/string_printf.h"
 #include "image/image_header.h"
 #include "image/image_layout.h"
+#include "image/image_validation.h"
 #include "image/le_bytes.h"
-#include "common/string_printf.h"
 
 namespace zeq::image {
 namespace {
@@ -40,6 +41,15 @@ std::optional<std::string> OptionRomVersion(std::span<const uint8_t> image) {
     const uint64_t high_at = *start + ((*pci_data + kPciDataRevisionOffset + 1) & 0xFFFF);
     if (!SpanFits(low_at, 1, image.size()) || !SpanFits(high_at, 1, image.size())) return std::nullopt;
     return StringPrintf("%01x.%02x", image[high_at], image[low_at]);
+}
+
+ImageVersions ReadImageVersions(std::span<const uint8_t> image, VersionSource source) {
+    ImageVersions versions;
+    versions.has_header = FindHeader(image) != HeaderState::kAbsent;
+    if (source == VersionSource::kFlash && CheckFlashImage(image) != ImageRule::kValid) return versions;
+    versions.option_rom = OptionRomVersion(image);
+    versions.firmware = FirmwareVersion(image);
+    return versions;
 }
 
 }  // namespace zeq::image

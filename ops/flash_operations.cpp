@@ -5,15 +5,14 @@
 
 #include "common/file_util.h"
 #include "common/string_printf.h"
-#include "image/image_dialog.h"
 #include "image/image_file.h"
 #include "image/image_layout.h"
-#include "image/image_messages.h"
 #include "image/image_validation.h"
 #include "image/serial_stamp.h"
-#include "image/show_versions.h"
-#include "image/subsystem_ids.h"
 #include "ops/image_settings_view.h"
+#include "ops/operation_messages.h"
+#include "ops/show_versions.h"
+#include "ops/subsystem_ids_box.h"
 
 namespace zeq {
 namespace {
@@ -85,7 +84,7 @@ Status FlashOperations::EraseSpiRom(int slot, std::stop_token stop) {
 Status FlashOperations::ApplyCustomisation(int slot, std::vector<uint8_t>& image, const std::stop_token& stop) {
     const image::ImageSettings view = ImageSettingsFrom(d_.settings);
     if (d_.settings.subsys_enable == 1) {
-        const Status added = image::AddSubsystemIds(image, view, d_.boxes);
+        const Status added = CustomiseSubsystemIds(image, view, d_.boxes);
         if (added != kStatusOk) return added;
     }
     if (d_.settings.serialnumber_enable == 1) {
@@ -217,16 +216,16 @@ Status FlashOperations::ReportSpiRomVersion(int slot, std::stop_token stop) {
     ControllerRecord& controller = d_.access.utility.record(slot);
     SpiSlotSession session = Start(slot, kReportTexts, std::move(stop));
     if (!session.identified()) {
-        controller.fw_version = image::kVersionNotAvailable;
-        controller.oprom_version = image::kVersionNotAvailable;
+        controller.fw_version = kVersionNotAvailable;
+        controller.oprom_version = kVersionNotAvailable;
         return kStatusFail;
     }
     std::vector<uint8_t> rom;
     if (ReadWholeFlash(session, rom) == kStatusNoMemory) return kStatusNoMemory;
-    controller.fw_version = image::kVersionNotAvailable;
-    controller.oprom_version = image::kVersionNotAvailable;
-    image::ImageDialog dialog{d_.messages, d_.device_box, d_.labels, d_.boxes, d_.access.utility.records(), d_.silent};
-    image::ShowImageVersions(rom, dialog, image::VersionTarget::kFlash, slot);
+    controller.fw_version = kVersionNotAvailable;
+    controller.oprom_version = kVersionNotAvailable;
+    ImageDialog dialog{d_.messages, d_.device_box, d_.labels, d_.boxes, d_.access.utility.records()};
+    ShowImageVersions(rom, dialog, image::VersionSource::kFlash, slot);
     Say(StringPrintf(kMsgReportDoneFormat, slot));
     session.Release();
     d_.messages.ScrollMessagesToEnd();

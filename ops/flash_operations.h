@@ -27,7 +27,6 @@ struct FlashOperationsDeps {
     VersionLabels& labels;
     MessageBoxes& boxes;
     SerialNumberDialog& serial_dialog;
-    bool silent = false;
 };
 
 class FlashOperations final : public DeviceOperations {

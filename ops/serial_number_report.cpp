@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "common/string_printf.h"
 #include "image/serial_stamp.h"
 #include "ops/operation_messages.h"
 #include "ops/spi_slot_session.h"
-#include "common/string_printf.h"
 
 namespace zeq {
 namespace {

@@ -75,7 +75,7 @@ protected:
             const ControllerAccess access{spi_, flash_, utility_, spi_records_, flash_records_, DriverIo(), *clock_,
                                           nullptr};
             ops_ = std::make_unique<FlashOperations>(
-                FlashOperationsDeps{access, settings_, dialog_, dialog_, dialog_, dialog_, dialog_, false});
+                FlashOperationsDeps{access, settings_, dialog_, dialog_, dialog_, dialog_, dialog_});
         }
         return *ops_;
     }
@@ -167,7 +167,7 @@ TEST_F(Operations, UpdateStampsSubsystemIdsAndTheScannedSerialNumber) {
 
     image::Bytes expected = img;
     image::ImageSettings view = ImageSettingsFrom(settings_);
-    ASSERT_EQ(image::AddSubsystemIds(expected, view, dialog_), kStatusOk);
+    ASSERT_EQ(image::AddSubsystemIds(expected, view), image::SubsystemIdsResult::kAdded);
     ASSERT_EQ(image::StampSerialNumber(expected, "0123456789AB"), kStatusOk);
     EXPECT_EQ(FlashFile(0).substr(0, expected.size()), Str(expected));
     EXPECT_EQ(settings_.ATA_Serial.str(), "0123456789AB");
