@@ -10,16 +10,16 @@
 #include "app/process_control.h"
 #include "app/program_texts.h"
 #include "app/restart.h"
-#include "image/check_image_file.h"
-#include "image/image_dialog.h"
-#include "image/customized_copy.h"
+#include "ops/check_image_file.h"
+#include "ops/customized_copy.h"
+#include "ops/image_dialog.h"
 #include "ops/image_settings_view.h"
 #include "ops/link_mode_setting.h"
 #include "ops/serial_number_report.h"
 #include "ops/thread_priority.h"
 #include "ops/version_pattern.h"
 #include "settings/result_log.h"
-#include "settings/string_printf.h"
+#include "common/string_printf.h"
 #include "ui/model/control_ids.h"
 #include "ui/model/dialog_texts.h"
 
@@ -111,8 +111,7 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
     run_settings_ = p_.settings;
     progress_ = std::make_unique<ConsoleProgress>(stderr, ShowsConsoleProgress(options_.silent_mode));
     ops_ = std::make_unique<FlashOperations>(FlashOperationsDeps{
-        p_.spi, p_.flash, p_.utility, p_.spi_records, p_.flash_records, run_settings_, DriverIo(), clock_, model_,
-        model_, model_, front_end_, *this, &std::cout, options_.silent_mode, &p_.write_gate, progress_.get()});
+        Access(), run_settings_, model_, model_, model_, front_end_, *this, &p_.write_gate, progress_.get()});
     jobs_ = std::make_unique<JobControl>(*this, *ops_, run_settings_, p_.utility, clock_, Mode(), &p_.flash_lock,
                                          &p_.write_gate);
     SetUpButtons();
@@ -199,8 +198,8 @@ void CMy742BTORVELINDlg::SetUpButtons() {
     // Reads the image file and writes the copy beside the program; no controller is
     // touched, so it runs on the dialog's thread.
     model_.SetButtonAction(ui::id::kCreateNewFile, [this] {
-        image::ImageDialog dialog{model_, model_, model_, front_end_, p_.utility.records(), options_.silent_mode};
-        image::SaveCustomizedImage(ImageSettingsFrom(model_.Settings()), p_.utility.program_directory(), dialog);
+        ImageDialog dialog{model_, model_, model_, front_end_, p_.utility.records(), options_.silent_mode};
+        SaveCustomizedImage(ImageSettingsFrom(model_.Settings()), p_.utility.program_directory(), dialog);
     });
 }
 
@@ -318,8 +317,8 @@ void CMy742BTORVELINDlg::CompareJob() {
 Status CMy742BTORVELINDlg::CheckImageFile(const std::string& path) {
     image::ImageSettings view = ImageSettingsFrom(model_.Settings());
     view.load_fw = path;
-    image::ImageDialog dialog{model_, model_, model_, front_end_, p_.utility.records(), options_.silent_mode};
-    return image::CheckImageFile(view, dialog);
+    ImageDialog dialog{model_, model_, model_, front_end_, p_.utility.records(), options_.silent_mode};
+    return zeq::CheckImageFile(view, dialog);
 }
 
 // On the job's thread, with the job's settings. A log that was not written is said

@@ -33,7 +33,7 @@ struct ProgramObjects {
     CUtility utility;
     CIni settings;  // all zero until the settings file is loaded
     CSPICtrl spi;
-    CSPIFlash flash;
+    CSPIFlash flash{spi};
     CGetCrc crc;
     SpiControllerRecords spi_records{};
     FlashPartRecords flash_records{};

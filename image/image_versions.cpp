@@ -1,9 +1,10 @@
 #include "image/image_versions.h"
 
+#include "common/string_printf.h"
 #include "image/image_header.h"
 #include "image/image_layout.h"
+#include "image/image_validation.h"
 #include "image/le_bytes.h"
-#include "image/text_format.h"
 
 namespace zeq::image {
 namespace {
@@ -25,7 +26,7 @@ std::optional<std::string> FirmwareVersion(std::span<const uint8_t> image) {
     const uint64_t at = *start + kFwVersionOffset;
     if (!SpanFits(at, kFwVersionSize, image.size())) return std::nullopt;
     const uint8_t* v = image.data() + at;
-    return FormatText("%02X%02X%02X_%02X_%02X_%02X", v[0], v[1], v[2], v[3], v[4], v[5]);
+    return StringPrintf("%02X%02X%02X_%02X_%02X_%02X", v[0], v[1], v[2], v[3], v[4], v[5]);
 }
 
 std::optional<std::string> OptionRomVersion(std::span<const uint8_t> image) {
@@ -39,7 +40,16 @@ std::optional<std::string> OptionRomVersion(std::span<const uint8_t> image) {
     const uint64_t low_at = *start + ((*pci_data + kPciDataRevisionOffset) & 0xFFFF);
     const uint64_t high_at = *start + ((*pci_data + kPciDataRevisionOffset + 1) & 0xFFFF);
     if (!SpanFits(low_at, 1, image.size()) || !SpanFits(high_at, 1, image.size())) return std::nullopt;
-    return FormatText("%01x.%02x", image[high_at], image[low_at]);
+    return StringPrintf("%01x.%02x", image[high_at], image[low_at]);
+}
+
+ImageVersions ReadImageVersions(std::span<const uint8_t> image, VersionSource source) {
+    ImageVersions versions;
+    versions.has_header = FindHeader(image) != HeaderState::kAbsent;
+    if (source == VersionSource::kFlash && CheckFlashImage(image) != ImageRule::kValid) return versions;
+    versions.option_rom = OptionRomVersion(image);
+    versions.firmware = FirmwareVersion(image);
+    return versions;
 }
 
 }  // namespace zeq::image

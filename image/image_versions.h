@@ -17,4 +17,18 @@ std::optional<std::string> FirmwareVersion(std::span<const uint8_t> image);
 // structure; nothing when it cannot be found inside the image.
 std::optional<std::string> OptionRomVersion(std::span<const uint8_t> image);
 
+// Where the bytes come from: an image file the operator chose, or a controller's flash.
+enum class VersionSource { kImageFile, kFlash };
+
+// Both versions, bare ("NA" is the caller's); nothing for a version not found.
+struct ImageVersions {
+    bool has_header = false;  // the header signature is there
+    std::optional<std::string> option_rom;
+    std::optional<std::string> firmware;
+};
+
+// An update cut short leaves the header and the version bytes programmed over a
+// half-written image: a flash whose image breaks the image rules carries no version.
+ImageVersions ReadImageVersions(std::span<const uint8_t> image, VersionSource source);
+
 }  // namespace zeq::image

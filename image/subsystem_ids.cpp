@@ -4,7 +4,6 @@
 #include <cctype>
 #include <string>
 
-#include "image/image_messages.h"
 #include "image/le_bytes.h"
 #include "image/register_table.h"
 
@@ -39,25 +38,18 @@ std::optional<uint32_t> HexTextToNumber(std::string_view text) {
     return value;
 }
 
-Status AddSubsystemIds(std::span<uint8_t> image, const ImageSettings& settings, MessageBoxes& boxes) {
+SubsystemIdsResult AddSubsystemIds(std::span<uint8_t> image, const ImageSettings& settings) {
     const auto marker = FindEndMarker(image);
     // The four entries and the moved marker must lie inside the table and the image.
     const size_t last = marker.value_or(0) + kSubsysEntryCount;
     if (!marker || *marker > kSubsysLastMarkerEntry ||
         !SpanFits(RegisterEntryOffset(last), kRegisterEntrySize, image.size())) {
-        boxes.ShowOk(kBoxRegisterTableFull);
-        return kStatusInvalid;
+        return SubsystemIdsResult::kTableFull;
     }
     const auto svid = IdFromText(settings.svid);
-    if (!svid) {
-        boxes.ShowOk(kBoxInvalidSvid);
-        return kStatusInvalid;
-    }
+    if (!svid) return SubsystemIdsResult::kSvidNotHex;
     const auto ssid = IdFromText(settings.ssid);
-    if (!ssid) {
-        boxes.ShowOk(kBoxInvalidSsid);
-        return kStatusInvalid;
-    }
+    if (!ssid) return SubsystemIdsResult::kSsidNotHex;
     const std::array<RegisterEntry, kSubsysEntryCount> entries = {{
         {0x0001, kRegSubsysWriteEnable},
         {*svid, kRegSubsysVendorId},
@@ -70,7 +62,7 @@ Status AddSubsystemIds(std::span<uint8_t> image, const ImageSettings& settings, 
         WriteU16(image, at + 2, entries[i].reg);
     }
     WriteU32(image, RegisterEntryOffset(last), kRegisterTableEndMarker);
-    return kStatusOk;
+    return SubsystemIdsResult::kAdded;
 }
 
 }  // namespace zeq::image

@@ -7,8 +7,6 @@
 #include <span>
 #include <string_view>
 
-#include "common/dialog_sinks.h"
-#include "common/status.h"
 #include "image/image_settings.h"
 
 namespace zeq::image {
@@ -17,10 +15,17 @@ namespace zeq::image {
 // 32 bits as it is accumulated. Nothing when any other character occurs.
 std::optional<uint32_t> HexTextToNumber(std::string_view text);
 
+// Which check an addition of the subsystem IDs failed, in the order they are made.
+enum class SubsystemIdsResult {
+    kAdded,
+    kTableFull,   // marker at entry 58 or later, none, or the entries past the image's end
+    kSvidNotHex,  // `svid` holds a character that is not a hexadecimal digit
+    kSsidNotHex,
+};
+
 // Writes the four entries that set the IDs from `svid` and `ssid` at the position of
-// the end marker, and the marker after them. When the table has no room (marker at
-// entry 58 or later, or none) or an ID is not hexadecimal, shows a message box and
-// returns kStatusInvalid with the image unchanged.
-Status AddSubsystemIds(std::span<uint8_t> image, const ImageSettings& settings, MessageBoxes& boxes);
+// the end marker, and the marker after them. Any result but kAdded leaves the image
+// unchanged.
+SubsystemIdsResult AddSubsystemIds(std::span<uint8_t> image, const ImageSettings& settings);
 
 }  // namespace zeq::image

@@ -1,31 +1,22 @@
 #include "ops/flash_operations.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <new>
 
 #include "common/file_util.h"
-#include "image/image_dialog.h"
+#include "common/string_printf.h"
 #include "image/image_file.h"
 #include "image/image_layout.h"
-#include "image/image_messages.h"
 #include "image/image_validation.h"
 #include "image/serial_stamp.h"
-#include "image/show_versions.h"
-#include "image/subsystem_ids.h"
 #include "ops/flash_write_gate.h"
 #include "ops/image_settings_view.h"
+#include "ops/operation_messages.h"
+#include "ops/show_versions.h"
+#include "ops/subsystem_ids_box.h"
 
 namespace zeq {
 namespace {
-
-// Regions of an image that an update can keep from the flash.
-constexpr uint32_t kCustomerTableOffset = 0x300;
-constexpr uint32_t kCustomerTableLength = 0x100;
-constexpr uint32_t kRecordTableOffset = 0x1000;
-constexpr uint32_t kRecordTableLength = 0x1000;
-constexpr uint32_t kRegisterTableArea = 0x100;  // what a register-table-only update replaces
 
 // A whole-flash buffer; empty when the memory cannot be had.
 std::vector<uint8_t> Buffer(size_t size) {
@@ -38,126 +29,60 @@ std::vector<uint8_t> Buffer(size_t size) {
 
 }  // namespace
 
-void FlashOperations::Say(const char* text) { d_.messages.AddMessage(text); }
+void FlashOperations::Say(std::string_view text) { d_.messages.AddMessage(text); }
 
-void FlashOperations::Sayf(const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    d_.messages.AddMessage(text);
+SpiSlotSession FlashOperations::Start(int slot, const StartTexts& texts, std::stop_token stop) {
+    return SpiSlotSession(d_.access, d_.messages, slot, texts, GrantPolicy::kUseFlashAnyway, std::move(stop),
+                          FlashProgressTarget{d_.progress, slot});
 }
 
-uint32_t FlashOperations::CapacityBytes(int slot) const {
-    return uint32_t{d_.flash_records[static_cast<size_t>(slot)].part.capacity_kb} * 1024;
-}
-
-bool FlashOperations::CommonStart(int slot, const StartTexts& t, std::stop_token stop) {
-    SpiControllerRecord& spi = d_.spi_records[static_cast<size_t>(slot)];
-    FlashPartRecord& part = d_.flash_records[static_cast<size_t>(slot)];
-    SpiContext context{&d_.io, &d_.clock, std::move(stop), d_.console};
-    context.progress = FlashProgressTarget{d_.progress, slot};
-    auto say = [&](const char* text) {
-        if (t.with_slot) {
-            Sayf(text, slot);
-        } else {
-            Say(text);
-        }
-    };
-
-    if (d_.spi.SpiControllerInit(spi, slot, d_.utility.record(slot), context) != kStatusOk) {
-        say(t.init_fail);
-    } else if (t.init_pass != nullptr) {
-        say(t.init_pass);
-    }
-
-    bool granted = true;
-    for (int attempt = 0; attempt < 3 && granted; ++attempt) granted = d_.spi.SpiGetGrant(spi) == kStatusOk;
-    if (!granted) {
-        say(t.grant_fail);
-    } else if (t.grant_pass != nullptr) {
-        say(t.grant_pass);
-    }
-
-    part.spi = &spi;
-    if (d_.flash.IdentifyFlash(part) != kStatusOk) {
-        d_.spi.SpiReleaseGrant(spi);
-        say(t.no_flash);
-        return false;
-    }
-    if (t.flash_found != nullptr) say(t.flash_found);
-
-    const auto& id = part.part.jedec_id;
-    if (part.not_in_list == kPartNotInList) {
-        if (t.with_slot) {
-            Sayf(t.not_in_list, slot, id[0], id[1], id[2]);
-        } else {
-            Sayf(t.not_in_list, id[0], id[1], id[2]);
-        }
-        Say(t.try_text);
-    } else {
-        const std::string name(PartName(part.part));
-        if (t.with_slot) {
-            Sayf(t.part_found, slot, name.c_str(), int{part.part.capacity_kb});
-        } else {
-            Sayf(t.part_found, name.c_str(), int{part.part.capacity_kb});
-        }
-    }
-    return true;
-}
-
-Status FlashOperations::ReadWholeFlash(int slot, std::vector<uint8_t>& rom) {
-    rom = Buffer(CapacityBytes(slot));
+Status FlashOperations::ReadWholeFlash(const SpiSlotSession& session, std::vector<uint8_t>& rom) {
+    rom = Buffer(session.CapacityBytes());
     if (rom.empty()) {
         Say(kMsgAllocFail);
-        d_.spi.SpiReleaseGrant(d_.spi_records[static_cast<size_t>(slot)]);
         return kStatusNoMemory;
     }
-    return d_.flash.ReadFlash(d_.flash_records[static_cast<size_t>(slot)], 0, rom);
+    return d_.access.flash.ReadFlash(session.part(), 0, rom);
 }
 
 Status FlashOperations::ReadSpiRom(int slot, std::stop_token stop) {
     Say(kMsgBeginRead);
-    if (!CommonStart(slot, kReadTexts, stop)) return kStatusFail;
-    const SpiControllerRecord& spi = d_.spi_records[static_cast<size_t>(slot)];
+    SpiSlotSession session = Start(slot, kReadTexts, std::move(stop));
+    if (!session.identified()) return kStatusFail;
     std::vector<uint8_t> rom;
-    const Status read = ReadWholeFlash(slot, rom);
+    const Status read = ReadWholeFlash(session, rom);
     if (read == kStatusNoMemory) return read;
     if (read != kStatusOk) {
         Say(kMsgReadFail);
-        d_.spi.SpiReleaseGrant(spi);
         return kStatusFail;
     }
     Say(kMsgReadPass);
-    d_.spi.SpiReleaseGrant(spi);
+    session.Release();  // the file is written without holding the controller's bus
     d_.messages.ScrollMessagesToEnd();
 
-    char name[32];
-    std::snprintf(name, sizeof name, kSavedRomFormat, slot);
-    const std::string path = d_.utility.ProgramFile(name);
+    const std::string path = d_.access.utility.ProgramFile(StringPrintf(kSavedRomFormat, slot));
     // Written whole and renamed into place: an earlier save survives a failed one.
     if (!WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()))) {
-        Sayf(kMsgCantOpenFormat, path.c_str());
+        Say(StringPrintf(kMsgCantOpenFormat, path.c_str()));
         d_.messages.ScrollMessagesToEnd();
         return kStatusFileError;
     }
-    Sayf(kMsgSavedFormat, path.c_str());
+    Say(StringPrintf(kMsgSavedFormat, path.c_str()));
     d_.messages.ScrollMessagesToEnd();
     return kStatusOk;
 }
 
 Status FlashOperations::EraseSpiRom(int slot, std::stop_token stop) {
     Say(kMsgBeginErase);
-    if (!CommonStart(slot, kEraseTexts, stop)) return kStatusFail;
-    SpiControllerRecord& spi = d_.spi_records[static_cast<size_t>(slot)];
+    SpiSlotSession session = Start(slot, kEraseTexts, stop);
+    if (!session.identified()) return kStatusFail;
     bool erased = false;
     {
-        const FlashWriteScope write(d_.write_gate, slot, stop, spi.context);
-        erased = write.entered() && d_.flash.EraseAndVerify(d_.flash_records[static_cast<size_t>(slot)]) == kStatusOk;
+        const FlashWriteScope write(d_.write_gate, slot, stop, session.part().spi->context);
+        erased = write.entered() && d_.access.flash.EraseAndVerify(session.part()) == kStatusOk;
     }
     Say(erased ? kMsgErasePass : kMsgEraseFail);
-    d_.spi.SpiReleaseGrant(spi);
+    session.Release();
     d_.messages.ScrollMessagesToEnd();
     return erased ? kStatusOk : kStatusFail;
 }
@@ -165,7 +90,7 @@ Status FlashOperations::EraseSpiRom(int slot, std::stop_token stop) {
 Status FlashOperations::ApplyCustomisation(int slot, std::vector<uint8_t>& image, const std::stop_token& stop) {
     const image::ImageSettings view = ImageSettingsFrom(d_.settings);
     if (d_.settings.subsys_enable == 1) {
-        const Status added = image::AddSubsystemIds(image, view, d_.boxes);
+        const Status added = CustomiseSubsystemIds(image, view, d_.boxes);
         if (added != kStatusOk) return added;
     }
     if (d_.settings.serialnumber_enable == 1) {
@@ -173,7 +98,7 @@ Status FlashOperations::ApplyCustomisation(int slot, std::vector<uint8_t>& image
         // here, before its flash is touched, rather than pass unstamped or carry the
         // previous controller's serial number.
         if (!image::HoldsSerialStamp(image)) {
-            Sayf(kMsgSerialNoRoomFormat, d_.settings.load_fw.c_str());
+            Say(StringPrintf(kMsgSerialNoRoomFormat, d_.settings.load_fw.c_str()));
             return kStatusInvalid;
         }
         // The stamp lives at 0x300, outside the register table: an update of the table
@@ -193,14 +118,15 @@ Status FlashOperations::ApplyCustomisation(int slot, std::vector<uint8_t>& image
             d_.serial_dialog.ShowSerialNumber(d_.settings.ATA_Serial.str());
         }
         image::StampSerialNumber(image, d_.settings.ATA_Serial.str());
-        Sayf(kMsgSerialAddedFormat, d_.settings.ATA_Serial.c_str());
+        Say(StringPrintf(kMsgSerialAddedFormat, d_.settings.ATA_Serial.c_str()));
     }
     return kStatusOk;
 }
 
 // Update mode: keep the tables asked for, then erase, program and verify.
-Status FlashOperations::WriteFlash(int slot, std::vector<uint8_t>& image, const std::stop_token& stop) {
-    FlashPartRecord& part = d_.flash_records[static_cast<size_t>(slot)];
+Status FlashOperations::WriteFlash(const SpiSlotSession& session, std::vector<uint8_t>& image,
+                                   const std::stop_token& stop) {
+    FlashPartRecord& part = session.part();
     const bool register_table_only = d_.settings.update_rom == 0 && d_.settings.register_table_only == 1;
     // Keeping the rest of the chip needs its real size: a part known only by the
     // defaults may be smaller, and reading it whole would wrap around its start.
@@ -208,16 +134,16 @@ Status FlashOperations::WriteFlash(int slot, std::vector<uint8_t>& image, const 
         Say(kMsgRegisterTableUnknownCapacity);
         return kStatusFail;
     }
-    const auto keep = [&](uint32_t offset, uint32_t length, const char* fail_text) {
+    const auto keep = [&](size_t offset, size_t length, const char* fail_text) {
         if (offset >= image.size()) return;  // the image has no such table to fill
         const auto span = std::span(image).subspan(offset, std::min<size_t>(length, image.size() - offset));
-        if (d_.flash.ReadFlash(part, offset, span) != kStatusOk) Say(fail_text);
+        if (d_.access.flash.ReadFlash(part, static_cast<uint32_t>(offset), span) != kStatusOk) Say(fail_text);
     };
     if (d_.settings.skip_customer_config_table == 1) {
-        keep(kCustomerTableOffset, kCustomerTableLength, kMsgReadCustomerTableFail);
+        keep(image::kCustomerConfigOffset, image::kCustomerConfigSize, kMsgReadCustomerTableFail);
     }
     if (d_.settings.skip_firmware_record_table == 1) {
-        keep(kRecordTableOffset, kRecordTableLength, kMsgReadRecordTableFail);
+        keep(image::kFirmwareRecordOffset, image::kFirmwareRecordSize, kMsgReadRecordTableFail);
     }
 
     std::span<const uint8_t> to_write = image;
@@ -225,22 +151,22 @@ Status FlashOperations::WriteFlash(int slot, std::vector<uint8_t>& image, const 
     if (register_table_only) {
         // Only the register table changes. A chip erase takes everything, so the rest
         // of the flash is read first and written back around the new table.
-        whole = Buffer(CapacityBytes(slot));
+        whole = Buffer(session.CapacityBytes());
         if (whole.empty()) {
             Say(kMsgAllocFail);
             return kStatusNoMemory;
         }
-        if (d_.flash.ReadFlash(part, 0, whole) != kStatusOk) {
+        if (d_.access.flash.ReadFlash(part, 0, whole) != kStatusOk) {
             Say(kMsgReadFail);
             return kStatusFail;
         }
-        std::copy_n(image.begin(), std::min<size_t>(kRegisterTableArea, image.size()), whole.begin());
+        std::copy_n(image.begin(), std::min<size_t>(image::kRegisterAreaSize, image.size()), whole.begin());
         to_write = whole;
     }
     bool ok = false;
     {
-        const FlashWriteScope write(d_.write_gate, slot, stop, d_.spi_records[static_cast<size_t>(slot)].context);
-        ok = write.entered() && d_.flash.UpdateFlash(part, to_write) == kStatusOk;
+        const FlashWriteScope write(d_.write_gate, session.slot(), stop, part.spi->context);
+        ok = write.entered() && d_.access.flash.UpdateFlash(part, to_write) == kStatusOk;
     }
     Say(ok ? kMsgUpdatePass : kMsgUpdateFail);
     return ok ? kStatusOk : kStatusFail;
@@ -248,7 +174,7 @@ Status FlashOperations::WriteFlash(int slot, std::vector<uint8_t>& image, const 
 
 Status FlashOperations::UpdateFirmware(int slot, UpdateMode mode, std::stop_token stop) {
     const char* what = mode == UpdateMode::kUpdate ? "update" : "check";
-    Sayf(kMsgBeginFirmwareFormat, what);
+    Say(StringPrintf(kMsgBeginFirmwareFormat, what));
     const std::string path = d_.settings.load_fw.str();
     std::vector<uint8_t> image;
     const Status read = image::ReadImageFile(path, image);
@@ -257,60 +183,62 @@ Status FlashOperations::UpdateFirmware(int slot, UpdateMode mode, std::stop_toke
         return kStatusNoMemory;
     }
     if (read != kStatusOk) {
-        Sayf(kMsgCantOpenFormat, path.c_str());
+        Say(StringPrintf(kMsgCantOpenFormat, path.c_str()));
         return kStatusFileError;
     }
     if (image::ValidateImage(image) != kStatusOk) {
-        Sayf(kMsgNotValidFormat, path.c_str());
+        Say(StringPrintf(kMsgNotValidFormat, path.c_str()));
         return kStatusFail;
     }
     if (mode == UpdateMode::kUpdate) {
         const Status customised = ApplyCustomisation(slot, image, stop);
         if (customised != kStatusOk) return customised;
     }
-    Sayf(kMsgStartFormat, what);
-    const ControllerRecord& controller = d_.utility.record(slot);
-    Sayf(kMsgControllerFormat, slot, controller.bus, controller.device, controller.function);
+    Say(StringPrintf(kMsgStartFormat, what));
+    const ControllerRecord& controller = d_.access.utility.record(slot);
+    Say(StringPrintf(kMsgControllerFormat, slot, controller.bus, controller.device, controller.function));
 
-    if (!CommonStart(slot, kUpdateTexts, stop)) return kStatusFail;
-    const SpiControllerRecord& spi = d_.spi_records[static_cast<size_t>(slot)];
+    SpiSlotSession session = Start(slot, kUpdateTexts, stop);
+    if (!session.identified()) return kStatusFail;
     // Checked for a part known only by its defaults too: writing past the end of
     // the chip would wrap around and overwrite its start.
-    if (CapacityBytes(slot) < image.size()) {
-        d_.spi.SpiReleaseGrant(spi);
+    if (session.CapacityBytes() < image.size()) {
+        session.Release();
         Say(kMsgTooSmall);
         return kStatusFail;
     }
     Status status;
     if (mode == UpdateMode::kUpdate) {
-        status = WriteFlash(slot, image, stop);
+        status = WriteFlash(session, image, stop);
     } else {
-        const bool same = d_.flash.CompareFlash(d_.flash_records[static_cast<size_t>(slot)], image) == kStatusOk;
+        // The controller keeps its own firmware record table: it is not the image's.
+        const FlashRange record_table{image::kFirmwareRecordOffset, image::kFirmwareRecordSize};
+        const bool same = d_.access.flash.CompareFlash(session.part(), image, record_table) == kStatusOk;
         Say(same ? kMsgComparePass : kMsgCompareFail);
         status = same ? kStatusOk : kStatusFail;
     }
-    d_.spi.SpiReleaseGrant(spi);
+    session.Release();
     d_.messages.ScrollMessagesToEnd();
     return status;
 }
 
 Status FlashOperations::ReportSpiRomVersion(int slot, std::stop_token stop) {
     Say(kMsgBeginReport);
-    ControllerRecord& controller = d_.utility.record(slot);
-    if (!CommonStart(slot, kReportTexts, stop)) {
-        controller.fw_version = image::kVersionNotAvailable;
-        controller.oprom_version = image::kVersionNotAvailable;
+    ControllerRecord& controller = d_.access.utility.record(slot);
+    SpiSlotSession session = Start(slot, kReportTexts, std::move(stop));
+    if (!session.identified()) {
+        controller.fw_version = kVersionNotAvailable;
+        controller.oprom_version = kVersionNotAvailable;
         return kStatusFail;
     }
-    const SpiControllerRecord& spi = d_.spi_records[static_cast<size_t>(slot)];
     std::vector<uint8_t> rom;
-    if (ReadWholeFlash(slot, rom) == kStatusNoMemory) return kStatusNoMemory;
-    controller.fw_version = image::kVersionNotAvailable;
-    controller.oprom_version = image::kVersionNotAvailable;
-    image::ImageDialog dialog{d_.messages, d_.device_box, d_.labels, d_.boxes, d_.utility.records(), d_.silent};
-    image::ShowImageVersions(rom, dialog, image::VersionTarget::kFlash, slot);
-    Sayf(kMsgReportDoneFormat, slot);
-    d_.spi.SpiReleaseGrant(spi);
+    if (ReadWholeFlash(session, rom) == kStatusNoMemory) return kStatusNoMemory;
+    controller.fw_version = kVersionNotAvailable;
+    controller.oprom_version = kVersionNotAvailable;
+    ImageDialog dialog{d_.messages, d_.device_box, d_.labels, d_.boxes, d_.access.utility.records()};
+    ShowImageVersions(rom, dialog, image::VersionSource::kFlash, slot);
+    Say(StringPrintf(kMsgReportDoneFormat, slot));
+    session.Release();
     d_.messages.ScrollMessagesToEnd();
     return kStatusOk;
 }

@@ -3,45 +3,32 @@
 // the versions it holds. Each narrates its steps in the message area.
 #pragma once
 
-#include <ostream>
 #include <span>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "common/clock.h"
 #include "common/dialog_sinks.h"
-#include "hw/io_library.h"
-#include "hw/utility.h"
+#include "ops/controller_access.h"
 #include "ops/device_operations.h"
 #include "ops/flash_write_gate.h"
-#include "ops/operation_messages.h"
 #include "ops/serial_number_dialog.h"
+#include "ops/spi_slot_session.h"
 #include "settings/ini.h"
-#include "spi/flash_part_record.h"
 #include "spi/flash_progress.h"
-#include "spi/spi_ctrl.h"
-#include "spi/spi_flash.h"
 
 namespace zeq {
 
 // The program-wide objects and the dialog faces the operations work with.
 struct FlashOperationsDeps {
-    CSPICtrl& spi;
-    CSPIFlash& flash;
-    CUtility& utility;
-    SpiControllerRecords& spi_records;
-    FlashPartRecords& flash_records;
+    ControllerAccess access;
     CIni& settings;
-    IoLibrary& io;
-    Clock& clock;
     MessageArea& messages;
     DeviceBox& device_box;
     VersionLabels& labels;
     MessageBoxes& boxes;
     SerialNumberDialog& serial_dialog;
-    std::ostream* console = nullptr;  // SPI time-out lines; nullptr: not shown
-    bool silent = false;
     // Erases and writes pass through it (nullptr: none; a stop request still keeps a
     // chip from being started).
     FlashWriteGate* write_gate = nullptr;
@@ -58,17 +45,14 @@ public:
     Status ReportSpiRomVersion(int slot, std::stop_token stop) override;
 
 private:
-    // Controller init, grant, identification. False when no flash answered: the
-    // grant is released and the no-flash text shown.
-    bool CommonStart(int slot, const StartTexts& texts, std::stop_token stop);
-    void Say(const char* text);
-    void Sayf(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    uint32_t CapacityBytes(int slot) const;
-    // The whole chip into `rom`. Without memory for it: the message, the grant
-    // released, -8. Otherwise ReadFlash's status.
-    Status ReadWholeFlash(int slot, std::vector<uint8_t>& rom);
+    // The slot's session with the operations' grant policy.
+    SpiSlotSession Start(int slot, const StartTexts& texts, std::stop_token stop);
+    void Say(std::string_view text);
+    // The whole chip into `rom`. Without memory for it: the message and -8.
+    // Otherwise ReadFlash's status.
+    Status ReadWholeFlash(const SpiSlotSession& session, std::vector<uint8_t>& rom);
     Status ApplyCustomisation(int slot, std::vector<uint8_t>& image, const std::stop_token& stop);
-    Status WriteFlash(int slot, std::vector<uint8_t>& image, const std::stop_token& stop);
+    Status WriteFlash(const SpiSlotSession& session, std::vector<uint8_t>& image, const std::stop_token& stop);
 
     FlashOperationsDeps d_;
 };

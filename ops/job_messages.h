@@ -3,7 +3,6 @@
 
 namespace zeq {
 
-inline constexpr const char* kMessageAreaTitle = "Message:";
 inline constexpr const char* kNoControllerMessage = "ZEQ742X/R SATA Controller is not ready";
 inline constexpr const char* kNoControllerBox = "NO ZEQ742X/R SATA Controller Device";
 inline constexpr const char* kNotSelectedFormat = "The %02d device doesn't do anything";

@@ -1,8 +1,8 @@
 #include "ops/job_nothing_to_do.h"
 
 #include "common/file_util.h"
+#include "common/string_printf.h"
 #include "ops/job_messages.h"
-#include "settings/string_printf.h"
 
 namespace zeq {
 

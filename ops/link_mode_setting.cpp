@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "common/string_printf.h"
 #include "common/trace.h"
 #include "ops/operation_messages.h"
-#include "settings/string_printf.h"
 
 namespace zeq {
 namespace {
@@ -17,7 +17,7 @@ constexpr uint32_t kSetModePauseMs = 10;
 
 void SetLinkMode(const ControllerAccess& access, const LinkModeChoice& choice, MessageArea& messages,
                  MessageText& text, std::stop_token stop) {
-    text.SetMessageText(kMsgSetModeStart);
+    text.SetMessageText(std::string(kMessageAreaTitle) + "\r\n");
     const int count = std::min<int>(access.utility.controller_count(), kMaxControllers);
     if (count == 0) {
         text.AppendMessageText(kMsgSetModeNoController);

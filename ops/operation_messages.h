@@ -1,4 +1,5 @@
-// The narration of the device operations, exactly as the operator reads it.
+// The narration of the device operations, the image checks and the dialog's own
+// hardware commands, exactly as the operator reads it. Each text is defined here once.
 #pragma once
 
 namespace zeq {
@@ -68,6 +69,9 @@ inline constexpr const char* kMsgSavedFormat = "Success Save file:[ %s] ";
 inline constexpr const char* kMsgEraseFail = "Erase SPI flash ROM......FAIL!!!";
 inline constexpr const char* kMsgErasePass = "Erase SPI flash ROM......PASS";
 inline constexpr const char* kMsgNotValidFormat = "%s is not a valid ZEQ742X/R SPI ROM file!!!";
+// path, TooLargeReason ("is 41943040000 bytes, more than 524288")
+inline constexpr const char* kMsgImageTooLarge =
+    "%s is not a valid ZEQ742X/R SPI ROM file: it %s, the size of the largest flash part!!!";
 inline constexpr const char* kBoxScanFailed = "\r\n\r\nScan BarCode Failed!!!!!!\r\n\r\n";
 inline constexpr const char* kMsgSerialAddedFormat = "Add ATA Serial Number[%s]";
 inline constexpr const char* kMsgSerialNoRoomFormat = "%s is too short to add ATA Serial Number!!!";
@@ -88,12 +92,31 @@ inline constexpr const char* kMsgCompareFail = "Compare SPI flash ROM......FAIL!
 inline constexpr const char* kMsgReportDoneFormat = "Get SPI controller dev%2d SPI ROM version done!!!";
 inline constexpr const char* kSavedRomFormat = "Dev_%d.rom";
 
+// The image file check and "Create New File".
+inline constexpr const char* kMsgBeginCheckFile = "Begin to check the firmware bin file....";
+inline constexpr const char* kMsgBeginLoadFirmware = "Begin to load the firmware....";
+inline constexpr const char* kMsgCheckFileEnd = "Get the firmware bin file version and OPTION ROM version....END!!";
+inline constexpr const char* kMsgNoNeedToSave = "Don't need to save new ROM";
+inline constexpr const char* kBoxSelectAnother = "%s is not valid. Please select another ZEQ742X/R file";  // path
+inline constexpr const char* kBoxRegisterTableFull = "Register Table is not enough to add SSID/ SVID !!";
+// The dialog's texts for an ID that is not hexadecimal; shown here too when one comes
+// from a settings file, which the dialog's edit boxes never checked.
+inline constexpr const char* kBoxInvalidSvid = "Invalid SVID\r\n";
+inline constexpr const char* kBoxInvalidSsid = "Invalid SSID\r\n";
+
+// Version texts: device box lines and labels 1024 and 1025.
+inline constexpr const char* kFwVersionPrefix = "FW Version: ";
+inline constexpr const char* kOpromVersionPrefix = "OPROM Version: ";
+inline constexpr const char* kVersionNotAvailable = "NA";
+
 }  // namespace zeq
 
 namespace zeq {
 
+// The message area's first line: the dialog starts with it and "Set" starts it afresh.
+inline constexpr const char* kMessageAreaTitle = "Message:";
+
 // "Set" (link mode of one port on every controller).
-inline constexpr const char* kMsgSetModeStart = "Message:\r\n";
 inline constexpr const char* kMsgSetModeNoController = "There is not any 742x controller be found!!\r\n";
 inline constexpr const char* kMsgSetModeBeginFormat = "Begin to SetMode Port[%d]SATA Gen[%d] Mode : ";  // port, gen + 1
 inline constexpr const char* kMsgSetModeUnknownMode = " Unknowned";

@@ -8,7 +8,7 @@
 #include "settings/ini_format.h"
 #include "settings/ini_layout.h"
 #include "settings/ini_loader.h"
-#include "settings/string_printf.h"
+#include "common/string_printf.h"
 
 namespace zeq {
 

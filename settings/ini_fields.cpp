@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "settings/string_printf.h"
+#include "common/string_printf.h"
 
 namespace zeq {
 namespace {

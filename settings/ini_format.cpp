@@ -1,8 +1,8 @@
 #include "settings/ini_format.h"
 
+#include "common/string_printf.h"
 #include "settings/ini_fields.h"
 #include "settings/ini_layout.h"
-#include "settings/string_printf.h"
 
 namespace zeq {
 

@@ -1,8 +1,8 @@
 #include "settings/ini_loader.h"
 
 #include "common/file_util.h"
+#include "common/string_printf.h"
 #include "settings/ini_fields.h"
-#include "settings/string_printf.h"
 
 namespace zeq {
 namespace {

@@ -7,18 +7,13 @@
 namespace zeq {
 namespace {
 // Status register bits.
-constexpr uint8_t kStatusBusy = 0x01;         // write in progress: program, erase or status write
-constexpr uint8_t kStatusWriteEnable = 0x02;  // write enable latch; the chip clears it after a write
+constexpr uint8_t kStatusRegBusy = 1u << 0;         // write in progress: program, erase or status write
+constexpr uint8_t kStatusRegWriteEnable = 1u << 1;  // write enable latch; the chip clears it after a write
 // The write enable latch sets as soon as the command ends, and a status write takes
 // at most tens of ms on every supported part; both are given 1 s.
 constexpr uint32_t kWriteEnableLimitMs = 1000;
 constexpr uint32_t kStatusWriteLimitMs = 1000;
 }  // namespace
-
-const CSPICtrl& CSPIFlash::Ctrl() {
-    static const CSPICtrl ctrl;
-    return ctrl;
-}
 
 const OpcodeSet& CSPIFlash::Opcodes(const FlashPartRecord& record) {
     const uint8_t set = record.part.opcode_set;
@@ -26,24 +21,24 @@ const OpcodeSet& CSPIFlash::Opcodes(const FlashPartRecord& record) {
 }
 
 void CSPIFlash::SendCommand(FlashPartRecord& record, uint8_t opcode) const {
-    Ctrl().SpiChipSelect(Spi(record));
-    Ctrl().SpiWriteData(Spi(record), std::span(&opcode, 1));
-    Ctrl().SpiChipDeselect(Spi(record));
+    ctrl_.SpiChipSelect(Spi(record));
+    ctrl_.SpiWriteData(Spi(record), std::span(&opcode, 1));
+    ctrl_.SpiChipDeselect(Spi(record));
 }
 
 void CSPIFlash::SendAddressed(FlashPartRecord& record, uint8_t opcode, uint32_t address) const {
     const std::array<uint8_t, 4> bytes = {opcode, static_cast<uint8_t>(address >> 16),
                                           static_cast<uint8_t>(address >> 8),
                                           static_cast<uint8_t>(address)};
-    Ctrl().SpiWriteData(Spi(record), bytes);
+    ctrl_.SpiWriteData(Spi(record), bytes);
 }
 
 Status CSPIFlash::ReadStatus(FlashPartRecord& record, uint8_t& status) const {
     const uint8_t opcode = Opcodes(record).read_status;
-    Ctrl().SpiChipSelect(Spi(record));
-    Ctrl().SpiWriteData(Spi(record), std::span(&opcode, 1));
-    Ctrl().SpiReadData(Spi(record), std::span(&status, 1));  // waits for the output cycle first
-    Ctrl().SpiChipDeselect(Spi(record));
+    ctrl_.SpiChipSelect(Spi(record));
+    ctrl_.SpiWriteData(Spi(record), std::span(&opcode, 1));
+    ctrl_.SpiReadData(Spi(record), std::span(&status, 1));  // waits for the output cycle first
+    ctrl_.SpiChipDeselect(Spi(record));
     return kStatusOk;
 }
 
@@ -51,9 +46,9 @@ Status CSPIFlash::WriteStatus(FlashPartRecord& record, std::span<const uint8_t> 
     if (status.empty() || status.size() > 2) return kStatusInvalid;
     std::array<uint8_t, 3> bytes = {Opcodes(record).write_status, 0, 0};
     for (size_t k = 0; k < status.size(); ++k) bytes[k + 1] = status[k];
-    Ctrl().SpiChipSelect(Spi(record));
-    Ctrl().SpiWriteData(Spi(record), std::span(bytes.data(), status.size() + 1));
-    Ctrl().SpiChipDeselect(Spi(record));
+    ctrl_.SpiChipSelect(Spi(record));
+    ctrl_.SpiWriteData(Spi(record), std::span(bytes.data(), status.size() + 1));
+    ctrl_.SpiChipDeselect(Spi(record));
     return kStatusOk;
 }
 
@@ -79,12 +74,12 @@ Status CSPIFlash::WaitStatus(FlashPartRecord& record, uint64_t limit_ms, uint8_t
 
 Status CSPIFlash::WaitWriteEnable(FlashPartRecord& record) const {
     return WaitStatus(record, kWriteEnableLimitMs, 0x00,
-                      [](uint8_t status) { return (status & kStatusWriteEnable) != 0; });
+                      [](uint8_t status) { return (status & kStatusRegWriteEnable) != 0; });
 }
 
 Status CSPIFlash::WaitReady(FlashPartRecord& record, uint32_t timeout_ms) const {
     return WaitStatus(record, timeout_ms, 0xFF,
-                      [](uint8_t status) { return (status & kStatusBusy) == 0; });
+                      [](uint8_t status) { return (status & kStatusRegBusy) == 0; });
 }
 
 Status CSPIFlash::ClearProtection(FlashPartRecord& record) const {

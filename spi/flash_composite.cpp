@@ -11,10 +11,6 @@
 namespace zeq {
 namespace {
 constexpr int kAttempts = 3;
-// The image's firmware record table, which the flash keeps from the controller's
-// own copy; a compare skips it.
-constexpr size_t kRecordTableBegin = 0x1000;
-constexpr size_t kRecordTableEnd = 0x2000;
 
 std::optional<std::pmr::vector<uint8_t>> TryBuffer(std::pmr::memory_resource* memory,
                                                    size_t length) {
@@ -25,13 +21,12 @@ std::optional<std::pmr::vector<uint8_t>> TryBuffer(std::pmr::memory_resource* me
     }
 }
 
-bool EqualOutsideRecordTable(std::span<const uint8_t> flash, std::span<const uint8_t> image) {
+bool EqualOutside(std::span<const uint8_t> flash, std::span<const uint8_t> image, FlashRange skipped) {
     const size_t n = image.size();
-    const size_t head = std::min(kRecordTableBegin, n);
-    if (!std::ranges::equal(flash.first(head), image.first(head))) return false;
-    if (n <= kRecordTableEnd) return true;
-    return std::ranges::equal(flash.subspan(kRecordTableEnd, n - kRecordTableEnd),
-                              image.subspan(kRecordTableEnd));
+    const size_t begin = std::min<size_t>(skipped.offset, n);
+    const size_t end = std::min<size_t>(size_t{skipped.offset} + skipped.length, n);
+    if (!std::ranges::equal(flash.first(begin), image.first(begin))) return false;
+    return std::ranges::equal(flash.subspan(end, n - end), image.subspan(end));
 }
 }  // namespace
 
@@ -94,7 +89,8 @@ Status CSPIFlash::UpdateFlash(FlashPartRecord& record, std::span<const uint8_t> 
     return rc;
 }
 
-Status CSPIFlash::CompareFlash(FlashPartRecord& record, std::span<const uint8_t> image) const {
+Status CSPIFlash::CompareFlash(FlashPartRecord& record, std::span<const uint8_t> image,
+                               FlashRange skipped) const {
     const OperationProgressEnd progress_end(Progress(record));
     Status rc = ClearProtectionWithRetries(record);
     if (rc != kStatusOk) return rc;
@@ -106,7 +102,7 @@ Status CSPIFlash::CompareFlash(FlashPartRecord& record, std::span<const uint8_t>
         if (StopRequested(record)) return kStatusTimeout;
         StepMeter verify(Progress(record), FlashStep::kVerify, static_cast<uint32_t>(image.size()));
         if ((rc = ReadFlash(record, 0, *flash, &verify)) != kStatusOk) continue;
-        rc = EqualOutsideRecordTable(*flash, image) ? kStatusOk : kStatusDifferent;
+        rc = EqualOutside(*flash, image, skipped) ? kStatusOk : kStatusDifferent;
         if (rc == kStatusOk) break;
     }
     return rc;

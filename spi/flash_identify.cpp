@@ -15,19 +15,19 @@ bool NoAnswer(const std::array<uint8_t, 3>& id) {
 
 Status CSPIFlash::ReadJedecId(FlashPartRecord& record) const {
     const uint8_t opcode = kOpReadJedecId;
-    Ctrl().SpiChipSelect(Spi(record));
-    Ctrl().SpiWriteData(Spi(record), std::span(&opcode, 1));
-    Ctrl().SpiReadData(Spi(record), record.part.jedec_id);
-    Ctrl().SpiChipDeselect(Spi(record));
+    ctrl_.SpiChipSelect(Spi(record));
+    ctrl_.SpiWriteData(Spi(record), std::span(&opcode, 1));
+    ctrl_.SpiReadData(Spi(record), record.part.jedec_id);
+    ctrl_.SpiChipDeselect(Spi(record));
     return kStatusOk;
 }
 
 Status CSPIFlash::ReadSignatureId(FlashPartRecord& record) const {
     static constexpr std::array<uint8_t, 4> kCommand = {kOpReadSignature, 0, 0, 0};
-    Ctrl().SpiChipSelect(Spi(record));
-    Ctrl().SpiWriteData(Spi(record), kCommand);
-    Ctrl().SpiReadData(Spi(record), record.part.jedec_id);
-    Ctrl().SpiChipDeselect(Spi(record));
+    ctrl_.SpiChipSelect(Spi(record));
+    ctrl_.SpiWriteData(Spi(record), kCommand);
+    ctrl_.SpiReadData(Spi(record), record.part.jedec_id);
+    ctrl_.SpiChipDeselect(Spi(record));
     return kStatusOk;
 }
 

@@ -15,7 +15,7 @@ constexpr size_t kMaxPageCommand = 0xFFFF;
 Status CSPIFlash::ReadFlash(FlashPartRecord& record, uint32_t address, std::span<uint8_t> buffer,
                             StepMeter* meter) const {
     Status result = kStatusOk;
-    Ctrl().SpiChipSelect(Spi(record));
+    ctrl_.SpiChipSelect(Spi(record));
     SendAddressed(record, Opcodes(record).read, address);
     for (size_t done = 0; done < buffer.size(); done += CSPICtrl::kMaxCycleBytes) {
         if (StopRequested(record)) {
@@ -23,23 +23,23 @@ Status CSPIFlash::ReadFlash(FlashPartRecord& record, uint32_t address, std::span
             break;
         }
         const size_t cycle = std::min<size_t>(CSPICtrl::kMaxCycleBytes, buffer.size() - done);
-        Ctrl().SpiReadData(Spi(record), buffer.subspan(done, cycle));
+        ctrl_.SpiReadData(Spi(record), buffer.subspan(done, cycle));
         if (meter != nullptr) meter->Advance(done + cycle);
     }
-    Ctrl().SpiChipDeselect(Spi(record));
+    ctrl_.SpiChipDeselect(Spi(record));
     return result;
 }
 
 Status CSPIFlash::ProgramPage(FlashPartRecord& record, uint32_t address,
                               std::span<const uint8_t> data) const {
     if (data.size() > kMaxPageCommand) return kStatusInvalid;
-    Ctrl().SpiChipSelect(Spi(record));
+    ctrl_.SpiChipSelect(Spi(record));
     SendAddressed(record, Opcodes(record).page_program, address);
     for (size_t done = 0; done < data.size(); done += CSPICtrl::kMaxCycleBytes) {
-        Ctrl().SpiWriteData(Spi(record), data.subspan(done, std::min<size_t>(CSPICtrl::kMaxCycleBytes,
+        ctrl_.SpiWriteData(Spi(record), data.subspan(done, std::min<size_t>(CSPICtrl::kMaxCycleBytes,
                                                                             data.size() - done)));
     }
-    Ctrl().SpiChipDeselect(Spi(record));
+    ctrl_.SpiChipDeselect(Spi(record));
     return kStatusOk;
 }
 
@@ -79,10 +79,10 @@ Status CSPIFlash::BlankCheck(FlashPartRecord& record, uint32_t length, StepMeter
     for (uint32_t address = 0; address < length; ++address) {
         if (StopRequested(record)) return kStatusTimeout;
         uint8_t byte = 0;
-        Ctrl().SpiChipSelect(Spi(record));
+        ctrl_.SpiChipSelect(Spi(record));
         SendAddressed(record, Opcodes(record).read, address);
-        Ctrl().SpiReadData(Spi(record), std::span(&byte, 1));
-        Ctrl().SpiChipDeselect(Spi(record));
+        ctrl_.SpiReadData(Spi(record), std::span(&byte, 1));
+        ctrl_.SpiChipDeselect(Spi(record));
         if (byte != kErased) return kStatusDifferent;
         if (meter != nullptr) meter->Advance(uint64_t{address} + 1);
     }

@@ -16,9 +16,19 @@
 
 namespace zeq {
 
+// A span of flash byte addresses.
+struct FlashRange {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+};
+
 class CSPIFlash {
 public:
+    // Every command goes out through `ctrl`'s byte cycles.
+    explicit CSPIFlash(const CSPICtrl& ctrl) : ctrl_(ctrl) {}
     virtual ~CSPIFlash() = default;
+    CSPIFlash(const CSPIFlash&) = delete;
+    CSPIFlash& operator=(const CSPIFlash&) = delete;
 
     // 0x9F: the three answer bytes into part.jedec_id (unchanged when the input fails).
     Status ReadJedecId(FlashPartRecord& record) const;
@@ -67,9 +77,10 @@ public:
     // Protection clear, then erase, blank check, program, read back and compare, up
     // to three attempts. 0, -6, -8, -9 or -10 (empty image: nothing is erased).
     Status UpdateFlash(FlashPartRecord& record, std::span<const uint8_t> image) const;
-    // Compares the flash with `image` (the verify step), except the image's firmware
-    // record table at 0x1000-0x1FFF; up to three reads. 0, -6, -8, -9 or -10.
-    Status CompareFlash(FlashPartRecord& record, std::span<const uint8_t> image) const;
+    // Compares the flash with `image` (the verify step), except the bytes in `skipped`
+    // (the caller's choice: the table the controller keeps for itself); up to three
+    // reads. 0, -6, -8, -9 or -10.
+    Status CompareFlash(FlashPartRecord& record, std::span<const uint8_t> image, FlashRange skipped) const;
 
 private:
     // select, one output cycle, deselect
@@ -85,12 +96,12 @@ private:
     template <class Done>
     Status WaitStatus(FlashPartRecord& record, uint64_t limit_ms, uint8_t initial, Done done) const;
     static const OpcodeSet& Opcodes(const FlashPartRecord& record);
-    // The byte cycles underneath (CSPICtrl holds no data, so one instance serves all).
-    static const CSPICtrl& Ctrl();
     static const SpiControllerRecord& Spi(const FlashPartRecord& record) { return *record.spi; }
     static bool StopRequested(const FlashPartRecord& record) {
         return record.spi->context.stop.stop_requested();
     }
+
+    const CSPICtrl& ctrl_;  // the program's; it keeps no data of its own
 };
 
 }  // namespace zeq

@@ -67,7 +67,7 @@ int main() {
     controller.bus = 3;
     zeq::SpiControllerRecord spi;
     zeq::CSPICtrl ctrl;
-    zeq::CSPIFlash flash_ops;
+    zeq::CSPIFlash flash_ops(ctrl);
     zeq::FlashPartRecord flash;
     flash.spi = &spi;
     if (ctrl.SpiControllerInit(spi, 0, controller, context) != 0 || ctrl.SpiGetGrant(spi) != 0 ||

@@ -5,43 +5,29 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "image/image_builder.h"
 #include "image/image_record.h"
+#include "image/image_versions.h"
 #include "image/serial_stamp.h"
-#include "image/show_versions.h"
 #include "image/subsystem_ids.h"
 
 namespace {
-
-struct NullDialog final : zeq::MessageArea, zeq::DeviceBox, zeq::VersionLabels, zeq::MessageBoxes {
-    void AddMessage(std::string_view) override {}
-    void ScrollMessagesToEnd() override {}
-    void AddDeviceLine(std::string_view) override {}
-    void SetFirmwareVersionLabel(std::string_view) override {}
-    void SetOptionRomVersionLabel(std::string_view) override {}
-    void ShowOk(std::string_view) override {}
-    bool AskYesNo(std::string_view) override { return false; }
-};
 
 void Exercise(std::span<const uint8_t> bytes) {
     const zeq::image::ImageRecord record = zeq::image::ParseImage(bytes);
     if ((zeq::image::ValidateImage(bytes) == zeq::kStatusOk) != (record.rule == zeq::image::ImageRule::kValid)) {
         std::abort();
     }
-    NullDialog sinks;
-    zeq::ControllerRecords records{};
-    zeq::image::ImageDialog dialog{sinks, sinks, sinks, sinks, records};
-    zeq::image::ShowImageVersions(bytes, dialog, zeq::image::VersionTarget::kFlash, 0);
-    zeq::image::ShowImageVersions(bytes, dialog, zeq::image::VersionTarget::kImageFile, 0);
+    zeq::image::ReadImageVersions(bytes, zeq::image::VersionSource::kFlash);
+    zeq::image::ReadImageVersions(bytes, zeq::image::VersionSource::kImageFile);
 
     std::vector<uint8_t> copy(bytes.begin(), bytes.end());
     zeq::image::ImageSettings settings;
     settings.svid = "1d42";
     settings.ssid = "2A05";
-    zeq::image::AddSubsystemIds(copy, settings, sinks);
+    zeq::image::AddSubsystemIds(copy, settings);
     if (zeq::image::StampSerialNumber(copy, "SERIAL0123456789ABCDEF") == zeq::kStatusOk &&
         zeq::image::ReadSerialStamp(copy) != "SERIAL0123456789ABCD") {
         std::abort();

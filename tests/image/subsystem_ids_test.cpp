@@ -7,13 +7,10 @@
 #include <vector>
 
 #include "image/register_table.h"
-#include "recording_dialog.h"
 #include "test_images.h"
 
 namespace zeq::image {
 namespace {
-
-constexpr char kTableFull[] = "Register Table is not enough to add SSID/ SVID !!";
 
 ImageSettings Ids(std::string svid, std::string ssid) {
     ImageSettings s;
@@ -50,21 +47,18 @@ TEST(HexTextToNumberTest, RefusesAnyOtherCharacter) {
 
 TEST(AddSubsystemIdsTest, EmptyTableGetsTheEntriesAtZeroToThreeAndTheMarkerAtFour) {
     Bytes img = ImageWithMarkerAt(0);
-    test::RecordingDialog ui;
-    ASSERT_EQ(AddSubsystemIds(img, Ids("1ab", ""), ui), kStatusOk);
+    ASSERT_EQ(AddSubsystemIds(img, Ids("1ab", "")), SubsystemIdsResult::kAdded);
     const RegisterTable table = ReadRegisterTable(img);
     EXPECT_EQ(table.entries, SubsysEntries(0x01AB, 0x0000));
     EXPECT_EQ(table.marker, 4u);
     const uint8_t expected[] = {0x01, 0x00, 0xF0, 0x07, 0xAB, 0x01, 0x2C, 0x07, 0x00, 0x00,
                                 0x2E, 0x07, 0x00, 0x00, 0xF0, 0x07, 0xAA, 0x55, 0xAA, 0x55};
     EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), img.begin() + 0x0004));
-    EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST(AddSubsystemIdsTest, MarkerAtEntry57IsTheLastThatFits) {
     Bytes img = ImageWithMarkerAt(57);
-    test::RecordingDialog ui;
-    ASSERT_EQ(AddSubsystemIds(img, Ids("1D42", "2a05"), ui), kStatusOk);
+    ASSERT_EQ(AddSubsystemIds(img, Ids("1D42", "2a05")), SubsystemIdsResult::kAdded);
     const RegisterTable table = ReadRegisterTable(img);
     EXPECT_EQ(table.marker, 61u);
     EXPECT_EQ(std::vector<RegisterEntry>(table.entries.begin() + 57, table.entries.end()),
@@ -76,9 +70,7 @@ TEST(AddSubsystemIdsTest, RefusesAFullTableOrOneWithoutMarkerAndLeavesTheImage) 
     for (size_t marker : {58u, 62u, 63u}) {
         Bytes img = ImageWithMarkerAt(marker);
         const Bytes before = img;
-        test::RecordingDialog ui;
-        EXPECT_EQ(AddSubsystemIds(img, Ids("1D42", "2A05"), ui), kStatusInvalid) << marker;
-        EXPECT_EQ(ui.boxes, std::vector<std::string>{kTableFull}) << marker;
+        EXPECT_EQ(AddSubsystemIds(img, Ids("1D42", "2A05")), SubsystemIdsResult::kTableFull) << marker;
         EXPECT_EQ(img, before) << marker;
     }
 }
@@ -87,9 +79,7 @@ TEST(AddSubsystemIdsTest, RefusesAnImageTooShortForTheAddedEntries) {
     Bytes img = ImageWithMarkerAt(0);
     img.resize(RegisterEntryOffset(4) + 2);  // room for the entries, not the moved marker
     const Bytes before = img;
-    test::RecordingDialog ui;
-    EXPECT_EQ(AddSubsystemIds(img, Ids("1", "2"), ui), kStatusInvalid);
-    EXPECT_EQ(ui.boxes, std::vector<std::string>{kTableFull});
+    EXPECT_EQ(AddSubsystemIds(img, Ids("1", "2")), SubsystemIdsResult::kTableFull);
     EXPECT_EQ(img, before);
 }
 
@@ -97,23 +87,21 @@ TEST(AddSubsystemIdsTest, RefusesAnIdThatIsNotHexadecimal) {
     struct Case {
         const char* svid;
         const char* ssid;
-        const char* box;
+        SubsystemIdsResult result;
     };
-    for (const Case& c : {Case{"1D4G", "2A05", "Invalid SVID\r\n"}, Case{"1D42", "2A 5", "Invalid SSID\r\n"}}) {
+    for (const Case& c : {Case{"1D4G", "2A05", SubsystemIdsResult::kSvidNotHex},
+                          Case{"1D42", "2A 5", SubsystemIdsResult::kSsidNotHex}}) {
         Bytes img = ImageWithMarkerAt(3);
         const Bytes before = img;
-        test::RecordingDialog ui;
-        EXPECT_EQ(AddSubsystemIds(img, Ids(c.svid, c.ssid), ui), kStatusInvalid);
-        EXPECT_EQ(ui.boxes, std::vector<std::string>{c.box});
+        EXPECT_EQ(AddSubsystemIds(img, Ids(c.svid, c.ssid)), c.result);
         EXPECT_EQ(img, before);
     }
 }
 
 TEST(AddSubsystemIdsTest, CustomisingTwiceAddsASecondSetAfterTheFirst) {
     Bytes img = ImageWithMarkerAt(2);
-    test::RecordingDialog ui;
-    ASSERT_EQ(AddSubsystemIds(img, Ids("1111", "2222"), ui), kStatusOk);
-    ASSERT_EQ(AddSubsystemIds(img, Ids("3333", "4444"), ui), kStatusOk);
+    ASSERT_EQ(AddSubsystemIds(img, Ids("1111", "2222")), SubsystemIdsResult::kAdded);
+    ASSERT_EQ(AddSubsystemIds(img, Ids("3333", "4444")), SubsystemIdsResult::kAdded);
     const RegisterTable table = ReadRegisterTable(img);
     EXPECT_EQ(table.marker, 10u);
     std::vector<RegisterEntry> expected = {{0, 0x0200}, {1, 0x0200}};
@@ -124,8 +112,7 @@ TEST(AddSubsystemIdsTest, CustomisingTwiceAddsASecondSetAfterTheFirst) {
 
 TEST(AddSubsystemIdsTest, KeepsTheLow16BitsOfALongId) {
     Bytes img = ImageWithMarkerAt(0);
-    test::RecordingDialog ui;
-    ASSERT_EQ(AddSubsystemIds(img, Ids("12345", "abcdef"), ui), kStatusOk);
+    ASSERT_EQ(AddSubsystemIds(img, Ids("12345", "abcdef")), SubsystemIdsResult::kAdded);
     EXPECT_EQ(ReadRegisterTable(img).entries, SubsysEntries(0x2345, 0xCDEF));
 }
 

@@ -73,9 +73,10 @@ protected:
     }
     FlashOperations& Ops() {
         if (!ops_) {
-            ops_ = std::make_unique<FlashOperations>(FlashOperationsDeps{
-                spi_, flash_, utility_, spi_records_, flash_records_, settings_, DriverIo(), *clock_,
-                dialog_, dialog_, dialog_, dialog_, dialog_, nullptr, false});
+            const ControllerAccess access{spi_, flash_, utility_, spi_records_, flash_records_, DriverIo(), *clock_,
+                                          nullptr};
+            ops_ = std::make_unique<FlashOperations>(
+                FlashOperationsDeps{access, settings_, dialog_, dialog_, dialog_, dialog_, dialog_});
         }
         return *ops_;
     }
@@ -179,7 +180,7 @@ TEST_F(Operations, UpdateStampsSubsystemIdsAndTheScannedSerialNumber) {
 
     image::Bytes expected = img;
     image::ImageSettings view = ImageSettingsFrom(settings_);
-    ASSERT_EQ(image::AddSubsystemIds(expected, view, dialog_), kStatusOk);
+    ASSERT_EQ(image::AddSubsystemIds(expected, view), image::SubsystemIdsResult::kAdded);
     ASSERT_EQ(image::StampSerialNumber(expected, "0123456789AB"), kStatusOk);
     EXPECT_EQ(FlashFile(0).substr(0, expected.size()), Str(expected));
     EXPECT_EQ(settings_.ATA_Serial.str(), "0123456789AB");

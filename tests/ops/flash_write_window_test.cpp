@@ -120,9 +120,8 @@ TEST_P(WriteWindow, AStartedChipRunsToTheEndOfItsVerifyAndAnUnstartedOneIsLeftAl
     if (c.cut == Cut::kGateClosedBeforeWrite) gate.Close();
 
     Quiet dialog;
-    FlashOperations ops(FlashOperationsDeps{spi_, flash_, utility_, spi_records_, flash_records_, settings, io,
-                                            SystemClock(), dialog, dialog, dialog, dialog, dialog, nullptr, false,
-                                            &gate});
+    const ControllerAccess access{spi_, flash_, utility_, spi_records_, flash_records_, io, SystemClock(), nullptr};
+    FlashOperations ops(FlashOperationsDeps{access, settings, dialog, dialog, dialog, dialog, dialog, &gate});
     const Status status = c.erase_only ? ops.EraseSpiRom(0, stop.get_token())
                                        : ops.UpdateFirmware(0, UpdateMode::kUpdate, stop.get_token());
 

@@ -9,8 +9,8 @@
 #include <future>
 
 #include "common/fake_clock.h"
+#include "common/string_printf.h"
 #include "ops/job_control.h"
-#include "settings/string_printf.h"
 #include "tests/ops/job_test_support.h"
 #include "tests/support/sim_machine_dir.h"
 

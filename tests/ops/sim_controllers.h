@@ -49,7 +49,7 @@ protected:
     TempDir program_dir_;
     CUtility utility_{DriverIo(), program_dir_.path()};
     CSPICtrl spi_;
-    CSPIFlash flash_;
+    CSPIFlash flash_{spi_};
     SpiControllerRecords spi_records_{};
     FlashPartRecords flash_records_{};
 };

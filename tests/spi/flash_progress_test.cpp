@@ -135,7 +135,7 @@ TEST_F(FlashProgressTest, EraseAndVerifyChecksTheWholeChipAndCompareIsAVerify) {
 
     progress_ = RecordingProgress{};
     const Bytes image(0x3000, 0xFF);
-    ASSERT_EQ(rig_.flash_ops.CompareFlash(rig_.flash, image), kStatusOk);
+    ASSERT_EQ(rig_.flash_ops.CompareFlash(rig_.flash, image, {}), kStatusOk);
     EXPECT_EQ(progress_.Steps(), std::vector<FlashStep>{FlashStep::kVerify});
     ExpectRisingRuns(progress_.reports);
     EXPECT_EQ(progress_.ended_slots, std::vector<int>{2});

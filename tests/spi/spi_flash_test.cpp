@@ -211,24 +211,27 @@ TEST_F(SpiFlashTest, UpdateWhoseReadBackDiffersEveryTimeTriesThreeTimes) {
     EXPECT_EQ(rig_.io.CountFrames(0x02), 3u * 4);
 }
 
-TEST_F(SpiFlashTest, CompareSkipsTheFirmwareRecordTable) {
+TEST_F(SpiFlashTest, CompareSkipsTheRangeItIsGiven) {
+    constexpr FlashRange kRecordTable{0x1000, 0x1000};
     struct Case {
+        size_t image_size;
         size_t changed;
         Status rc;
         size_t reads;
     };
     const Case cases[] = {
-        {0x1000, kStatusOk, 1}, {0x1FFF, kStatusOk, 1},
-        {0x0FFF, kStatusDifferent, 3}, {0x2000, kStatusDifferent, 3},
+        {0x3000, 0x1000, kStatusOk, 1}, {0x3000, 0x1FFF, kStatusOk, 1},
+        {0x3000, 0x0FFF, kStatusDifferent, 3}, {0x3000, 0x2000, kStatusDifferent, 3},
+        {0x1800, 0x17FF, kStatusOk, 1},  // an image ending inside the range
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.changed);
         test::SpiRig rig;
         rig.io.chip.memory = Pattern(0x3000);
         ASSERT_EQ(rig.Ready(), kStatusOk);
-        Bytes image = rig.io.chip.memory;
+        Bytes image(rig.io.chip.memory.begin(), rig.io.chip.memory.begin() + static_cast<long>(c.image_size));
         image[c.changed] ^= 0x40;
-        EXPECT_EQ(rig.flash_ops.CompareFlash(rig.flash, image), c.rc);
+        EXPECT_EQ(rig.flash_ops.CompareFlash(rig.flash, image, kRecordTable), c.rc);
         EXPECT_EQ(rig.io.CountFrames(0x03), c.reads);
         EXPECT_EQ(rig.io.CountFrames(0x02) + rig.io.CountFrames(0xC7), 0u);  // compare never writes
     }
@@ -265,7 +268,7 @@ TEST_F(SpiFlashTest, WithoutMemoryBlankCheckReadsByteByByteAndTheOthersGiveMinus
     rig_.io.frames.clear();
     EXPECT_EQ(rig_.flash_ops.UpdateFlash(rig_.flash, image), kStatusNoMemory);
     EXPECT_EQ(rig_.io.CountFrames(0xC7), 0u);
-    EXPECT_EQ(rig_.flash_ops.CompareFlash(rig_.flash, image), kStatusNoMemory);
+    EXPECT_EQ(rig_.flash_ops.CompareFlash(rig_.flash, image, {}), kStatusNoMemory);
 }
 
 TEST_F(SpiFlashTest, StoppedWorkerEndsCompositeOperationsBeforeErasing) {

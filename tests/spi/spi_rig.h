@@ -22,7 +22,7 @@ struct SpiRig {
     SpiControllerRecord spi;
     FlashPartRecord flash;
     CSPICtrl ctrl;
-    CSPIFlash flash_ops;
+    CSPIFlash flash_ops{ctrl};
 
     SpiContext Context() {
         SpiContext context;

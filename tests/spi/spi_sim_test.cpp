@@ -95,7 +95,7 @@ protected:
     SpiControllerRecord spi_;
     FlashPartRecord flash_;
     CSPICtrl ctrl_;
-    CSPIFlash flash_ops_;
+    CSPIFlash flash_ops_{ctrl_};
 };
 
 TEST_F(SimFlashTest, EveryPartOfTheTableIsIdentifiedByItsAnswers) {
@@ -138,11 +138,11 @@ TEST_P(SimWholeChipTest, UpdateOfAProtectedChipThenCompareAndEraseLeaveTheFlashA
     ASSERT_EQ(flash_ops_.UpdateFlash(flash_, image), kStatusOk);
     EXPECT_EQ(Commands(kOpcodeSets[flash_.part.opcode_set].chip_erase), 1u);
     EXPECT_TRUE(FlashBytes() == image);
-    EXPECT_EQ(flash_ops_.CompareFlash(flash_, image), kStatusOk);
+    EXPECT_EQ(flash_ops_.CompareFlash(flash_, image, {}), kStatusOk);
 
     ASSERT_EQ(flash_ops_.EraseAndVerify(flash_), kStatusOk);
     EXPECT_TRUE(FlashBytes() == Bytes(image.size(), 0xFF));
-    EXPECT_EQ(flash_ops_.CompareFlash(flash_, image), kStatusDifferent);
+    EXPECT_EQ(flash_ops_.CompareFlash(flash_, image, {}), kStatusDifferent);
     ExpectNoRefusals(before);
 }
 

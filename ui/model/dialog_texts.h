@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "ops/link_mode_names.h"
+#include "ops/operation_messages.h"
 
 namespace zeq::ui::text {
 
@@ -14,7 +15,7 @@ inline constexpr std::string_view kLock = "Lock ";
 
 // Starting texts of the message area and the device box; the device box is also reset
 // to its heading before each rescan.
-inline constexpr std::string_view kMessageAreaStart = "Message:";
+inline constexpr std::string_view kMessageAreaStart = kMessageAreaTitle;
 inline constexpr std::string_view kDeviceListHeading = "Detect ZEQ742X/R devices :";
 
 // The link mode lists; a stored index selects one of these.
@@ -22,8 +23,8 @@ inline constexpr auto& kSataGenItems = kSataGenNames;
 inline constexpr auto& kSetModeItems = kSetModeNames;
 
 // Message boxes of the edit box checks.
-inline constexpr std::string_view kInvalidSsid = "Invalid SSID\r\n";
-inline constexpr std::string_view kInvalidSvid = "Invalid SVID\r\n";
+inline constexpr std::string_view kInvalidSsid = kBoxInvalidSsid;
+inline constexpr std::string_view kInvalidSvid = kBoxInvalidSvid;
 inline constexpr std::string_view kTooManyCharacters = "Type Too Much Character\r\n";
 
 // The file choosers: both open in the program directory.

@@ -33,6 +33,7 @@ struct SpiCounters {
     std::array<uint64_t, 256> commands{};  // commands sent to a selected chip, by opcode
     ChipEvents chip;
     MasterEvents master;
+    bool grant_requested = false;  // the host's request bit as it stands now: the bus is still asked for
 };
 
 }  // namespace zeqio::sim

@@ -210,7 +210,7 @@ uint8_t SpiFlashChip::ReadArrayByte() {
 
 uint8_t SpiFlashChip::StatusRead() {
     const bool busy = BusyNow();
-    const uint8_t value = static_cast<uint8_t>(Status1() | (busy ? kStatusBusy : 0));
+    const uint8_t value = static_cast<uint8_t>(Status1() | (busy ? kStatusRegBusy : 0));
     if (busy && instant_ && !busy_forever_ && --busy_reads_left_ == 0) busy_ = false;
     return value;
 }
@@ -221,8 +221,8 @@ uint8_t SpiFlashChip::Status1() const {
         s = static_cast<uint8_t>((s & kAtmelSprl) | kAtmelWpPinHigh |
                                  (sectors_protected_ ? family_.block_protect_mask : 0));
     }
-    if (write_enabled_) s |= kStatusWriteEnabled;
-    if (aai_active_) s |= kStatusAai;
+    if (write_enabled_) s |= kStatusRegWriteEnable;
+    if (aai_active_) s |= kStatusRegAai;
     return s;
 }
 

@@ -18,9 +18,9 @@
 namespace zeqio::sim {
 
 // Status byte 1 bits every part shares.
-inline constexpr uint8_t kStatusBusy = 0x01;
-inline constexpr uint8_t kStatusWriteEnabled = 0x02;
-inline constexpr uint8_t kStatusAai = 0x40;  // SST: auto-address-increment programming active
+inline constexpr uint8_t kStatusRegBusy = 0x01;
+inline constexpr uint8_t kStatusRegWriteEnable = 0x02;
+inline constexpr uint8_t kStatusRegAai = 0x40;  // SST: auto-address-increment programming active
 
 // In `instant` timing an erase, program or status write reads busy this many times.
 inline constexpr uint32_t kInstantBusyReads = 2;

@@ -131,6 +131,7 @@ SpiCounters SpiMaster::counters() const {
     c.commands = commands_;
     if (chip_) c.chip = chip_->events();
     c.master = events_;
+    c.grant_requested = (control_ & kSpiGrantRequest) != 0;
     return c;
 }
 

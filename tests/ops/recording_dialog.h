@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/dialog_sinks.h"
-#include "image/image_dialog.h"
+#include "ops/image_dialog.h"
 
 namespace zeq::test {
 
@@ -23,7 +23,7 @@ public:
         return false;
     }
 
-    image::ImageDialog dialog(bool silent = false) { return {*this, *this, *this, *this, records, silent}; }
+    ImageDialog dialog(bool silent = false) { return {*this, *this, *this, *this, records, silent}; }
 
     std::vector<std::string> messages;
     std::vector<std::string> device_lines;

@@ -3,15 +3,15 @@
 #pragma once
 
 #include "common/status.h"
-#include "image/image_dialog.h"
 #include "image/image_settings.h"
+#include "ops/image_dialog.h"
 
-namespace zeq::image {
+namespace zeq {
 
 // Checks the file named by `load_fw`: kStatusOk (versions on the labels),
 // kStatusFileError, kStatusNoMemory or kStatusInvalid (labels set to NA, and a
 // message box unless the program runs silent; a file larger than the largest flash
 // part gets one message line instead, and is not read).
-Status CheckImageFile(const ImageSettings& settings, ImageDialog& dialog);
+Status CheckImageFile(const image::ImageSettings& settings, ImageDialog& dialog);
 
-}  // namespace zeq::image
+}  // namespace zeq

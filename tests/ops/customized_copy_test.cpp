@@ -1,4 +1,4 @@
-#include "image/customized_copy.h"
+#include "ops/customized_copy.h"
 
 #include <sys/stat.h>
 
@@ -11,8 +11,8 @@
 
 #include "image/image_validation.h"
 #include "image/register_table.h"
-#include "recording_dialog.h"
-#include "test_images.h"
+#include "tests/image/test_images.h"
+#include "tests/ops/recording_dialog.h"
 #include "tests/support/temp_dir.h"
 
 namespace zeq::image {

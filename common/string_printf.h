@@ -1,5 +1,5 @@
-// printf-style formatting into a std::string, for the fixed text formats of the
-// settings file and the result log.
+// printf-style formatting into a std::string: the one formatter for the system's
+// message, settings-file and result-log formats.
 #pragma once
 
 #include <string>

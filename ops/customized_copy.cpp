@@ -1,56 +1,56 @@
-#include "image/customized_copy.h"
+#include "ops/customized_copy.h"
 
 #include <cstdint>
 #include <vector>
 
 #include "common/file_util.h"
+#include "common/string_printf.h"
 #include "image/image_file.h"
-#include "image/image_messages.h"
 #include "image/image_validation.h"
-#include "image/subsystem_ids.h"
-#include "image/text_format.h"
+#include "ops/operation_messages.h"
+#include "ops/subsystem_ids_box.h"
 
-namespace zeq::image {
+namespace zeq {
 namespace {
 
-void Save(const ImageSettings& settings, const std::string& program_directory, MessageArea& messages,
+void Save(const image::ImageSettings& settings, const std::string& program_directory, MessageArea& messages,
           MessageBoxes& boxes) {
     const std::string& path = settings.load_fw;
     messages.AddMessage(kMsgBeginLoadFirmware);
     std::vector<uint8_t> image;
     std::string too_large;
-    const Status read = ReadImageFile(path, image, &too_large);
+    const Status read = image::ReadImageFile(path, image, &too_large);
     if (read == kStatusNoMemory) {
         messages.AddMessage(kMsgAllocFail);
         return;
     }
     if (read == kStatusInvalid) {
-        messages.AddMessage(FormatText(kMsgImageTooLarge, path.c_str(), too_large.c_str()));
+        messages.AddMessage(StringPrintf(kMsgImageTooLarge, path.c_str(), too_large.c_str()));
         return;
     }
     if (read != kStatusOk) {
-        messages.AddMessage(FormatText(kMsgCantOpenFile, path.c_str()));
+        messages.AddMessage(StringPrintf(kMsgCantOpenFormat, path.c_str()));
         return;
     }
-    if (ValidateImage(image) != kStatusOk) {
-        messages.AddMessage(FormatText(kMsgNotValidImage, path.c_str()));
+    if (image::ValidateImage(image) != kStatusOk) {
+        messages.AddMessage(StringPrintf(kMsgNotValidFormat, path.c_str()));
         return;
     }
     if (settings.subsys_enable != 1) {
         messages.AddMessage(kMsgNoNeedToSave);
         return;
     }
-    if (AddSubsystemIds(image, settings, boxes) != kStatusOk) return;
+    if (CustomiseSubsystemIds(image, settings, boxes) != kStatusOk) return;
 
     const std::string copy = CustomizedCopyPath(program_directory, path);
     // Something at that path that may not be written (a read-only copy, a directory)
     // stays as it is; otherwise the copy replaces it in one step.
     const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
     if (!WriteWholeFile(copy, bytes)) {
-        messages.AddMessage(FormatText(kMsgCantOpenFile, copy.c_str()));
+        messages.AddMessage(StringPrintf(kMsgCantOpenFormat, copy.c_str()));
         return;
     }
-    messages.AddMessage(FormatText(kMsgSavedFile, copy.c_str()));
+    messages.AddMessage(StringPrintf(kMsgSavedFormat, copy.c_str()));
 }
 
 }  // namespace
@@ -61,9 +61,9 @@ std::string CustomizedCopyPath(const std::string& program_directory, const std::
     return program_directory + "/Config_" + name;
 }
 
-void SaveCustomizedImage(const ImageSettings& settings, const std::string& program_directory, ImageDialog& dialog) {
+void SaveCustomizedImage(const image::ImageSettings& settings, const std::string& program_directory, ImageDialog& dialog) {
     Save(settings, program_directory, dialog.messages, dialog.boxes);
     dialog.messages.ScrollMessagesToEnd();
 }
 
-}  // namespace zeq::image
+}  // namespace zeq

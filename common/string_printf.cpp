@@ -1,4 +1,4 @@
-#include "settings/string_printf.h"
+#include "common/string_printf.h"
 
 #include <cstdarg>
 #include <cstdio>

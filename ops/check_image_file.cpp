@@ -1,47 +1,47 @@
-#include "image/check_image_file.h"
+#include "ops/check_image_file.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "common/string_printf.h"
 #include "image/image_file.h"
-#include "image/image_messages.h"
 #include "image/image_validation.h"
-#include "image/show_versions.h"
-#include "image/text_format.h"
+#include "ops/operation_messages.h"
+#include "ops/show_versions.h"
 
-namespace zeq::image {
+namespace zeq {
 
-Status CheckImageFile(const ImageSettings& settings, ImageDialog& dialog) {
+Status CheckImageFile(const image::ImageSettings& settings, ImageDialog& dialog) {
     const std::string& path = settings.load_fw;
     dialog.messages.AddMessage(kMsgBeginCheckFile);
     std::vector<uint8_t> image;
     std::string too_large;
-    const Status read = ReadImageFile(path, image, &too_large);
+    const Status read = image::ReadImageFile(path, image, &too_large);
     if (read == kStatusNoMemory) {
         dialog.messages.AddMessage(kMsgAllocFail);
         return read;
     }
     if (read == kStatusInvalid) {
-        dialog.messages.AddMessage(FormatText(kMsgImageTooLarge, path.c_str(), too_large.c_str()));
+        dialog.messages.AddMessage(StringPrintf(kMsgImageTooLarge, path.c_str(), too_large.c_str()));
         dialog.labels.SetOptionRomVersionLabel(std::string(kOpromVersionPrefix) + kVersionNotAvailable);
         dialog.labels.SetFirmwareVersionLabel(std::string(kFwVersionPrefix) + kVersionNotAvailable);
         return read;
     }
     if (read != kStatusOk) {
-        dialog.messages.AddMessage(FormatText(kMsgCantOpenFile, path.c_str()));
+        dialog.messages.AddMessage(StringPrintf(kMsgCantOpenFormat, path.c_str()));
         return read;
     }
-    if (ValidateImage(image) != kStatusOk) {
-        dialog.messages.AddMessage(FormatText(kMsgNotValidImage, path.c_str()));
+    if (image::ValidateImage(image) != kStatusOk) {
+        dialog.messages.AddMessage(StringPrintf(kMsgNotValidFormat, path.c_str()));
         dialog.labels.SetOptionRomVersionLabel(std::string(kOpromVersionPrefix) + kVersionNotAvailable);
         dialog.labels.SetFirmwareVersionLabel(std::string(kFwVersionPrefix) + kVersionNotAvailable);
-        if (!dialog.silent) dialog.boxes.ShowOk(FormatText(kBoxSelectAnother, path.c_str()));
+        if (!dialog.silent) dialog.boxes.ShowOk(StringPrintf(kBoxSelectAnother, path.c_str()));
         return kStatusInvalid;
     }
-    ShowImageVersions(image, dialog, VersionTarget::kImageFile, 0);
+    ShowImageVersions(image, dialog, image::VersionSource::kImageFile, 0);
     dialog.messages.AddMessage(kMsgCheckFileEnd);
     return kStatusOk;
 }
 
-}  // namespace zeq::image
+}  // namespace zeq

@@ -1,12 +1,12 @@
-#include "image/check_image_file.h"
+#include "ops/check_image_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "recording_dialog.h"
-#include "test_images.h"
+#include "tests/image/test_images.h"
+#include "tests/ops/recording_dialog.h"
 #include "tests/support/temp_dir.h"
 
 namespace zeq::image {

@@ -5,20 +5,16 @@
 #include <cstdint>
 #include <span>
 
-#include "image/image_dialog.h"
+#include "image/image_versions.h"
+#include "ops/image_dialog.h"
 
-namespace zeq::image {
-
-enum class VersionTarget {
-    kFlash = 0,      // the flash read from the controller in `slot`
-    kImageFile = 1,  // the image file chosen by the operator
-};
+namespace zeq {
 
 // A version that cannot be found shows as "NA". For the flash, a found version is
 // also stored, bare, in the slot's controller record; one not found leaves the
 // record's text as it was, and a flash whose image breaks the image rules shows
 // none. An image file without the header shows "NA" in the device box as well as
 // on the labels. A slot outside 0-3 changes no record.
-void ShowImageVersions(std::span<const uint8_t> image, ImageDialog& dialog, VersionTarget target, int slot);
+void ShowImageVersions(std::span<const uint8_t> image, ImageDialog& dialog, image::VersionSource source, int slot);
 
-}  // namespace zeq::image
+}  // namespace zeq

@@ -1,11 +1,11 @@
-// The parts of the production dialog that image checks report to, bundled so an
+// The parts of the production dialog that the image checks report to, bundled so an
 // operation takes one argument for "the dialog".
 #pragma once
 
 #include "common/dialog_sinks.h"
 #include "hw/controller_record.h"
 
-namespace zeq::image {
+namespace zeq {
 
 struct ImageDialog {
     MessageArea& messages;
@@ -16,4 +16,4 @@ struct ImageDialog {
     bool silent = false;  // /S: no message box for an invalid image file
 };
 
-}  // namespace zeq::image
+}  // namespace zeq

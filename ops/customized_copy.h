@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "image/image_dialog.h"
 #include "image/image_settings.h"
+#include "ops/image_dialog.h"
 
-namespace zeq::image {
+namespace zeq {
 
 // "<program directory>/Config_<the part of load_fw after its last '/'>".
 std::string CustomizedCopyPath(const std::string& program_directory, const std::string& load_fw);
@@ -16,6 +16,6 @@ std::string CustomizedCopyPath(const std::string& program_directory, const std::
 // `subsys_enable` is 1) and writes the copy whole; every step is narrated in the
 // message area. The image file itself is never changed, and an existing copy that
 // may not be written is left as it is.
-void SaveCustomizedImage(const ImageSettings& settings, const std::string& program_directory, ImageDialog& dialog);
+void SaveCustomizedImage(const image::ImageSettings& settings, const std::string& program_directory, ImageDialog& dialog);
 
-}  // namespace zeq::image
+}  // namespace zeq
