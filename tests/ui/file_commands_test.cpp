@@ -29,7 +29,7 @@ TEST_F(FileCommandsTest, SaveIniWritesTheRecordToTheChosenFileAndShowsItsPath) {
     next_file = dir.file("line3.ini");
     model.Click(id::kSaveIni);
     ASSERT_EQ(file_requests.size(), 1u);
-    EXPECT_EQ(file_requests[0].kind, FileKind::kIni);
+    EXPECT_EQ(file_requests[0].kind, FileKind::kSaveIni);
     EXPECT_EQ(file_requests[0].start_directory, "/opt/zeq");
     EXPECT_EQ(file_requests[0].filter, "(*.ini)|*.ini||");
     EXPECT_EQ(model.Text(id::kIniPath), dir.file("line3.ini"));

@@ -305,7 +305,7 @@ std::optional<std::string> DialogModel::ChooseFile(FileKind kind, std::string_vi
 // The record is written whole to the chosen file; a failed write is not reported.
 void DialogModel::OnSaveIni(HandlerContext& context, bool) {
     context.after.push_back([this] {
-        const std::optional<std::string> path = ChooseFile(FileKind::kIni, text::kIniFileFilter);
+        const std::optional<std::string> path = ChooseFile(FileKind::kSaveIni, text::kIniFileFilter);
         if (!path) return;
         CIni record;
         Mutate([&](Deferred&) {
@@ -319,7 +319,7 @@ void DialogModel::OnSaveIni(HandlerContext& context, bool) {
 
 void DialogModel::OnLoadIni(HandlerContext& context, bool) {
     context.after.push_back([this] {
-        const std::optional<std::string> path = ChooseFile(FileKind::kIni, text::kIniFileFilter);
+        const std::optional<std::string> path = ChooseFile(FileKind::kLoadIni, text::kIniFileFilter);
         if (path && FileAccessible(*path)) LoadIniFile(*path);
     });
 }

@@ -52,11 +52,9 @@ UnlockLevels QtFrontEnd::RunLogin() {
 
 std::optional<std::string> QtFrontEnd::ChooseFile(const FileRequest& request) {
     if (silent_) return std::nullopt;
-    const FileChoice choice =
-        request.kind == FileKind::kIni ? FileChoice::kIni : FileChoice::kFirmware;
     return invoker_
-        .Call<std::optional<std::string>>([this, choice, request](std::stop_token) {
-            return qt::ChooseFile(choice, request.start_directory, request.filter, window_.get());
+        .Call<std::optional<std::string>>([this, request](std::stop_token) {
+            return qt::ChooseFile(request.kind, request.start_directory, request.filter, window_.get());
         })
         .value_or(std::nullopt);
 }
