@@ -296,9 +296,11 @@ void CMy742BTORVELINDlg::WriteResultLog() {
 
 void CMy742BTORVELINDlg::ShowError(std::string_view text, std::string_view /*caption*/) { front_end_.ShowOk(text); }
 
+// The Space key starts no further run once a restart is asked for, unless the system
+// refuses it.
 void CMy742BTORVELINDlg::RestartMachine(bool silent) {
     model_.NoteRestartRequested();
-    zeq::RestartMachine(silent);
+    zeq::RestartMachine(silent, [this] { model_.NoteRestartRefused(); });
 }
 
 bool CMy742BTORVELINDlg::EnterSerialNumber(int slot, int32_t sn_numbers, std::string& serial, std::stop_token stop) {

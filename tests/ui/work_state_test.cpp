@@ -74,12 +74,14 @@ TEST_F(WorkStateTest, ReScanShowsTheHeadingAndLocksTheRunUntilTheListingEnds) {
     EXPECT_FALSE(model.IsEnabled(id::kCreateNewFile));
 }
 
+enum class Restart { kNone, kRequested, kRefused };
+
 struct SpaceCase {
     std::string name;
     uint8_t bar_code;
     bool run_ended;
     bool busy;
-    bool restart_requested;
+    Restart restart;
     bool logged_in;
     bool starts;
 };
@@ -102,7 +104,8 @@ TEST_P(SpaceKeyTest, StartsTheNextRunOnlyAfterARunHasEnded) {
         model.ShowResultPicture(false);
         model.EndWork(true);
     }
-    if (c.restart_requested) model.NoteRestartRequested();
+    if (c.restart != Restart::kNone) model.NoteRestartRequested();
+    if (c.restart == Restart::kRefused) model.NoteRestartRefused();
     if (c.busy) {
         ASSERT_TRUE(model.BeginWork());
     }
@@ -122,12 +125,13 @@ TEST_P(SpaceKeyTest, StartsTheNextRunOnlyAfterARunHasEnded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpaceKeyTest,
-    testing::Values(SpaceCase{"AfterARunWhileLocked", 1, true, false, false, false, true},
-                    SpaceCase{"AfterARunWhileUnlocked", 1, true, false, false, true, true},
-                    SpaceCase{"BeforeTheFirstRun", 1, false, false, false, false, false},
-                    SpaceCase{"WithoutBarCodeScan", 0, true, false, false, false, false},
-                    SpaceCase{"WhileWorkGoesOn", 1, true, true, false, false, false},
-                    SpaceCase{"AfterARestartWasAskedFor", 1, true, false, true, false, false}),
+    testing::Values(SpaceCase{"AfterARunWhileLocked", 1, true, false, Restart::kNone, false, true},
+                    SpaceCase{"AfterARunWhileUnlocked", 1, true, false, Restart::kNone, true, true},
+                    SpaceCase{"BeforeTheFirstRun", 1, false, false, Restart::kNone, false, false},
+                    SpaceCase{"WithoutBarCodeScan", 0, true, false, Restart::kNone, false, false},
+                    SpaceCase{"WhileWorkGoesOn", 1, true, true, Restart::kNone, false, false},
+                    SpaceCase{"AfterARestartWasAskedFor", 1, true, false, Restart::kRequested, false, false},
+                    SpaceCase{"AfterTheSystemRefusedTheRestart", 1, true, false, Restart::kRefused, false, true}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(WorkStateTest, AScannedSerialNumberReachesTheBoxAndTheRecord) {

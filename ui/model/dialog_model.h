@@ -145,8 +145,10 @@ public:
     // asked for, hides the pictures, resets the device list, becomes busy and runs the
     // Space action. True when the key was used (consumed).
     bool PressSpace();
-    // A restart of the machine was asked for: the Space key starts no further run.
+    // A restart of the machine was asked for: the Space key starts no further run,
+    // until the system refuses the restart.
     void NoteRestartRequested();
+    void NoteRestartRefused();
     // A serial number scanned for an update: shown in box 1049 and kept in `ATA_Serial`.
     void StoreScannedSerial(std::string_view serial);
     // A controller was found in `slot` (0-3): its device box is enabled and checked and

@@ -51,6 +51,11 @@ void DialogModel::NoteRestartRequested() {
     restart_requested_ = true;
 }
 
+void DialogModel::NoteRestartRefused() {
+    std::lock_guard lock(mutex_);
+    restart_requested_ = false;
+}
+
 void DialogModel::StoreScannedSerial(std::string_view serial) {
     Mutate([&](Deferred&) {
         PutText(id::kSerialBox, serial);
