@@ -50,7 +50,9 @@ public:
     // Hands over the dialog to draw, once, before any work starts. The face listens to
     // the model's change notices and forwards the operator's input to it (clicks, edits,
     // list choices, and the Space key to DialogModel::PressSpace). `silent` (/S): the
-    // window is never shown and the message area is not echoed anywhere.
+    // production dialog is never shown, nor is its message area echoed anywhere; that
+    // is all /S changes in a face. Message boxes and the serial-number entry work as
+    // without it (the run itself leaves out the boxes a silent run does without).
     virtual void Attach(DialogModel& model, bool silent) = 0;
 
     // Runs the dialog until the program ends. `on_close` is the window's close box and
