@@ -2,23 +2,23 @@
 // the routines the threads call, and the operator's input. A view draws it and
 // forwards events to it; the headless front end uses it without drawing.
 //
-// Any thread may call any method: one mutex guards the state, and change notices,
-// message boxes and the injected hooks run outside it.
+// The dialog's rules over its control store (control_store.h): the handlers of the
+// controls, the access states, the run controls and the settings record they show.
+// Any thread may call any method: the store's lock guards the controls and the rules'
+// own state alike, and change notices, message boxes and the injected hooks run
+// outside it.
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/dialog_sinks.h"
 #include "settings/ini.h"
 #include "ui/model/control_state.h"
+#include "ui/model/control_store.h"
 #include "ui/model/file_request.h"
 #include "ui/model/model_change.h"
 
@@ -174,7 +174,8 @@ public:
     void SelectItem(ControlId control, int index);
 
 private:
-    using Deferred = std::vector<std::function<void()>>;
+    using Deferred = ControlStore::Deferred;
+    using Edit = ControlStore::Edit;
     struct HandlerContext {
         ControlId control;
         Deferred& after;  // runs outside the lock, in order, after the notices
@@ -183,90 +184,63 @@ private:
     struct HandlerRow;
     static const HandlerRow* FindHandler(ControlId control);
 
-    // Runs `change(after)` under the lock, then delivers the notices and runs `after`.
-    void Mutate(const std::function<void(Deferred& after)>& change);
-    void DeliverChanges();
     int ControllerCount() const;
 
-    // Everything below runs with mu_ held.
-    ControlState* Find(ControlId control);
-    const ControlState* Find(ControlId control) const;
-    void Notify(ControlId control, ChangeKind kind = ChangeKind::kState, std::string text = {});
-    void SetBusyLocked(bool busy);
-    void ApplyWorkGate(ControlId control);
-    void PutText(ControlId control, std::string_view text);
-    void Append(ControlId control, std::string_view text);
-    void PutEnabled(ControlId control, bool enabled);
-    void PutVisible(ControlId control, bool visible);
-    void PutChecked(ControlId control, bool checked);
-    void PutReadOnly(ControlId control, bool read_only);
-    void PutEditable(ControlId control, bool editable);  // read-only and disabled, or neither
-    void PutPosition(ControlId control, PixelPoint position);
-    void PutProgress(const ProgressState& progress);
-    void FillList(ControlId control, std::span<const std::string_view> items, int stored_index);
-    void Select(ControlId control, int index);
-
-    void LockRunControlsLocked();
-    void UnlockRunControlsLocked(int controller_count);
-    void EnableDeviceChecksLocked(int controller_count);
-    void ShowLockedStateLocked();
-    void ShowUnlockedStateLocked(Deferred& after, int controller_count);
-    void ShowSettingsLocked();
-    void HidePicturesLocked();
+    // Everything below runs inside store_.Change (the lock held).
+    void LockRunControlsLocked(Edit& e);
+    void UnlockRunControlsLocked(Edit& e, int controller_count);
+    void EnableDeviceChecksLocked(Edit& e, int controller_count);
+    void ShowLockedStateLocked(Edit& e);
+    void ShowUnlockedStateLocked(Edit& e, Deferred& after, int controller_count);
+    void ShowSettingsLocked(Edit& e);
+    void HidePicturesLocked(Edit& e);
+    void PrepareRunLocked(Edit& e);
 
     // Handlers of the controls; `checked` is the box's state after the click.
-    void OnFwUpdateEnable(HandlerContext& context, bool checked);
-    void OnFwCheckEnable(HandlerContext& context, bool checked);
-    void OnSaveFwImage(HandlerContext& context, bool checked);
-    void OnEraseBox(HandlerContext& context, bool checked);
-    void OnUpdateBox(HandlerContext& context, bool checked);
-    void OnRegisterTableBox(HandlerContext& context, bool checked);
-    void OnSkipBox(HandlerContext& context, bool checked);
-    void OnDeviceBox(HandlerContext& context, bool checked);
-    void OnSubSys(HandlerContext& context, bool checked);
-    void OnPort0(HandlerContext& context, bool checked);
-    void OnPort1(HandlerContext& context, bool checked);
-    void OnSaveLog(HandlerContext& context, bool checked);
-    void OnBarCodeScan(HandlerContext& context, bool checked);
-    void OnSerialNumberEnable(HandlerContext& context, bool checked);
-    void OnStart(HandlerContext& context, bool checked);
-    void OnReScan(HandlerContext& context, bool checked);
-    void OnWorkButton(HandlerContext& context, bool checked);
-    void OnSaveIni(HandlerContext& context, bool checked);
-    void OnLoadIni(HandlerContext& context, bool checked);
-    void OnLoadFw(HandlerContext& context, bool checked);
-    void OnLockButton(HandlerContext& context, bool checked);
-    void OnIniPathText(HandlerContext& context, std::string_view text);
-    void OnSsidText(HandlerContext& context, std::string_view text);
-    void OnSvidText(HandlerContext& context, std::string_view text);
-    void OnSerialText(HandlerContext& context, std::string_view text);
-    void OnListSelection(HandlerContext& context, int index);
+    void OnFwUpdateEnable(Edit& e, HandlerContext& context, bool checked);
+    void OnFwCheckEnable(Edit& e, HandlerContext& context, bool checked);
+    void OnSaveFwImage(Edit& e, HandlerContext& context, bool checked);
+    void OnEraseBox(Edit& e, HandlerContext& context, bool checked);
+    void OnUpdateBox(Edit& e, HandlerContext& context, bool checked);
+    void OnRegisterTableBox(Edit& e, HandlerContext& context, bool checked);
+    void OnSkipBox(Edit& e, HandlerContext& context, bool checked);
+    void OnDeviceBox(Edit& e, HandlerContext& context, bool checked);
+    void OnSubSys(Edit& e, HandlerContext& context, bool checked);
+    void OnPort0(Edit& e, HandlerContext& context, bool checked);
+    void OnPort1(Edit& e, HandlerContext& context, bool checked);
+    void OnSaveLog(Edit& e, HandlerContext& context, bool checked);
+    void OnBarCodeScan(Edit& e, HandlerContext& context, bool checked);
+    void OnSerialNumberEnable(Edit& e, HandlerContext& context, bool checked);
+    void OnStart(Edit& e, HandlerContext& context, bool checked);
+    void OnReScan(Edit& e, HandlerContext& context, bool checked);
+    void OnWorkButton(Edit& e, HandlerContext& context, bool checked);
+    void OnSaveIni(Edit& e, HandlerContext& context, bool checked);
+    void OnLoadIni(Edit& e, HandlerContext& context, bool checked);
+    void OnLoadFw(Edit& e, HandlerContext& context, bool checked);
+    void OnLockButton(Edit& e, HandlerContext& context, bool checked);
+    void OnIniPathText(Edit& e, HandlerContext& context, std::string_view text);
+    void OnSsidText(Edit& e, HandlerContext& context, std::string_view text);
+    void OnSvidText(Edit& e, HandlerContext& context, std::string_view text);
+    void OnSerialText(Edit& e, HandlerContext& context, std::string_view text);
+    void OnListSelection(Edit& e, HandlerContext& context, int index);
 
-    void CheckHexBox(HandlerContext& context, std::string_view text, std::string_view invalid_message,
+    void CheckHexBox(Edit& e, HandlerContext& context, std::string_view text, std::string_view invalid_message,
                      IniText CIni::*field);
     void RejectBoxText(HandlerContext& context, ControlId box, std::string_view message);
     void ApplyLogin(LoginLevels levels);
-    void PrepareRunLocked();
     std::optional<std::string> ChooseFile(FileKind kind, std::string_view filter) const;
     void LoadIniFile(const std::string& path);
 
     CIni& settings_;
     const DialogModelHooks hooks_;
+    ControlStore store_;
 
-    mutable std::mutex mutex_;
-    std::vector<ControlState> controls_;  // by ControlTable() row
-    std::vector<bool> wanted_enabled_;    // by row: enabled as the dialog set it, before the busy gate
-    bool busy_ = false;
+    // Under the store's lock.
     bool run_ended_ = false;
     bool restart_requested_ = false;
     std::function<void()> space_action_;
-    ProgressState progress_;
-    WindowState window_;
     LoginLevels login_;
     std::map<ControlId, std::function<void()>> actions_;
-    ChangeListener listener_;
-    std::vector<ModelChange> pending_;
-    bool delivering_ = false;
 };
 
 }  // namespace zeq::ui

@@ -25,9 +25,9 @@ bool IsHexText(std::string_view text) {
 
 struct DialogModel::HandlerRow {
     ControlId id;
-    void (DialogModel::*on_click)(HandlerContext&, bool checked) = nullptr;
-    void (DialogModel::*on_text)(HandlerContext&, std::string_view text) = nullptr;
-    void (DialogModel::*on_select)(HandlerContext&, int index) = nullptr;
+    void (DialogModel::*on_click)(Edit&, HandlerContext&, bool checked) = nullptr;
+    void (DialogModel::*on_text)(Edit&, HandlerContext&, std::string_view text) = nullptr;
+    void (DialogModel::*on_select)(Edit&, HandlerContext&, int index) = nullptr;
 };
 
 const DialogModel::HandlerRow* DialogModel::FindHandler(ControlId control) {
@@ -78,20 +78,20 @@ const DialogModel::HandlerRow* DialogModel::FindHandler(ControlId control) {
 
 void DialogModel::Click(ControlId control) {
     const int count = ControllerCount();
-    Mutate([&](Deferred& after) {
-        const ControlState* state = Find(control);
+    store_.Change([&](Edit& e, Deferred& after) {
+        const ControlState* state = e.Find(control);
         if (state == nullptr || !state->enabled || !state->visible) return;
         const ControlKind kind = ControlTable()[*ControlIndex(control)].kind;
         bool checked = state->checked;
         if (kind == ControlKind::kCheckBox) {
             checked = !checked;
-            PutChecked(control, checked);
+            e.PutChecked(control, checked);
         } else if (kind != ControlKind::kButton && kind != ControlKind::kDefaultButton) {
             return;
         }
         if (const HandlerRow* handler = FindHandler(control); handler && handler->on_click) {
             HandlerContext context{control, after, count};
-            (this->*handler->on_click)(context, checked);
+            (this->*handler->on_click)(e, context, checked);
         }
         if (const auto action = actions_.find(control); action != actions_.end() && action->second) {
             after.push_back(action->second);
@@ -101,30 +101,30 @@ void DialogModel::Click(ControlId control) {
 
 void DialogModel::EditText(ControlId control, std::string_view text) {
     const int count = ControllerCount();
-    Mutate([&](Deferred& after) {
-        const ControlState* state = Find(control);
+    store_.Change([&](Edit& e, Deferred& after) {
+        const ControlState* state = e.Find(control);
         if (state == nullptr || !state->enabled || !state->visible || state->read_only) return;
         const ControlKind kind = ControlTable()[*ControlIndex(control)].kind;
         if (kind != ControlKind::kEdit && kind != ControlKind::kMultiLineEdit && kind != ControlKind::kComboBox) return;
         if (state->text_limit > 0) text = text.substr(0, static_cast<std::size_t>(state->text_limit));
-        PutText(control, text);
+        e.PutText(control, text);
         if (const HandlerRow* handler = FindHandler(control); handler && handler->on_text) {
             HandlerContext context{control, after, count};
-            (this->*handler->on_text)(context, text);
+            (this->*handler->on_text)(e, context, text);
         }
     });
 }
 
 void DialogModel::SelectItem(ControlId control, int index) {
     const int count = ControllerCount();
-    Mutate([&](Deferred& after) {
-        const ControlState* state = Find(control);
+    store_.Change([&](Edit& e, Deferred& after) {
+        const ControlState* state = e.Find(control);
         if (state == nullptr || !state->enabled || !state->visible) return;
         if (ControlTable()[*ControlIndex(control)].kind != ControlKind::kComboBox) return;
-        Select(control, index);
+        e.Select(control, index);
         if (const HandlerRow* handler = FindHandler(control); handler && handler->on_select) {
             HandlerContext context{control, after, count};
-            (this->*handler->on_select)(context, Find(control)->selection);
+            (this->*handler->on_select)(e, context, e.Find(control)->selection);
         }
     });
 }
@@ -132,122 +132,122 @@ void DialogModel::SelectItem(ControlId control, int index) {
 // --- The operation choice ---------------------------------------------------------------
 
 // At most one of "FW Update Enable", "FW Check Enable" and "Save FW Image" is checked.
-void DialogModel::OnFwUpdateEnable(HandlerContext& context, bool checked) {
+void DialogModel::OnFwUpdateEnable(Edit& e, HandlerContext& context, bool checked) {
     if (checked) {
         settings_.fw_update_enable = 1;
-        UnlockRunControlsLocked(context.controller_count);
-        PutChecked(id::kSaveFwImage, false);
-        PutChecked(id::kFwCheckEnable, false);
+        UnlockRunControlsLocked(e, context.controller_count);
+        e.PutChecked(id::kSaveFwImage, false);
+        e.PutChecked(id::kFwCheckEnable, false);
         settings_.save_fw_image = 0;
         settings_.fw_check_enable = 0;
     } else {
-        LockRunControlsLocked();
+        LockRunControlsLocked(e);
     }
     settings_.fw_update_enable = checked ? 1 : 0;
 }
 
-void DialogModel::OnFwCheckEnable(HandlerContext& context, bool checked) {
+void DialogModel::OnFwCheckEnable(Edit& e, HandlerContext& context, bool checked) {
     if (checked) {
-        PutChecked(id::kSaveFwImage, false);
-        PutChecked(id::kFwUpdateEnable, false);
+        e.PutChecked(id::kSaveFwImage, false);
+        e.PutChecked(id::kFwUpdateEnable, false);
         settings_.save_fw_image = 0;
         settings_.fw_update_enable = 0;
-        UnlockRunControlsLocked(context.controller_count);
+        UnlockRunControlsLocked(e, context.controller_count);
     } else {
-        LockRunControlsLocked();
+        LockRunControlsLocked(e);
     }
     settings_.fw_check_enable = checked ? 1 : 0;
 }
 
-void DialogModel::OnSaveFwImage(HandlerContext&, bool checked) {
+void DialogModel::OnSaveFwImage(Edit& e, HandlerContext&, bool checked) {
     if (checked) {
-        LockRunControlsLocked();
-        PutChecked(id::kFwUpdateEnable, false);
-        PutChecked(id::kFwCheckEnable, false);
+        LockRunControlsLocked(e);
+        e.PutChecked(id::kFwUpdateEnable, false);
+        e.PutChecked(id::kFwCheckEnable, false);
         settings_.fw_update_enable = 0;
         settings_.fw_check_enable = 0;
-        for (ControlId control : {id::kStart, id::kCreateNewFile, id::kReScan}) PutEnabled(control, true);
+        for (ControlId control : {id::kStart, id::kCreateNewFile, id::kReScan}) e.PutEnabled(control, true);
     } else {
         // No operation is chosen any more: nothing for "Start" to run.
-        LockRunControlsLocked();
+        LockRunControlsLocked(e);
     }
     settings_.save_fw_image = checked ? 1 : 0;
 }
 
 // At most one of the erase, update and register-table boxes is checked.
-void DialogModel::OnEraseBox(HandlerContext& context, bool checked) {
+void DialogModel::OnEraseBox(Edit& e, HandlerContext& context, bool checked) {
     if (!checked) {
         settings_.erase_all_content_of_spi_flash_rom_only = 0;
         return;
     }
-    PutChecked(id::kUpdateBox, false);
-    PutChecked(id::kRegisterTableBox, false);
+    e.PutChecked(id::kUpdateBox, false);
+    e.PutChecked(id::kRegisterTableBox, false);
     settings_.erase_all_content_of_spi_flash_rom_only = 1;
     settings_.update_rom = 0;
     settings_.register_table_only = 0;
-    OnUpdateBox(context, false);
+    OnUpdateBox(e, context, false);
 }
 
-void DialogModel::OnUpdateBox(HandlerContext&, bool checked) {
-    PutEnabled(id::kSkipCustomerConfig, false);
-    PutEnabled(id::kSkipFirmwareRecord, false);
+void DialogModel::OnUpdateBox(Edit& e, HandlerContext&, bool checked) {
+    e.PutEnabled(id::kSkipCustomerConfig, false);
+    e.PutEnabled(id::kSkipFirmwareRecord, false);
     if (checked) {
-        PutChecked(id::kEraseBox, false);
-        PutChecked(id::kRegisterTableBox, false);
+        e.PutChecked(id::kEraseBox, false);
+        e.PutChecked(id::kRegisterTableBox, false);
         settings_.update_rom = 1;
         settings_.erase_all_content_of_spi_flash_rom_only = 0;
         settings_.register_table_only = 0;
     } else {
         settings_.update_rom = 0;
-        PutChecked(id::kSkipCustomerConfig, false);
-        PutChecked(id::kSkipFirmwareRecord, false);
+        e.PutChecked(id::kSkipCustomerConfig, false);
+        e.PutChecked(id::kSkipFirmwareRecord, false);
         settings_.skip_customer_config_table = 0;
         settings_.skip_firmware_record_table = 0;
     }
 }
 
-void DialogModel::OnRegisterTableBox(HandlerContext& context, bool checked) {
+void DialogModel::OnRegisterTableBox(Edit& e, HandlerContext& context, bool checked) {
     if (!checked) {
         settings_.register_table_only = 0;
         return;
     }
-    PutChecked(id::kEraseBox, false);
-    PutChecked(id::kUpdateBox, false);
+    e.PutChecked(id::kEraseBox, false);
+    e.PutChecked(id::kUpdateBox, false);
     settings_.register_table_only = 1;
     settings_.erase_all_content_of_spi_flash_rom_only = 0;
     settings_.update_rom = 0;
-    OnUpdateBox(context, false);
+    OnUpdateBox(e, context, false);
 }
 
-void DialogModel::OnSkipBox(HandlerContext& context, bool checked) {
+void DialogModel::OnSkipBox(Edit&, HandlerContext& context, bool checked) {
     uint8_t& flag = context.control == id::kSkipCustomerConfig ? settings_.skip_customer_config_table
                                                                : settings_.skip_firmware_record_table;
     flag = checked ? 1 : 0;
 }
 
-void DialogModel::OnDeviceBox(HandlerContext& context, bool checked) {
+void DialogModel::OnDeviceBox(Edit&, HandlerContext& context, bool checked) {
     settings_.device_select[static_cast<std::size_t>(context.control - id::kDevice1)] = checked ? 1 : 0;
 }
 
 // --- Subsystem IDs, link mode, log, serial number ------------------------------------
 
-void DialogModel::OnSubSys(HandlerContext&, bool checked) {
+void DialogModel::OnSubSys(Edit& e, HandlerContext&, bool checked) {
     settings_.subsys_enable = checked ? 1 : 0;
-    PutEditable(id::kSsidBox, checked);
-    PutEditable(id::kSvidBox, checked);
+    e.PutEditable(id::kSsidBox, checked);
+    e.PutEditable(id::kSvidBox, checked);
 }
 
-void DialogModel::OnPort0(HandlerContext&, bool checked) {
+void DialogModel::OnPort0(Edit& e, HandlerContext&, bool checked) {
     settings_.setmode_port0_enable = checked ? 1 : 0;
-    for (ControlId control : {id::kGenPort0, id::kModePort0, id::kSetPort0}) PutEnabled(control, checked);
+    for (ControlId control : {id::kGenPort0, id::kModePort0, id::kSetPort0}) e.PutEnabled(control, checked);
 }
 
-void DialogModel::OnPort1(HandlerContext&, bool checked) {
+void DialogModel::OnPort1(Edit& e, HandlerContext&, bool checked) {
     settings_.setmode_port1_enable = checked ? 1 : 0;
-    for (ControlId control : {id::kGenPort1, id::kModePort1, id::kSetPort1}) PutEnabled(control, checked);
+    for (ControlId control : {id::kGenPort1, id::kModePort1, id::kSetPort1}) e.PutEnabled(control, checked);
 }
 
-void DialogModel::OnListSelection(HandlerContext& context, int index) {
+void DialogModel::OnListSelection(Edit&, HandlerContext& context, int index) {
     const uint8_t stored = index < 0 ? kNoSelection : static_cast<uint8_t>(index);
     switch (context.control) {
         case id::kGenPort0: settings_.setmode_gen_port0 = stored; break;
@@ -258,20 +258,20 @@ void DialogModel::OnListSelection(HandlerContext& context, int index) {
     }
 }
 
-void DialogModel::OnSaveLog(HandlerContext&, bool checked) { settings_.savelog_enable = checked ? 1 : 0; }
+void DialogModel::OnSaveLog(Edit&, HandlerContext&, bool checked) { settings_.savelog_enable = checked ? 1 : 0; }
 
-void DialogModel::OnBarCodeScan(HandlerContext&, bool checked) {
+void DialogModel::OnBarCodeScan(Edit& e, HandlerContext&, bool checked) {
     settings_.BarCode_enable = checked ? 1 : 0;
-    PutEnabled(id::kSerialBox, !checked);
+    e.PutEnabled(id::kSerialBox, !checked);
 }
 
-void DialogModel::OnSerialNumberEnable(HandlerContext&, bool checked) {
+void DialogModel::OnSerialNumberEnable(Edit& e, HandlerContext&, bool checked) {
     if (checked) {
-        PutEnabled(id::kReadSn, true);
-        PutEnabled(id::kBarCodeScan, true);
-        PutEnabled(id::kSerialBox, settings_.BarCode_enable == 0);
+        e.PutEnabled(id::kReadSn, true);
+        e.PutEnabled(id::kBarCodeScan, true);
+        e.PutEnabled(id::kSerialBox, settings_.BarCode_enable == 0);
     } else {
-        for (ControlId control : {id::kSerialBox, id::kBarCodeScan, id::kReadSn}) PutEnabled(control, false);
+        for (ControlId control : {id::kSerialBox, id::kBarCodeScan, id::kReadSn}) e.PutEnabled(control, false);
     }
     settings_.serialnumber_enable = checked ? 1 : 0;
 }
@@ -279,21 +279,21 @@ void DialogModel::OnSerialNumberEnable(HandlerContext&, bool checked) {
 // --- Buttons ------------------------------------------------------------------------------
 
 // The model's part of "Start"; the button's action then starts the job.
-void DialogModel::OnStart(HandlerContext&, bool) {
-    SetBusyLocked(true);
-    PrepareRunLocked();
+void DialogModel::OnStart(Edit& e, HandlerContext&, bool) {
+    e.SetBusy(true);
+    PrepareRunLocked(e);
 }
 
 // The model's part of "Re-Scan"; the button's action scans and lists the controllers,
 // then calls UnlockRunControls and EndWork.
-void DialogModel::OnReScan(HandlerContext&, bool) {
-    SetBusyLocked(true);
-    LockRunControlsLocked();
-    PutText(id::kDeviceBox, text::kDeviceListHeading);
+void DialogModel::OnReScan(Edit& e, HandlerContext&, bool) {
+    e.SetBusy(true);
+    LockRunControlsLocked(e);
+    e.PutText(id::kDeviceBox, text::kDeviceListHeading);
 }
 
 // "Set" and "READ SN": the action does the work and calls EndWork.
-void DialogModel::OnWorkButton(HandlerContext&, bool) { SetBusyLocked(true); }
+void DialogModel::OnWorkButton(Edit& e, HandlerContext&, bool) { e.SetBusy(true); }
 
 std::optional<std::string> DialogModel::ChooseFile(FileKind kind, std::string_view filter) const {
     if (!hooks_.choose_file) return std::nullopt;
@@ -303,13 +303,13 @@ std::optional<std::string> DialogModel::ChooseFile(FileKind kind, std::string_vi
 }
 
 // The record is written whole to the chosen file; a failed write is not reported.
-void DialogModel::OnSaveIni(HandlerContext& context, bool) {
+void DialogModel::OnSaveIni(Edit&, HandlerContext& context, bool) {
     context.after.push_back([this] {
         const std::optional<std::string> path = ChooseFile(FileKind::kSaveIni, text::kIniFileFilter);
         if (!path) return;
         CIni record;
-        Mutate([&](Deferred&) {
-            PutText(id::kIniPath, *path);
+        store_.Change([&](Edit& e, Deferred&) {
+            e.PutText(id::kIniPath, *path);
             settings_.ini_file_path = *path;
             record = settings_;
         });
@@ -317,7 +317,7 @@ void DialogModel::OnSaveIni(HandlerContext& context, bool) {
     });
 }
 
-void DialogModel::OnLoadIni(HandlerContext& context, bool) {
+void DialogModel::OnLoadIni(Edit&, HandlerContext& context, bool) {
     context.after.push_back([this] {
         const std::optional<std::string> path = ChooseFile(FileKind::kLoadIni, text::kIniFileFilter);
         if (path && FileAccessible(*path)) LoadIniFile(*path);
@@ -331,35 +331,35 @@ void DialogModel::LoadIniFile(const std::string& path) {
     loaded.LoadIni(path, hooks_.program_directory, [this](const std::string& text) {
         if (hooks_.message_boxes != nullptr) hooks_.message_boxes->ShowOk(text);
     });
-    Mutate([&](Deferred&) {
+    store_.Change([&](Edit& e, Deferred&) {
         settings_ = loaded;
-        PutText(id::kIniPath, settings_.ini_file_path.str());
+        e.PutText(id::kIniPath, settings_.ini_file_path.str());
     });
     ApplySettingsToControls();
-    Mutate([&](Deferred&) {
+    store_.Change([&](Edit& e, Deferred&) {
         settings_.ini_file_path = path;
-        PutText(id::kIniPath, path);
+        e.PutText(id::kIniPath, path);
     });
 }
 
-void DialogModel::OnLoadFw(HandlerContext& context, bool) {
+void DialogModel::OnLoadFw(Edit&, HandlerContext& context, bool) {
     context.after.push_back([this] {
         const std::optional<std::string> path = ChooseFile(FileKind::kFirmware, text::kFirmwareFileFilter);
         // A path the settings field cannot hold is refused rather than cut to another name.
         if (!path || path->size() > IniText::kMaxChars) return;
-        Mutate([&](Deferred&) {
-            PutText(id::kFwPath, *path);
+        store_.Change([&](Edit& e, Deferred&) {
+            e.PutText(id::kFwPath, *path);
             settings_.load_fw = *path;
         });
         if (hooks_.check_image) hooks_.check_image(*path);
     });
 }
 
-void DialogModel::OnLockButton(HandlerContext& context, bool) {
-    if (Find(id::kLockButton)->text == text::kLock) {
+void DialogModel::OnLockButton(Edit& e, HandlerContext& context, bool) {
+    if (e.Find(id::kLockButton)->text == text::kLock) {
         login_ = LoginLevels{};
-        PutText(id::kLockButton, text::kUnlock);
-        ShowLockedStateLocked();
+        e.PutText(id::kLockButton, text::kUnlock);
+        ShowLockedStateLocked(e);
         return;
     }
     context.after.push_back([this] { ApplyLogin(hooks_.run_login ? hooks_.run_login() : LoginLevels{}); });
@@ -367,20 +367,20 @@ void DialogModel::OnLockButton(HandlerContext& context, bool) {
 
 // --- Edit boxes ----------------------------------------------------------------------------
 
-void DialogModel::OnIniPathText(HandlerContext&, std::string_view text) {
+void DialogModel::OnIniPathText(Edit&, HandlerContext&, std::string_view text) {
     settings_.ini_file_path = text.substr(0, kBoxReadLimit);
 }
 
-void DialogModel::OnSsidText(HandlerContext& context, std::string_view text) {
-    CheckHexBox(context, text, text::kInvalidSsid, &CIni::ssid);
+void DialogModel::OnSsidText(Edit& e, HandlerContext& context, std::string_view text) {
+    CheckHexBox(e, context, text, text::kInvalidSsid, &CIni::ssid);
 }
 
-void DialogModel::OnSvidText(HandlerContext& context, std::string_view text) {
-    CheckHexBox(context, text, text::kInvalidSvid, &CIni::svid);
+void DialogModel::OnSvidText(Edit& e, HandlerContext& context, std::string_view text) {
+    CheckHexBox(e, context, text, text::kInvalidSvid, &CIni::svid);
 }
 
 // An SSID or SVID is 0 to 4 hexadecimal digits in the case typed.
-void DialogModel::CheckHexBox(HandlerContext& context, std::string_view text, std::string_view invalid_message,
+void DialogModel::CheckHexBox(Edit&, HandlerContext& context, std::string_view text, std::string_view invalid_message,
                               IniText CIni::*field) {
     text = text.substr(0, kBoxReadLimit);
     if (!IsHexText(text)) {
@@ -390,7 +390,7 @@ void DialogModel::CheckHexBox(HandlerContext& context, std::string_view text, st
     settings_.*field = text;
 }
 
-void DialogModel::OnSerialText(HandlerContext& context, std::string_view text) {
+void DialogModel::OnSerialText(Edit&, HandlerContext& context, std::string_view text) {
     text = text.substr(0, kBoxReadLimit);
     if (text.size() > kSerialMaxChars) {
         RejectBoxText(context, context.control, text::kTooManyCharacters);
@@ -405,10 +405,10 @@ void DialogModel::RejectBoxText(HandlerContext& context, ControlId box, std::str
     context.after.push_back([this, box, message] {
         if (hooks_.message_boxes != nullptr) hooks_.message_boxes->ShowOk(message);
         const int count = ControllerCount();
-        Mutate([&](Deferred& after) {
-            PutText(box, "");
+        store_.Change([&](Edit& e, Deferred& after) {
+            e.PutText(box, "");
             HandlerContext again{box, after, count};
-            (this->*FindHandler(box)->on_text)(again, "");
+            (this->*FindHandler(box)->on_text)(e, again, "");
         });
     });
 }
