@@ -5,21 +5,10 @@
 #include "common/file_util.h"
 #include "ui/model/dialog_model.h"
 #include "ui/model/dialog_texts.h"
+#include "ui/model/setting_boxes.h"
 
 namespace zeq::ui {
 namespace {
-
-// Check boxes whose check mark is nothing but a flag of the record.
-struct FlagBox {
-    ControlId box;
-    uint8_t CIni::*flag;
-};
-constexpr std::array kPlainFlagBoxes = {
-    FlagBox{id::kSaveFwImage, &CIni::save_fw_image},
-    FlagBox{id::kSkipCustomerConfig, &CIni::skip_customer_config_table},
-    FlagBox{id::kSkipFirmwareRecord, &CIni::skip_firmware_record_table},
-    FlagBox{id::kSaveLog, &CIni::savelog_enable},
-};
 
 constexpr std::array<ControlId, 4> kDeviceBoxes = {id::kDevice1, id::kDevice2, id::kDevice3, id::kDevice4};
 
@@ -40,17 +29,15 @@ void DialogModel::ShowSettingsLocked(Edit& e) {
     CIni& s = settings_;
     if (s.update_rom == 1) {
         e.PutChecked(id::kUpdateBox, true);
-        e.PutEnabled(id::kSkipCustomerConfig, false);
-        e.PutEnabled(id::kSkipFirmwareRecord, false);
+        for (const FlagBox& skip : kSkipBoxes) e.PutEnabled(skip.box, false);
         s.erase_all_content_of_spi_flash_rom_only = 0;
     } else {
         e.PutChecked(id::kUpdateBox, false);
-        for (ControlId box : {id::kSkipCustomerConfig, id::kSkipFirmwareRecord}) {
-            e.PutEnabled(box, false);
-            e.PutChecked(box, false);
+        for (const FlagBox& skip : kSkipBoxes) {
+            e.PutEnabled(skip.box, false);
+            e.PutChecked(skip.box, false);
+            s.*skip.flag = 0;
         }
-        s.skip_customer_config_table = 0;
-        s.skip_firmware_record_table = 0;
     }
     e.PutChecked(id::kRegisterTableBox, s.register_table_only == 1);
     e.PutChecked(id::kEraseBox, s.erase_all_content_of_spi_flash_rom_only == 1);
@@ -81,22 +68,19 @@ void DialogModel::ShowSettingsLocked(Edit& e) {
     e.PutChecked(id::kBarCodeScan, s.BarCode_enable != 0);
     e.PutText(id::kSerialBox, s.ATA_Serial.str());
 
-    e.PutChecked(id::kPort0, s.setmode_port0_enable == 1);
-    if (s.setmode_port0_enable != 1) {
-        for (ControlId control : {id::kGenPort0, id::kModePort0, id::kSetPort0}) e.PutEnabled(control, false);
+    for (const PortControls& port : kPorts) {
+        const bool enabled = s.*port.box.flag == 1;
+        e.PutChecked(port.box.box, enabled);
+        if (!enabled) {
+            for (ControlId control : port.controls) e.PutEnabled(control, false);
+        }
     }
-    e.PutChecked(id::kPort1, s.setmode_port1_enable == 1);
-    if (s.setmode_port1_enable != 1) {
-        for (ControlId control : {id::kGenPort1, id::kModePort1, id::kSetPort1}) e.PutEnabled(control, false);
-    }
-    e.FillList(id::kGenPort0, text::kSataGenItems, s.setmode_gen_port0);
-    e.FillList(id::kModePort0, text::kSetModeItems, s.setmode_mode_port0);
-    e.FillList(id::kGenPort1, text::kSataGenItems, s.setmode_gen_port1);
-    e.FillList(id::kModePort1, text::kSetModeItems, s.setmode_mode_port1);
+    for (const IndexList& list : kIndexLists) e.FillList(list.list, list.items, s.*list.index);
 
     // Every other box that stands for a flag shows the flag too: a box left checked from
     // before a load would show an operation or a controller the next run leaves out.
-    for (const FlagBox& row : kPlainFlagBoxes) e.PutChecked(row.box, s.*row.flag != 0);
+    e.PutChecked(id::kSaveFwImage, s.save_fw_image != 0);
+    for (const FlagBox& row : kFlagBoxes) e.PutChecked(row.box, s.*row.flag != 0);
     for (std::size_t slot = 0; slot < kDeviceBoxes.size(); ++slot) {
         e.PutChecked(kDeviceBoxes[slot], s.device_select[slot] != 0);
     }

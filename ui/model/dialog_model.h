@@ -9,6 +9,8 @@
 // outside it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -197,18 +199,14 @@ private:
     void PrepareRunLocked(Edit& e);
 
     // Handlers of the controls; `checked` is the box's state after the click.
-    void OnFwUpdateEnable(Edit& e, HandlerContext& context, bool checked);
-    void OnFwCheckEnable(Edit& e, HandlerContext& context, bool checked);
-    void OnSaveFwImage(Edit& e, HandlerContext& context, bool checked);
-    void OnEraseBox(Edit& e, HandlerContext& context, bool checked);
-    void OnUpdateBox(Edit& e, HandlerContext& context, bool checked);
-    void OnRegisterTableBox(Edit& e, HandlerContext& context, bool checked);
-    void OnSkipBox(Edit& e, HandlerContext& context, bool checked);
+    template <typename Row, std::size_t N>
+    void ChooseExclusive(Edit& e, const std::array<Row, N>& group, ControlId box, bool checked);
+    void OnOperationChoice(Edit& e, HandlerContext& context, bool checked);
+    void OnFlashOperation(Edit& e, HandlerContext& context, bool checked);
+    void OnFlagBox(Edit& e, HandlerContext& context, bool checked);
     void OnDeviceBox(Edit& e, HandlerContext& context, bool checked);
     void OnSubSys(Edit& e, HandlerContext& context, bool checked);
-    void OnPort0(Edit& e, HandlerContext& context, bool checked);
-    void OnPort1(Edit& e, HandlerContext& context, bool checked);
-    void OnSaveLog(Edit& e, HandlerContext& context, bool checked);
+    void OnPort(Edit& e, HandlerContext& context, bool checked);
     void OnBarCodeScan(Edit& e, HandlerContext& context, bool checked);
     void OnSerialNumberEnable(Edit& e, HandlerContext& context, bool checked);
     void OnStart(Edit& e, HandlerContext& context, bool checked);

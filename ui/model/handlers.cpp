@@ -7,6 +7,7 @@
 #include "common/file_util.h"
 #include "ui/model/dialog_model.h"
 #include "ui/model/dialog_texts.h"
+#include "ui/model/setting_boxes.h"
 
 namespace zeq::ui {
 namespace {
@@ -16,6 +17,10 @@ constexpr std::size_t kBoxReadLimit = 126;
 constexpr std::size_t kSerialMaxChars = 20;
 // Stored for a list without a selection.
 constexpr uint8_t kNoSelection = 255;
+
+const FlagBox& FlagOf(const FlagBox& row) { return row; }
+const FlagBox& FlagOf(const OperationBox& row) { return row.box; }
+const FlagBox& FlagOf(const PortControls& row) { return row.box; }
 
 bool IsHexText(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
@@ -33,22 +38,22 @@ struct DialogModel::HandlerRow {
 const DialogModel::HandlerRow* DialogModel::FindHandler(ControlId control) {
     using M = DialogModel;
     static constexpr std::array kHandlers = std::to_array<HandlerRow>({
-        {.id = id::kFwUpdateEnable, .on_click = &M::OnFwUpdateEnable},
-        {.id = id::kFwCheckEnable, .on_click = &M::OnFwCheckEnable},
-        {.id = id::kSaveFwImage, .on_click = &M::OnSaveFwImage},
-        {.id = id::kEraseBox, .on_click = &M::OnEraseBox},
-        {.id = id::kUpdateBox, .on_click = &M::OnUpdateBox},
-        {.id = id::kRegisterTableBox, .on_click = &M::OnRegisterTableBox},
-        {.id = id::kSkipCustomerConfig, .on_click = &M::OnSkipBox},
-        {.id = id::kSkipFirmwareRecord, .on_click = &M::OnSkipBox},
+        {.id = id::kFwUpdateEnable, .on_click = &M::OnOperationChoice},
+        {.id = id::kFwCheckEnable, .on_click = &M::OnOperationChoice},
+        {.id = id::kSaveFwImage, .on_click = &M::OnOperationChoice},
+        {.id = id::kEraseBox, .on_click = &M::OnFlashOperation},
+        {.id = id::kUpdateBox, .on_click = &M::OnFlashOperation},
+        {.id = id::kRegisterTableBox, .on_click = &M::OnFlashOperation},
+        {.id = id::kSkipCustomerConfig, .on_click = &M::OnFlagBox},
+        {.id = id::kSkipFirmwareRecord, .on_click = &M::OnFlagBox},
+        {.id = id::kSaveLog, .on_click = &M::OnFlagBox},
         {.id = id::kDevice1, .on_click = &M::OnDeviceBox},
         {.id = id::kDevice2, .on_click = &M::OnDeviceBox},
         {.id = id::kDevice3, .on_click = &M::OnDeviceBox},
         {.id = id::kDevice4, .on_click = &M::OnDeviceBox},
         {.id = id::kSubSys, .on_click = &M::OnSubSys},
-        {.id = id::kPort0, .on_click = &M::OnPort0},
-        {.id = id::kPort1, .on_click = &M::OnPort1},
-        {.id = id::kSaveLog, .on_click = &M::OnSaveLog},
+        {.id = id::kPort0, .on_click = &M::OnPort},
+        {.id = id::kPort1, .on_click = &M::OnPort},
         {.id = id::kBarCodeScan, .on_click = &M::OnBarCodeScan},
         {.id = id::kSerialNumberEnable, .on_click = &M::OnSerialNumberEnable},
         {.id = id::kStart, .on_click = &M::OnStart},
@@ -131,98 +136,67 @@ void DialogModel::SelectItem(ControlId control, int index) {
 
 // --- The operation choice ---------------------------------------------------------------
 
-// At most one of "FW Update Enable", "FW Check Enable" and "Save FW Image" is checked.
-void DialogModel::OnFwUpdateEnable(Edit& e, HandlerContext& context, bool checked) {
-    if (checked) {
-        settings_.fw_update_enable = 1;
-        UnlockRunControlsLocked(e, context.controller_count);
-        e.PutChecked(id::kSaveFwImage, false);
-        e.PutChecked(id::kFwCheckEnable, false);
-        settings_.save_fw_image = 0;
-        settings_.fw_check_enable = 0;
-    } else {
-        LockRunControlsLocked(e);
-    }
-    settings_.fw_update_enable = checked ? 1 : 0;
+namespace {
+
+// The row of `box` in a table of rows that each hold a FlagBox as `box`.
+template <typename Row, std::size_t N>
+const Row& RowOf(const std::array<Row, N>& rows, ControlId box) {
+    return *std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return FlagOf(row).box == box; });
 }
 
-void DialogModel::OnFwCheckEnable(Edit& e, HandlerContext& context, bool checked) {
-    if (checked) {
-        e.PutChecked(id::kSaveFwImage, false);
-        e.PutChecked(id::kFwUpdateEnable, false);
-        settings_.save_fw_image = 0;
-        settings_.fw_update_enable = 0;
-        UnlockRunControlsLocked(e, context.controller_count);
-    } else {
-        LockRunControlsLocked(e);
+}  // namespace
+
+// Checking a box of an exclusive group unchecks the others and clears their flags;
+// the box's own flag follows its check mark.
+template <typename Row, std::size_t N>
+void DialogModel::ChooseExclusive(Edit& e, const std::array<Row, N>& group, ControlId box, bool checked) {
+    for (const Row& row : group) {
+        const FlagBox& member = FlagOf(row);
+        if (member.box == box) {
+            settings_.*member.flag = checked ? 1 : 0;
+        } else if (checked) {
+            e.PutChecked(member.box, false);
+            settings_.*member.flag = 0;
+        }
     }
-    settings_.fw_check_enable = checked ? 1 : 0;
 }
 
-void DialogModel::OnSaveFwImage(Edit& e, HandlerContext&, bool checked) {
-    if (checked) {
-        LockRunControlsLocked(e);
-        e.PutChecked(id::kFwUpdateEnable, false);
-        e.PutChecked(id::kFwCheckEnable, false);
-        settings_.fw_update_enable = 0;
-        settings_.fw_check_enable = 0;
-        for (ControlId control : {id::kStart, id::kCreateNewFile, id::kReScan}) e.PutEnabled(control, true);
-    } else {
-        // No operation is chosen any more: nothing for "Start" to run.
-        LockRunControlsLocked(e);
-    }
-    settings_.save_fw_image = checked ? 1 : 0;
-}
-
-// At most one of the erase, update and register-table boxes is checked.
-void DialogModel::OnEraseBox(Edit& e, HandlerContext& context, bool checked) {
+// "FW Update Enable", "FW Check Enable", "Save FW Image": the run controls follow the
+// choice, and are locked when nothing is chosen.
+void DialogModel::OnOperationChoice(Edit& e, HandlerContext& context, bool checked) {
+    ChooseExclusive(e, kOperationChoice, context.control, checked);
     if (!checked) {
-        settings_.erase_all_content_of_spi_flash_rom_only = 0;
+        LockRunControlsLocked(e);
         return;
     }
-    e.PutChecked(id::kUpdateBox, false);
-    e.PutChecked(id::kRegisterTableBox, false);
-    settings_.erase_all_content_of_spi_flash_rom_only = 1;
-    settings_.update_rom = 0;
-    settings_.register_table_only = 0;
-    OnUpdateBox(e, context, false);
-}
-
-void DialogModel::OnUpdateBox(Edit& e, HandlerContext&, bool checked) {
-    e.PutEnabled(id::kSkipCustomerConfig, false);
-    e.PutEnabled(id::kSkipFirmwareRecord, false);
-    if (checked) {
-        e.PutChecked(id::kEraseBox, false);
-        e.PutChecked(id::kRegisterTableBox, false);
-        settings_.update_rom = 1;
-        settings_.erase_all_content_of_spi_flash_rom_only = 0;
-        settings_.register_table_only = 0;
-    } else {
-        settings_.update_rom = 0;
-        e.PutChecked(id::kSkipCustomerConfig, false);
-        e.PutChecked(id::kSkipFirmwareRecord, false);
-        settings_.skip_customer_config_table = 0;
-        settings_.skip_firmware_record_table = 0;
+    switch (RowOf(kOperationChoice, context.control).when_chosen) {
+        case RunControlsWhenChosen::kUnlock:
+            UnlockRunControlsLocked(e, context.controller_count);
+            break;
+        case RunControlsWhenChosen::kSaveImageOnly:
+            LockRunControlsLocked(e);
+            for (ControlId control : {id::kStart, id::kCreateNewFile, id::kReScan}) e.PutEnabled(control, true);
+            break;
     }
 }
 
-void DialogModel::OnRegisterTableBox(Edit& e, HandlerContext& context, bool checked) {
-    if (!checked) {
-        settings_.register_table_only = 0;
-        return;
+// The erase, update and register-table boxes. The skip boxes belong to the update:
+// every choice in the group, and unchoosing the update, disables them, and unless
+// the update is chosen they are cleared too.
+void DialogModel::OnFlashOperation(Edit& e, HandlerContext& context, bool checked) {
+    ChooseExclusive(e, kFlashOperation, context.control, checked);
+    if (!checked && context.control != id::kUpdateBox) return;
+    for (const FlagBox& skip : kSkipBoxes) {
+        e.PutEnabled(skip.box, false);
+        if (settings_.update_rom == 0) {
+            e.PutChecked(skip.box, false);
+            settings_.*skip.flag = 0;
+        }
     }
-    e.PutChecked(id::kEraseBox, false);
-    e.PutChecked(id::kUpdateBox, false);
-    settings_.register_table_only = 1;
-    settings_.erase_all_content_of_spi_flash_rom_only = 0;
-    settings_.update_rom = 0;
-    OnUpdateBox(e, context, false);
 }
 
-void DialogModel::OnSkipBox(Edit&, HandlerContext& context, bool checked) {
-    uint8_t& flag = context.control == id::kSkipCustomerConfig ? settings_.skip_customer_config_table
-                                                               : settings_.skip_firmware_record_table;
-    flag = checked ? 1 : 0;
+void DialogModel::OnFlagBox(Edit&, HandlerContext& context, bool checked) {
+    settings_.*RowOf(kFlagBoxes, context.control).flag = checked ? 1 : 0;
 }
 
 void DialogModel::OnDeviceBox(Edit&, HandlerContext& context, bool checked) {
@@ -237,28 +211,17 @@ void DialogModel::OnSubSys(Edit& e, HandlerContext&, bool checked) {
     e.PutEditable(id::kSvidBox, checked);
 }
 
-void DialogModel::OnPort0(Edit& e, HandlerContext&, bool checked) {
-    settings_.setmode_port0_enable = checked ? 1 : 0;
-    for (ControlId control : {id::kGenPort0, id::kModePort0, id::kSetPort0}) e.PutEnabled(control, checked);
-}
-
-void DialogModel::OnPort1(Edit& e, HandlerContext&, bool checked) {
-    settings_.setmode_port1_enable = checked ? 1 : 0;
-    for (ControlId control : {id::kGenPort1, id::kModePort1, id::kSetPort1}) e.PutEnabled(control, checked);
+void DialogModel::OnPort(Edit& e, HandlerContext& context, bool checked) {
+    const PortControls& port = RowOf(kPorts, context.control);
+    settings_.*port.box.flag = checked ? 1 : 0;
+    for (ControlId control : port.controls) e.PutEnabled(control, checked);
 }
 
 void DialogModel::OnListSelection(Edit&, HandlerContext& context, int index) {
-    const uint8_t stored = index < 0 ? kNoSelection : static_cast<uint8_t>(index);
-    switch (context.control) {
-        case id::kGenPort0: settings_.setmode_gen_port0 = stored; break;
-        case id::kModePort0: settings_.setmode_mode_port0 = stored; break;
-        case id::kGenPort1: settings_.setmode_gen_port1 = stored; break;
-        case id::kModePort1: settings_.setmode_mode_port1 = stored; break;
-        default: break;
-    }
+    const auto list = std::find_if(kIndexLists.begin(), kIndexLists.end(),
+                                   [&](const IndexList& row) { return row.list == context.control; });
+    settings_.*list->index = index < 0 ? kNoSelection : static_cast<uint8_t>(index);
 }
-
-void DialogModel::OnSaveLog(Edit&, HandlerContext&, bool checked) { settings_.savelog_enable = checked ? 1 : 0; }
 
 void DialogModel::OnBarCodeScan(Edit& e, HandlerContext&, bool checked) {
     settings_.BarCode_enable = checked ? 1 : 0;

@@ -155,7 +155,7 @@ void DialogModel::ShowUnlockedStateLocked(Edit& e, Deferred& after, int controll
     e.PutEnabled(id::kFwUpdateEnable, true);
     e.PutEnabled(id::kFwCheckEnable, true);
     HandlerContext context{id::kFwUpdateEnable, after, controller_count};
-    OnFwUpdateEnable(e, context, e.Find(id::kFwUpdateEnable)->checked);
+    OnOperationChoice(e, context, e.Find(id::kFwUpdateEnable)->checked);
     if (login_.level2) {
         e.PutEnabled(id::kSaveFwImage, true);
         e.PutVisible(id::kSaveFwImage, true);
