@@ -28,26 +28,6 @@ std::optional<ControlState> DialogModel::Control(ControlId control) const { retu
 
 std::string DialogModel::Text(ControlId control) const { return store_.Text(control); }
 
-bool DialogModel::IsEnabled(ControlId control) const {
-    const auto state = store_.Control(control);
-    return state && state->enabled;
-}
-
-bool DialogModel::IsVisible(ControlId control) const {
-    const auto state = store_.Control(control);
-    return state && state->visible;
-}
-
-bool DialogModel::IsChecked(ControlId control) const {
-    const auto state = store_.Control(control);
-    return state && state->checked;
-}
-
-bool DialogModel::IsReadOnly(ControlId control) const {
-    const auto state = store_.Control(control);
-    return state && state->read_only;
-}
-
 ProgressState DialogModel::Progress() const { return store_.Progress(); }
 
 WindowState DialogModel::Window() const { return store_.Window(); }
@@ -62,30 +42,10 @@ CIni DialogModel::Settings() const {
 
 bool DialogModel::Busy() const { return store_.Busy(); }
 
-bool DialogModel::RunEnded() const {
-    return store_.Locked([&] { return run_ended_; });
-}
-
 // --- Direct control methods --------------------------------------------------------
 
 void DialogModel::SetText(ControlId control, std::string_view text) {
     store_.Change([&](Edit& e, Deferred&) { e.PutText(control, text); });
-}
-
-void DialogModel::SetEnabled(ControlId control, bool enabled) {
-    store_.Change([&](Edit& e, Deferred&) { e.PutEnabled(control, enabled); });
-}
-
-void DialogModel::SetVisible(ControlId control, bool visible) {
-    store_.Change([&](Edit& e, Deferred&) { e.PutVisible(control, visible); });
-}
-
-void DialogModel::SetChecked(ControlId control, bool checked) {
-    store_.Change([&](Edit& e, Deferred&) { e.PutChecked(control, checked); });
-}
-
-void DialogModel::SetReadOnly(ControlId control, bool read_only) {
-    store_.Change([&](Edit& e, Deferred&) { e.PutReadOnly(control, read_only); });
 }
 
 void DialogModel::SetCaption(std::string_view caption) {
@@ -128,12 +88,6 @@ void DialogModel::ResetMessages() { SetMessageText(text::kMessageAreaStart); }
 void DialogModel::AddDeviceLine(std::string_view text) {
     store_.Change([&](Edit& e, Deferred&) { e.AppendLine(id::kDeviceBox, text); });
 }
-
-void DialogModel::SetDeviceText(std::string_view text) {
-    store_.Change([&](Edit& e, Deferred&) { e.PutText(id::kDeviceBox, text); });
-}
-
-void DialogModel::ResetDeviceList() { SetDeviceText(text::kDeviceListHeading); }
 
 void DialogModel::ScrollDeviceBoxToEnd() {
     store_.Change([&](Edit& e, Deferred&) { e.ScrollToEnd(id::kDeviceBox); });

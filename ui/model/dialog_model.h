@@ -52,7 +52,7 @@ struct DialogModelHooks {
 // controls that start such work stay disabled whatever else the dialog does (a login,
 // the end of a run), so two pieces of work never reach one controller at once.
 //
-// The settings record is written only here, under the model's lock: by the controls'
+// The settings record is written only here, under the store's lock: by the controls'
 // handlers, by the scan's device selection and by "Load ini". Others read a copy
 // (Settings()).
 class DialogModel final : public MessageArea, public MessageText, public DeviceBox, public VersionLabels {
@@ -70,28 +70,18 @@ public:
     // What the Space key does once the model has accepted it (rescan, then a run).
     void SetSpaceAction(std::function<void()> action);
 
-    // Reading. An id the dialog does not have reads as nothing / empty / false.
+    // Reading. An id the dialog does not have reads as nothing / empty.
     std::optional<ControlState> Control(ControlId control) const;
     std::string Text(ControlId control) const;
-    bool IsEnabled(ControlId control) const;
-    bool IsVisible(ControlId control) const;
-    bool IsChecked(ControlId control) const;
-    bool IsReadOnly(ControlId control) const;
     ProgressState Progress() const;
     WindowState Window() const;
     LoginLevels Login() const;
     // A copy of the settings record, consistent as of one moment.
     CIni Settings() const;
     bool Busy() const;
-    // A run has ended since start-up (the Space key may start the next one).
-    bool RunEnded() const;
 
-    // Direct control methods. Setting a text does not run the box's input checks.
+    // Setting a text does not run the box's input checks.
     void SetText(ControlId control, std::string_view text);
-    void SetEnabled(ControlId control, bool enabled);
-    void SetVisible(ControlId control, bool visible);
-    void SetChecked(ControlId control, bool checked);
-    void SetReadOnly(ControlId control, bool read_only);
     void SetCaption(std::string_view caption);
 
     // Start-up: device boxes unchecked, SSID and SVID boxes read-only and disabled,
@@ -107,9 +97,6 @@ public:
     void ResetMessages();
     // Device box (1027).
     void AddDeviceLine(std::string_view text) override;
-    void SetDeviceText(std::string_view text);
-    // The device box text becomes its heading again, before a new listing.
-    void ResetDeviceList();
     void ScrollDeviceBoxToEnd();
     // Version labels (1024, 1025).
     void SetFirmwareVersionLabel(std::string_view text) override;
@@ -121,17 +108,14 @@ public:
     // One timer period: the bar moves on by one and wraps from 100 to 0. Does nothing
     // when the timer is not running (a tick queued before it was killed).
     void Tick();
-    void SetProgressPosition(int position);
+    // The bar at the end of its range (a job's end).
     void SetProgressFull();
     // Red and full: a controller failed.
     void SetProgressFailed();
 
-    // Run controls and access states.
-    void LockRunControls();
-    // The end of a run or a rescan. Locked (nobody logged in), the dialog stays locked:
+    // Run controls and access states. The end of a run or a rescan. Locked (nobody logged in), the dialog stays locked:
     // only the device boxes follow the controllers found.
     void UnlockRunControls();
-    void EnableDeviceChecks();
     // While the start-up scan runs: off are "Start", "Create New File", "Re-Scan" and the
     // device boxes; on again are the three buttons, unless the dialog is locked.
     void SetStartupControlsEnabled(bool enabled);
@@ -158,10 +142,8 @@ public:
     void CheckFoundDevice(int slot);
     // Shows the PASS (1043) or the FAIL (1044) picture and hides the other.
     void ShowResultPicture(bool pass);
-    void HideResultPictures();
     void ApplySettingsToControls();
     void ShowLockedState();
-    void ShowUnlockedState();
     void ApplyAutoModeLayout();
     // "SaveLog" box from `savelog_enable` (start-up and after a login).
     void ShowSaveLogSetting();

@@ -1,6 +1,4 @@
 // The progress bar (1031) and timer 1 that steps it during an automatic job.
-#include <algorithm>
-
 #include "ui/model/dialog_model.h"
 
 namespace zeq::ui {
@@ -32,16 +30,13 @@ void DialogModel::Tick() {
     });
 }
 
-// Like the bar itself, a position outside the range is taken as its nearer end.
-void DialogModel::SetProgressPosition(int position) {
+void DialogModel::SetProgressFull() {
     store_.Change([&](Edit& e, Deferred&) {
         ProgressState progress = e.Progress();
-        progress.position = std::clamp(position, progress.minimum, progress.maximum);
+        progress.position = progress.maximum;
         e.PutProgress(progress);
     });
 }
-
-void DialogModel::SetProgressFull() { SetProgressPosition(kProgressFull); }
 
 void DialogModel::SetProgressFailed() {
     store_.Change([&](Edit& e, Deferred&) {

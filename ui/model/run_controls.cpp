@@ -33,10 +33,6 @@ constexpr std::array kLockedSettings = {
 
 }  // namespace
 
-void DialogModel::LockRunControls() {
-    store_.Change([&](Edit& e, Deferred&) { LockRunControlsLocked(e); });
-}
-
 void DialogModel::UnlockRunControls() {
     const int count = ControllerCount();
     store_.Change([&](Edit& e, Deferred&) {
@@ -47,11 +43,6 @@ void DialogModel::UnlockRunControls() {
         EnableDeviceChecksLocked(e, count);
         ShowLockedStateLocked(e);
     });
-}
-
-void DialogModel::EnableDeviceChecks() {
-    const int count = ControllerCount();
-    store_.Change([&](Edit& e, Deferred&) { EnableDeviceChecksLocked(e, count); });
 }
 
 void DialogModel::SetStartupControlsEnabled(bool enabled) {
@@ -82,17 +73,8 @@ void DialogModel::ShowResultPicture(bool pass) {
     });
 }
 
-void DialogModel::HideResultPictures() {
-    store_.Change([&](Edit& e, Deferred&) { HidePicturesLocked(e); });
-}
-
 void DialogModel::ShowLockedState() {
     store_.Change([&](Edit& e, Deferred&) { ShowLockedStateLocked(e); });
-}
-
-void DialogModel::ShowUnlockedState() {
-    const int count = ControllerCount();
-    store_.Change([&](Edit& e, Deferred& after) { ShowUnlockedStateLocked(e, after, count); });
 }
 
 void DialogModel::ShowSaveLogSetting() {
