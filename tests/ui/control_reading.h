@@ -7,24 +7,22 @@
 
 namespace zeq::ui {
 
+inline bool ControlHas(const DialogModel& model, ControlId control, bool ControlState::*property) {
+    const auto state = model.Control(control);
+    return state && (*state).*property;
+}
+
 inline bool IsEnabled(const DialogModel& model, ControlId control) {
-    const auto state = model.Control(control);
-    return state && state->enabled;
+    return ControlHas(model, control, &ControlState::enabled);
 }
-
 inline bool IsVisible(const DialogModel& model, ControlId control) {
-    const auto state = model.Control(control);
-    return state && state->visible;
+    return ControlHas(model, control, &ControlState::visible);
 }
-
 inline bool IsChecked(const DialogModel& model, ControlId control) {
-    const auto state = model.Control(control);
-    return state && state->checked;
+    return ControlHas(model, control, &ControlState::checked);
 }
-
 inline bool IsReadOnly(const DialogModel& model, ControlId control) {
-    const auto state = model.Control(control);
-    return state && state->read_only;
+    return ControlHas(model, control, &ControlState::read_only);
 }
 
 }  // namespace zeq::ui

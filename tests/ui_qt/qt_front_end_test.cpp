@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
+#include <functional>
 #include <future>
 
 #include "tests/ui_qt/window_fixture.h"
@@ -16,34 +17,36 @@
 namespace zeq::ui::qt::test {
 namespace {
 
-// Types a password into the next login window that opens.
-void TypePasswordWhenAsked(const char* password) {
+// Acts on the next modal window of type `Window` that opens, once.
+template <typename Window>
+void WhenOpen(std::function<void(Window*)> act) {
     auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, password] {
-        if (auto* login = dynamic_cast<LoginWindow*>(QApplication::activeModalWidget())) {
+    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
+        if (auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
-            QTest::keyClicks(login->PasswordBox(), password);
-            QTest::keyClick(login->PasswordBox(), Qt::Key_Return);
+            act(window);
         }
     });
     timer->start(5);
 }
 
+// Types a password into the next login window that opens.
+void TypePasswordWhenAsked(const char* password) {
+    WhenOpen<LoginWindow>([password](LoginWindow* login) {
+        QTest::keyClicks(login->PasswordBox(), password);
+        QTest::keyClick(login->PasswordBox(), Qt::Key_Return);
+    });
+}
+
 // Scans a serial number into the next serial-number window that opens; the window's
 // controller label is kept in `named`.
 void ScanSerialWhenAsked(const char* digits, QString* named) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, digits, named] {
-        if (auto* window = dynamic_cast<SerialNumberWindow*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            *named = window->ControllerLabel()->text();
-            QTest::keyClicks(window->EntryBox(), digits);
-            QTest::keyClick(window->EntryBox(), Qt::Key_Return);
-        }
+    WhenOpen<SerialNumberWindow>([digits, named](SerialNumberWindow* window) {
+        *named = window->ControllerLabel()->text();
+        QTest::keyClicks(window->EntryBox(), digits);
+        QTest::keyClick(window->EntryBox(), Qt::Key_Return);
     });
-    timer->start(5);
 }
 
 class QtFrontEndTest : public ::testing::Test {

@@ -22,6 +22,12 @@ const FlagBox& FlagOf(const FlagBox& row) { return row; }
 const FlagBox& FlagOf(const OperationBox& row) { return row.box; }
 const FlagBox& FlagOf(const PortControls& row) { return row.box; }
 
+// The row of `box` in a table whose rows each name their box (a FlagBox).
+template <typename Row, std::size_t N>
+const Row& RowOf(const std::array<Row, N>& rows, ControlId box) {
+    return *std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return FlagOf(row).box == box; });
+}
+
 bool IsHexText(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
@@ -135,16 +141,6 @@ void DialogModel::SelectItem(ControlId control, int index) {
 }
 
 // --- The operation choice ---------------------------------------------------------------
-
-namespace {
-
-// The row of `box` in a table of rows that each hold a FlagBox as `box`.
-template <typename Row, std::size_t N>
-const Row& RowOf(const std::array<Row, N>& rows, ControlId box) {
-    return *std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return FlagOf(row).box == box; });
-}
-
-}  // namespace
 
 // Checking a box of an exclusive group unchecks the others and clears their flags;
 // the box's own flag follows its check mark.
