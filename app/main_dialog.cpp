@@ -337,11 +337,13 @@ void CMy742BTORVELINDlg::WriteResultLog() {
 
 void CMy742BTORVELINDlg::ShowError(std::string_view text, std::string_view /*caption*/) { front_end_.ShowOk(text); }
 
+// The Space key starts no further run once a restart is asked for, unless the system
+// refuses it.
 void CMy742BTORVELINDlg::RestartMachine(bool silent) {
     model_.NoteRestartRequested();
     // Every write has ended by now; nothing may hold back the restart asked for.
     if (ShutdownInhibitor* inhibitor = p_.write_gate.inhibitor()) inhibitor->Release();
-    zeq::RestartMachine(silent);
+    zeq::RestartMachine(silent, [this] { model_.NoteRestartRefused(); });
 }
 
 bool CMy742BTORVELINDlg::EnterSerialNumber(int slot, int32_t sn_numbers, std::string& serial, std::stop_token stop) {

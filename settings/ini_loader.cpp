@@ -109,6 +109,12 @@ bool IniLoader::Finish(const std::string& program_directory,
         partial_line_.clear();
     }
 
+    if (show_message_box && record_.SN_Numbers > kIniSnNumbersMax) {
+        show_message_box(StringPrintf(kIniSnNumbersAboveMaxFormat, record_.SN_Numbers, kIniSnNumbersMax));
+    } else if (show_message_box && record_.SN_Numbers < 0) {
+        show_message_box(StringPrintf(kIniSnNumbersNegativeFormat, record_.SN_Numbers));
+    }
+
     if (record_.ver == kIniVersionAutoMode) {
         record_.ini_auto_mode = 1;
     } else if (record_.ver != kIniVersionCurrent) {

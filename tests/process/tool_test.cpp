@@ -222,6 +222,25 @@ TEST_F(Tool, SilentRestartAndNothingPrinted) {
     EXPECT_EQ(ReadFileBytes(folder_->machine_file("restart.log")), "restart now\n");
 }
 
+// /S does not silence the serial-number entry: without a display it reads standard
+// input (here a scanner that ends its entries with CR alone), and says which
+// controller it asks for.
+TEST_F(Tool, SilentAutomaticRunWithBarCodeEntryReadsTheSerialFromStandardInput) {
+    Use(1);
+    UpdateSettings([](zeq::CIni& ini) {
+        ini.serialnumber_enable = 1;
+        ini.BarCode_enable = 1;
+    });
+    folder_->Write("firmware.rom", Image());
+    // A refused entry (too short), then the one taken.
+    const ToolResult r = folder_->Run({"/A", "/S"}, "12\r0123456789ab\r");
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(Flash(0).substr(0x314, 13), std::string("0123456789AB") + '\0');
+    const std::string prompt =
+        "Serial Number Entering for the 1st device (slot 0): type or scan at least 12 hexadecimal digits, then Enter\n";
+    EXPECT_EQ(r.err, prompt + prompt);
+}
+
 TEST_F(Tool, NoRestartWhenAControllerFails) {
     Use(2, /*without_flash=*/1);
     UpdateSettings();

@@ -43,6 +43,8 @@ TEST_P(IniParseTest, ReadsTheFileAsTheRulesSay) {
     const ParseCase& c = GetParam();
     test::IniLoadResult result = LoadText(c.text);
     EXPECT_EQ(result.ok, c.ok);
+    // A serial-number length out of range is told (see below); nothing else is.
+    std::erase_if(result.message_boxes, [](const std::string& box) { return box.starts_with("SN_Numbers="); });
     EXPECT_TRUE(result.message_boxes.empty()) << result.message_boxes.front();
     c.check(record);
 }
@@ -134,6 +136,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniParseTest, ::testing::ValuesIn(kParseCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 class IniLoadTest : public ::testing::Test, protected test::IniFileTest {};
+
+// The entry keeps 16 digits at most: a larger SN_Numbers can never be met, and one
+// below 0 asks for the default 12. Both are told as the file loads; the value stays.
+TEST_F(IniLoadTest, ASerialNumberLengthOutOfRangeIsToldAndKept) {
+    struct Case {
+        const char* value;
+        int32_t kept;
+        const char* told;  // nullptr: nothing
+    };
+    const Case cases[] = {
+        {"0", 0, nullptr},
+        {"16", 16, nullptr},
+        {"17", 17, "SN_Numbers=17 is above 16: no serial number can ever be accepted\r\n"},
+        {"99999999999", INT32_MAX, "SN_Numbers=2147483647 is above 16: no serial number can ever be accepted\r\n"},
+        {"-1", -1, "SN_Numbers=-1 is below 0: taken as 0 (12 digits)\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const test::IniLoadResult result = LoadText(std::string("ver=24\r\nSN_Numbers=") + c.value + "\r\n");
+        EXPECT_TRUE(result.ok);
+        EXPECT_EQ(record.SN_Numbers, c.kept);
+        EXPECT_EQ(result.message_boxes, c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+    }
+}
 
 TEST_F(IniLoadTest, AVersionLineWithoutEqualsSignGivesVersionZeroAndAMismatch) {
     test::IniLoadResult result = LoadText("ver=24\r\nver\r\nsvid=AB\r\n");

@@ -21,14 +21,14 @@ TEST_F(AccessStateTest, StartsLockedWithOnlyTheDeviceBoxesOfFoundControllersUsab
          {id::kStart, id::kReScan, id::kSaveIni, id::kLoadIni, id::kFwUpdateEnable, id::kFwCheckEnable,
           id::kEraseBox, id::kUpdateBox, id::kSerialNumberEnable, id::kSerialBox, id::kBarCodeScan, id::kReadSn,
           id::kPort0, id::kPort1, id::kGenPort0, id::kModePort1, id::kSetPort0, id::kSetPort1, id::kSaveLog}) {
-        EXPECT_FALSE(model.IsEnabled(control)) << control;
+        EXPECT_FALSE(IsEnabled(model, control)) << control;
     }
-    EXPECT_FALSE(model.IsVisible(id::kSaveFwImage));
+    EXPECT_FALSE(IsVisible(model, id::kSaveFwImage));
     EXPECT_EQ(model.Text(id::kLockButton), "Unlock");
-    EXPECT_TRUE(model.IsEnabled(id::kDevice1));
-    EXPECT_TRUE(model.IsEnabled(id::kDevice2));
-    EXPECT_FALSE(model.IsEnabled(id::kDevice3));
-    EXPECT_TRUE(model.IsChecked(id::kSaveLog));
+    EXPECT_TRUE(IsEnabled(model, id::kDevice1));
+    EXPECT_TRUE(IsEnabled(model, id::kDevice2));
+    EXPECT_FALSE(IsEnabled(model, id::kDevice3));
+    EXPECT_TRUE(IsChecked(model, id::kSaveLog));
     EXPECT_EQ(model.Login(), LoginLevels{});
 }
 
@@ -38,19 +38,19 @@ TEST_F(AccessStateTest, LevelOneUnlocksTheSettingsButNotSaveFwImage) {
     for (ControlId control : {id::kStart, id::kReScan, id::kSaveIni, id::kLoadIni, id::kFwUpdateEnable,
                               id::kFwCheckEnable, id::kEraseBox, id::kUpdateBox, id::kPort0, id::kPort1,
                               id::kSaveLog, id::kSerialNumberEnable}) {
-        EXPECT_TRUE(model.IsEnabled(control)) << control;
+        EXPECT_TRUE(IsEnabled(model, control)) << control;
     }
     // The port lists wait for their port's box to be clicked.
-    EXPECT_FALSE(model.IsEnabled(id::kGenPort0));
-    EXPECT_FALSE(model.IsEnabled(id::kSetPort1));
-    EXPECT_FALSE(model.IsVisible(id::kSaveFwImage));
-    EXPECT_FALSE(model.IsEnabled(id::kSaveFwImage));
+    EXPECT_FALSE(IsEnabled(model, id::kGenPort0));
+    EXPECT_FALSE(IsEnabled(model, id::kSetPort1));
+    EXPECT_FALSE(IsVisible(model, id::kSaveFwImage));
+    EXPECT_FALSE(IsEnabled(model, id::kSaveFwImage));
 }
 
 TEST_F(AccessStateTest, LevelTwoAlsoShowsSaveFwImage) {
     LogIn(kLevel2);
-    EXPECT_TRUE(model.IsVisible(id::kSaveFwImage));
-    EXPECT_TRUE(model.IsEnabled(id::kSaveFwImage));
+    EXPECT_TRUE(IsVisible(model, id::kSaveFwImage));
+    EXPECT_TRUE(IsEnabled(model, id::kSaveFwImage));
     EXPECT_EQ(model.Login(), kLevel2);
 }
 
@@ -58,8 +58,8 @@ TEST_F(AccessStateTest, AFailedLoginLeavesTheDialogLocked) {
     LogIn(LoginLevels{});
     EXPECT_EQ(logins_shown, 1);
     EXPECT_EQ(model.Text(id::kLockButton), "Unlock");
-    EXPECT_FALSE(model.IsEnabled(id::kStart));
-    EXPECT_FALSE(model.IsEnabled(id::kFwUpdateEnable));
+    EXPECT_FALSE(IsEnabled(model, id::kStart));
+    EXPECT_FALSE(IsEnabled(model, id::kFwUpdateEnable));
 }
 
 TEST_F(AccessStateTest, LockLocksAtOnceWithoutAskingForAPassword) {
@@ -68,15 +68,19 @@ TEST_F(AccessStateTest, LockLocksAtOnceWithoutAskingForAPassword) {
     EXPECT_EQ(logins_shown, 1);
     EXPECT_EQ(model.Login(), LoginLevels{});
     EXPECT_EQ(model.Text(id::kLockButton), "Unlock");
-    EXPECT_FALSE(model.IsVisible(id::kSaveFwImage));
-    EXPECT_FALSE(model.IsEnabled(id::kStart));
-    EXPECT_FALSE(model.IsEnabled(id::kSaveIni));
+    EXPECT_FALSE(IsVisible(model, id::kSaveFwImage));
+    EXPECT_FALSE(IsEnabled(model, id::kStart));
+    EXPECT_FALSE(IsEnabled(model, id::kSaveIni));
 }
 
 TEST_F(AccessStateTest, LoginShowsTheSaveLogSettingOfTheRecord) {
-    model.SetChecked(id::kSaveLog, false);
     LogIn(kLevel1);
-    EXPECT_TRUE(model.IsChecked(id::kSaveLog));
+    model.Click(id::kSaveLog);  // unchecked, and the record's flag with it
+    model.Click(id::kLockButton);
+    ini.savelog_enable = 1;     // the record says otherwise meanwhile
+    ASSERT_FALSE(IsChecked(model, id::kSaveLog));
+    LogIn(kLevel1);
+    EXPECT_TRUE(IsChecked(model, id::kSaveLog));
 }
 
 TEST_F(AccessStateTest, ACheckSettingUnlocksLoadFwButNotTheRunControls) {
@@ -84,8 +88,8 @@ TEST_F(AccessStateTest, ACheckSettingUnlocksLoadFwButNotTheRunControls) {
     ini.fw_check_enable = 1;
     model.ApplySettingsToControls();
     LogIn(kLevel1);
-    EXPECT_TRUE(model.IsEnabled(id::kLoadFw));
-    EXPECT_FALSE(model.IsEnabled(id::kStart));
+    EXPECT_TRUE(IsEnabled(model, id::kLoadFw));
+    EXPECT_FALSE(IsEnabled(model, id::kStart));
 }
 
 }  // namespace

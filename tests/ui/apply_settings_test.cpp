@@ -15,52 +15,60 @@ TEST_F(ApplySettingsTest, ACheckSettingLeavesCheckChosenWithLoadFwAndTheRunLocke
     ini.fw_update_enable = 0;
     ini.fw_check_enable = 1;
     model.ApplySettingsToControls();
-    EXPECT_FALSE(model.IsChecked(id::kFwUpdateEnable));
-    EXPECT_TRUE(model.IsChecked(id::kFwCheckEnable));
-    EXPECT_TRUE(model.IsEnabled(id::kLoadFw));
-    EXPECT_FALSE(model.IsEnabled(id::kStart));
-    EXPECT_FALSE(model.IsEnabled(id::kUpdateBox));
+    EXPECT_FALSE(IsChecked(model, id::kFwUpdateEnable));
+    EXPECT_TRUE(IsChecked(model, id::kFwCheckEnable));
+    EXPECT_TRUE(IsEnabled(model, id::kLoadFw));
+    EXPECT_FALSE(IsEnabled(model, id::kStart));
+    EXPECT_FALSE(IsEnabled(model, id::kUpdateBox));
 }
 
 TEST_F(ApplySettingsTest, AnUpdateSettingClearsTheCheckFlagAndItsBox) {
-    model.SetChecked(id::kFwCheckEnable, true);
-    ini.fw_update_enable = 1;
     ini.fw_check_enable = 1;
     model.ApplySettingsToControls();
-    EXPECT_TRUE(model.IsChecked(id::kFwUpdateEnable));
+    ASSERT_TRUE(IsChecked(model, id::kFwCheckEnable));
+    ini.fw_update_enable = 1;
+    model.ApplySettingsToControls();
+    EXPECT_TRUE(IsChecked(model, id::kFwUpdateEnable));
     EXPECT_EQ(ini.fw_check_enable, 0);
-    EXPECT_FALSE(model.IsChecked(id::kFwCheckEnable));
+    EXPECT_FALSE(IsChecked(model, id::kFwCheckEnable));
 }
 
 TEST_F(ApplySettingsTest, TheOperationBoxesFollowTheRecord) {
     ini.update_rom = 1;
     ini.erase_all_content_of_spi_flash_rom_only = 1;
+    ini.skip_customer_config_table = 1;
     model.ApplySettingsToControls();
-    EXPECT_TRUE(model.IsChecked(id::kUpdateBox));
-    EXPECT_FALSE(model.IsChecked(id::kEraseBox));
+    EXPECT_TRUE(IsChecked(model, id::kUpdateBox));
+    EXPECT_FALSE(IsChecked(model, id::kEraseBox));
     EXPECT_EQ(ini.erase_all_content_of_spi_flash_rom_only, 0);
+    EXPECT_TRUE(IsChecked(model, id::kSkipCustomerConfig));  // the update keeps its skip choice
+    EXPECT_FALSE(IsEnabled(model, id::kSkipCustomerConfig));
 
     ini.update_rom = 0;
     ini.register_table_only = 1;
-    ini.skip_customer_config_table = 1;
-    model.SetChecked(id::kSkipCustomerConfig, true);
     model.ApplySettingsToControls();
-    EXPECT_FALSE(model.IsChecked(id::kUpdateBox));
-    EXPECT_TRUE(model.IsChecked(id::kRegisterTableBox));
-    EXPECT_FALSE(model.IsChecked(id::kSkipCustomerConfig));
-    EXPECT_FALSE(model.IsEnabled(id::kSkipCustomerConfig));
+    EXPECT_FALSE(IsChecked(model, id::kUpdateBox));
+    EXPECT_TRUE(IsChecked(model, id::kRegisterTableBox));
+    EXPECT_FALSE(IsChecked(model, id::kSkipCustomerConfig));
+    EXPECT_FALSE(IsEnabled(model, id::kSkipCustomerConfig));
     EXPECT_EQ(ini.skip_customer_config_table, 0);
 }
 
 TEST_F(ApplySettingsTest, BoxesLeftFromBeforeShowTheLoadedFlags) {
-    for (ControlId box : {id::kSaveFwImage, id::kDevice1, id::kDevice2, id::kSaveLog}) model.SetChecked(box, true);
+    ini.save_fw_image = 1;
+    ini.savelog_enable = 1;
+    ini.device_select = {1, 1, 0, 0};
+    model.ApplySettingsToControls();
+    for (ControlId box : {id::kSaveFwImage, id::kDevice1, id::kDevice2, id::kSaveLog}) ASSERT_TRUE(IsChecked(model, box));
+    ini.save_fw_image = 0;
+    ini.savelog_enable = 0;
     ini.device_select = {0, 1, 0, 1};
     model.ApplySettingsToControls();
-    EXPECT_FALSE(model.IsChecked(id::kSaveFwImage));
-    EXPECT_FALSE(model.IsChecked(id::kDevice1));
-    EXPECT_TRUE(model.IsChecked(id::kDevice2));
-    EXPECT_TRUE(model.IsChecked(id::kDevice4));
-    EXPECT_FALSE(model.IsChecked(id::kSaveLog));
+    EXPECT_FALSE(IsChecked(model, id::kSaveFwImage));
+    EXPECT_FALSE(IsChecked(model, id::kDevice1));
+    EXPECT_TRUE(IsChecked(model, id::kDevice2));
+    EXPECT_TRUE(IsChecked(model, id::kDevice4));
+    EXPECT_FALSE(IsChecked(model, id::kSaveLog));
 }
 
 TEST_F(ApplySettingsTest, SubsystemAndSerialSettingsFillTheirBoxes) {
@@ -71,20 +79,20 @@ TEST_F(ApplySettingsTest, SubsystemAndSerialSettingsFillTheirBoxes) {
     ini.BarCode_enable = 1;
     ini.ATA_Serial = "WD-123";
     model.ApplySettingsToControls();
-    EXPECT_TRUE(model.IsChecked(id::kSubSys));
-    EXPECT_TRUE(model.IsEnabled(id::kSsidBox));
-    EXPECT_FALSE(model.IsReadOnly(id::kSvidBox));
+    EXPECT_TRUE(IsChecked(model, id::kSubSys));
+    EXPECT_TRUE(IsEnabled(model, id::kSsidBox));
+    EXPECT_FALSE(IsReadOnly(model, id::kSvidBox));
     EXPECT_EQ(model.Text(id::kSsidBox), "2a05");
     EXPECT_EQ(model.Text(id::kSvidBox), "1D42");
-    EXPECT_TRUE(model.IsChecked(id::kSerialNumberEnable));
-    EXPECT_TRUE(model.IsChecked(id::kBarCodeScan));
+    EXPECT_TRUE(IsChecked(model, id::kSerialNumberEnable));
+    EXPECT_TRUE(IsChecked(model, id::kBarCodeScan));
     EXPECT_EQ(model.Text(id::kSerialBox), "WD-123");
 
     ini.subsys_enable = 0;
     model.ApplySettingsToControls();
-    EXPECT_FALSE(model.IsChecked(id::kSubSys));
-    EXPECT_FALSE(model.IsEnabled(id::kSsidBox));
-    EXPECT_TRUE(model.IsReadOnly(id::kSsidBox));
+    EXPECT_FALSE(IsChecked(model, id::kSubSys));
+    EXPECT_FALSE(IsEnabled(model, id::kSsidBox));
+    EXPECT_TRUE(IsReadOnly(model, id::kSsidBox));
 }
 
 TEST_F(ApplySettingsTest, ThePortListsAreRefilledAndSelectTheStoredIndex) {
@@ -108,10 +116,10 @@ TEST_F(ApplySettingsTest, ThePortListsAreRefilledAndSelectTheStoredIndex) {
     EXPECT_EQ(model.Text(id::kGenPort1), "");
     EXPECT_EQ(model.Control(id::kModePort1)->selection, -1);
 
-    EXPECT_TRUE(model.IsChecked(id::kPort0));
-    EXPECT_FALSE(model.IsChecked(id::kPort1));
+    EXPECT_TRUE(IsChecked(model, id::kPort0));
+    EXPECT_FALSE(IsChecked(model, id::kPort1));
     for (ControlId control : {id::kGenPort1, id::kModePort1, id::kSetPort1}) {
-        EXPECT_FALSE(model.IsEnabled(control)) << control;
+        EXPECT_FALSE(IsEnabled(model, control)) << control;
     }
 }
 

@@ -12,15 +12,15 @@ TEST_F(AutoModeLayoutTest, HidesTheManualControlsAndShowsTheProgressBar) {
     model.ApplyAutoModeLayout();
     for (ControlId control : {id::kStart, id::kFwUpdateEnable, id::kDevice2, id::kDeviceGroup, id::kIniPath,
                               id::kSetModeGroup, id::kPort0Group, id::kModeLabel1, id::kSerialGroup, id::kReadSn}) {
-        EXPECT_FALSE(model.IsVisible(control)) << control;
+        EXPECT_FALSE(IsVisible(model, control)) << control;
     }
     // Everything else keeps its visibility.
     for (ControlId control : {id::kSubSys, id::kSsidBox, id::kSaveFwImage, id::kLockButton, id::kMessageArea}) {
-        EXPECT_TRUE(model.IsVisible(control)) << control;
+        EXPECT_TRUE(IsVisible(model, control)) << control;
     }
-    EXPECT_FALSE(model.IsVisible(id::kCancel));
+    EXPECT_FALSE(IsVisible(model, id::kCancel));
 
-    EXPECT_TRUE(model.IsVisible(id::kProgressBar));
+    EXPECT_TRUE(IsVisible(model, id::kProgressBar));
     EXPECT_EQ(model.Window().size, (PixelSize{600, 400}));
     const ProgressState progress = model.Progress();
     EXPECT_EQ(progress.minimum, 0);

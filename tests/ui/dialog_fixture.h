@@ -10,6 +10,7 @@
 
 #include "common/dialog_sinks.h"
 #include "settings/ini.h"
+#include "tests/ui/control_reading.h"
 #include "ui/model/dialog_model.h"
 
 namespace zeq::ui::test {

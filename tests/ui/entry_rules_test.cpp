@@ -38,6 +38,13 @@ TEST(SerialEntryRule, KeepsAtMostSixteenHexDigitsInUpperCaseAndTheirOrder) {
     EXPECT_EQ(zeq::ui::FilterSerialEntry("gG!?\r\n"), "");
 }
 
+TEST(SerialEntryRule, NamesTheControllerByItsDeviceBox) {
+    EXPECT_EQ(zeq::ui::SerialEntryController(0), "the 1st device (slot 0)");
+    EXPECT_EQ(zeq::ui::SerialEntryController(3), "the 4th device (slot 3)");
+    EXPECT_EQ(zeq::ui::SerialEntryController(-1), "");
+    EXPECT_EQ(zeq::ui::SerialEntryController(4), "");
+}
+
 TEST(SerialEntryRule, EnterNeedsTheConfiguredLengthOrTwelve) {
     struct Case {
         const char* serial;
@@ -50,7 +57,8 @@ TEST(SerialEntryRule, EnterNeedsTheConfiguredLengthOrTwelve) {
         {"1234567", 8, false},
         {"12345678", 8, true},
         {"0123456789ABCDEF", 20, false},  // never reachable: the box keeps 16 digits
-        {"0123456789ABCDEF", -1, false},
+        {"12345678901", -1, false},  // a count below 0 is taken as 0
+        {"123456789012", -1, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(zeq::ui::SerialEntryComplete(c.serial, c.sn_numbers), c.accepted)

@@ -29,7 +29,7 @@ TEST_F(FileCommandsTest, SaveIniWritesTheRecordToTheChosenFileAndShowsItsPath) {
     next_file = dir.file("line3.ini");
     model.Click(id::kSaveIni);
     ASSERT_EQ(file_requests.size(), 1u);
-    EXPECT_EQ(file_requests[0].kind, FileKind::kIni);
+    EXPECT_EQ(file_requests[0].kind, FileKind::kSaveIni);
     EXPECT_EQ(file_requests[0].start_directory, "/opt/zeq");
     EXPECT_EQ(file_requests[0].filter, "(*.ini)|*.ini||");
     EXPECT_EQ(model.Text(id::kIniPath), dir.file("line3.ini"));
@@ -68,11 +68,11 @@ TEST_F(FileCommandsTest, LoadIniOfCheckOnlySettingsLeavesTheCheckChosenAndTheRun
     EXPECT_EQ(ini.ini_file_path.str(), dir.file("check.ini"));
     EXPECT_EQ(model.Text(id::kIniPath), dir.file("check.ini"));
     EXPECT_EQ(model.Text(id::kSsidBox), "2A05");
-    EXPECT_TRUE(model.IsChecked(id::kFwCheckEnable));
-    EXPECT_FALSE(model.IsChecked(id::kFwUpdateEnable));
-    EXPECT_TRUE(model.IsEnabled(id::kLoadFw));
-    EXPECT_FALSE(model.IsEnabled(id::kStart));
-    EXPECT_FALSE(model.IsEnabled(id::kUpdateBox));
+    EXPECT_TRUE(IsChecked(model, id::kFwCheckEnable));
+    EXPECT_FALSE(IsChecked(model, id::kFwUpdateEnable));
+    EXPECT_TRUE(IsEnabled(model, id::kLoadFw));
+    EXPECT_FALSE(IsEnabled(model, id::kStart));
+    EXPECT_FALSE(IsEnabled(model, id::kUpdateBox));
 }
 
 TEST_F(FileCommandsTest, LoadIniIgnoresAFileThatMayNotBeWritten) {

@@ -32,9 +32,9 @@ TEST_F(HandlersTest, AtMostOneOfUpdateCheckAndSaveImageIsChosen) {
     };
     for (const ChoiceStep& step : steps) {
         model.Click(step.clicked);
-        EXPECT_EQ(model.IsChecked(id::kFwUpdateEnable), step.boxes[0]) << step.clicked;
-        EXPECT_EQ(model.IsChecked(id::kFwCheckEnable), step.boxes[1]) << step.clicked;
-        EXPECT_EQ(model.IsChecked(id::kSaveFwImage), step.boxes[2]) << step.clicked;
+        EXPECT_EQ(IsChecked(model, id::kFwUpdateEnable), step.boxes[0]) << step.clicked;
+        EXPECT_EQ(IsChecked(model, id::kFwCheckEnable), step.boxes[1]) << step.clicked;
+        EXPECT_EQ(IsChecked(model, id::kSaveFwImage), step.boxes[2]) << step.clicked;
         EXPECT_EQ(ini.fw_update_enable, step.flags[0]) << step.clicked;
         EXPECT_EQ(ini.fw_check_enable, step.flags[1]) << step.clicked;
         EXPECT_EQ(ini.save_fw_image, step.flags[2]) << step.clicked;
@@ -43,47 +43,70 @@ TEST_F(HandlersTest, AtMostOneOfUpdateCheckAndSaveImageIsChosen) {
 
 TEST_F(HandlersTest, SaveFwImageLocksTheRunControlsButLeavesStartUsable) {
     model.Click(id::kSaveFwImage);
-    EXPECT_FALSE(model.IsEnabled(id::kUpdateBox));
-    EXPECT_FALSE(model.IsEnabled(id::kLoadFw));
-    EXPECT_TRUE(model.IsEnabled(id::kStart));
-    EXPECT_TRUE(model.IsEnabled(id::kReScan));
-    EXPECT_TRUE(model.IsEnabled(id::kCreateNewFile));
+    EXPECT_FALSE(IsEnabled(model, id::kUpdateBox));
+    EXPECT_FALSE(IsEnabled(model, id::kLoadFw));
+    EXPECT_TRUE(IsEnabled(model, id::kStart));
+    EXPECT_TRUE(IsEnabled(model, id::kReScan));
+    EXPECT_TRUE(IsEnabled(model, id::kCreateNewFile));
 
     // Unchecked, no operation is left: nothing for "Start" to run.
     model.Click(id::kSaveFwImage);
     EXPECT_EQ(ini.save_fw_image, 0);
-    for (ControlId control : {id::kStart, id::kReScan, id::kCreateNewFile}) EXPECT_FALSE(model.IsEnabled(control));
+    for (ControlId control : {id::kStart, id::kReScan, id::kCreateNewFile}) EXPECT_FALSE(IsEnabled(model, control));
 }
 
+// The register-table box is hidden (the template hides it, and nothing shows it), so
+// only the record can choose it; a click on the others then clears it.
 TEST_F(HandlersTest, AtMostOneOfEraseUpdateAndRegisterTableIsChosen) {
-    model.SetVisible(id::kRegisterTableBox, true);  // the template hides it
+    ini.register_table_only = 1;
+    model.ApplySettingsToControls();
+    model.Click(id::kRegisterTableBox);  // hidden: ignored
     const ChoiceStep steps[] = {
         {id::kUpdateBox, {false, true, false}, {0, 1, 0}},
         {id::kEraseBox, {true, false, false}, {1, 0, 0}},
-        {id::kRegisterTableBox, {false, false, true}, {0, 0, 1}},
         {id::kUpdateBox, {false, true, false}, {0, 1, 0}},
         {id::kUpdateBox, {false, false, false}, {0, 0, 0}},
+        {id::kEraseBox, {true, false, false}, {1, 0, 0}},
+        {id::kEraseBox, {false, false, false}, {0, 0, 0}},
     };
     for (const ChoiceStep& step : steps) {
         model.Click(step.clicked);
-        EXPECT_EQ(model.IsChecked(id::kEraseBox), step.boxes[0]) << step.clicked;
-        EXPECT_EQ(model.IsChecked(id::kUpdateBox), step.boxes[1]) << step.clicked;
-        EXPECT_EQ(model.IsChecked(id::kRegisterTableBox), step.boxes[2]) << step.clicked;
+        EXPECT_EQ(IsChecked(model, id::kEraseBox), step.boxes[0]) << step.clicked;
+        EXPECT_EQ(IsChecked(model, id::kUpdateBox), step.boxes[1]) << step.clicked;
+        EXPECT_EQ(IsChecked(model, id::kRegisterTableBox), step.boxes[2]) << step.clicked;
         EXPECT_EQ(ini.erase_all_content_of_spi_flash_rom_only, step.flags[0]) << step.clicked;
         EXPECT_EQ(ini.update_rom, step.flags[1]) << step.clicked;
         EXPECT_EQ(ini.register_table_only, step.flags[2]) << step.clicked;
     }
 }
 
+// The skip choices belong to the update: loaded with it, they stay while it is
+// chosen, and go when another operation is chosen or the update is unchosen.
 TEST_F(HandlersTest, LeavingTheUpdateClearsBothSkipChoices) {
-    model.SetChecked(id::kSkipCustomerConfig, true);
-    ini.skip_customer_config_table = 1;
-    ini.skip_firmware_record_table = 1;
+    for (const ControlId clicked : {id::kEraseBox, id::kUpdateBox}) {
+        SCOPED_TRACE(clicked);
+        ini.update_rom = 1;
+        ini.erase_all_content_of_spi_flash_rom_only = 0;
+        ini.skip_customer_config_table = 1;
+        ini.skip_firmware_record_table = 1;
+        model.ApplySettingsToControls();
+        ASSERT_TRUE(IsChecked(model, id::kSkipCustomerConfig));
+        model.Click(clicked);  // another operation chosen, or the update unchosen
+        EXPECT_FALSE(IsChecked(model, id::kSkipCustomerConfig));
+        EXPECT_FALSE(IsEnabled(model, id::kSkipFirmwareRecord));
+        EXPECT_EQ(ini.skip_customer_config_table, 0);
+        EXPECT_EQ(ini.skip_firmware_record_table, 0);
+    }
+}
+
+TEST_F(HandlersTest, UnchoosingTheEraseLeavesTheSkipChoicesAsTheyAre) {
+    ini.update_rom = 0;
+    ini.erase_all_content_of_spi_flash_rom_only = 1;
+    model.ApplySettingsToControls();
+    ini.skip_customer_config_table = 1;  // only the record holds it: its box is off
     model.Click(id::kEraseBox);
-    EXPECT_FALSE(model.IsChecked(id::kSkipCustomerConfig));
-    EXPECT_FALSE(model.IsEnabled(id::kSkipFirmwareRecord));
-    EXPECT_EQ(ini.skip_customer_config_table, 0);
-    EXPECT_EQ(ini.skip_firmware_record_table, 0);
+    EXPECT_EQ(ini.erase_all_content_of_spi_flash_rom_only, 0);
+    EXPECT_EQ(ini.skip_customer_config_table, 1);
 }
 
 struct HexCase {
@@ -144,30 +167,30 @@ TEST_F(HandlersTest, TheIniPathBoxStoresAtMost126Characters) {
 TEST_F(HandlersTest, SerialNumberEnableAndBarCodeScanDecideWhoEntersTheSerial) {
     model.Click(id::kSerialNumberEnable);
     EXPECT_EQ(ini.serialnumber_enable, 1);
-    EXPECT_TRUE(model.IsEnabled(id::kReadSn));
-    EXPECT_TRUE(model.IsEnabled(id::kBarCodeScan));
-    EXPECT_TRUE(model.IsEnabled(id::kSerialBox));
+    EXPECT_TRUE(IsEnabled(model, id::kReadSn));
+    EXPECT_TRUE(IsEnabled(model, id::kBarCodeScan));
+    EXPECT_TRUE(IsEnabled(model, id::kSerialBox));
 
     model.Click(id::kBarCodeScan);
     EXPECT_EQ(ini.BarCode_enable, 1);
-    EXPECT_FALSE(model.IsEnabled(id::kSerialBox));
+    EXPECT_FALSE(IsEnabled(model, id::kSerialBox));
 
     model.Click(id::kSerialNumberEnable);
     EXPECT_EQ(ini.serialnumber_enable, 0);
     for (ControlId control : {id::kSerialBox, id::kBarCodeScan, id::kReadSn}) {
-        EXPECT_FALSE(model.IsEnabled(control)) << control;
+        EXPECT_FALSE(IsEnabled(model, control)) << control;
     }
 }
 
 TEST_F(HandlersTest, APortBoxUnlocksItsListsWhichStoreTheSelection) {
-    EXPECT_FALSE(model.IsEnabled(id::kGenPort0));
+    EXPECT_FALSE(IsEnabled(model, id::kGenPort0));
     model.SelectItem(id::kGenPort0, 1);  // ignored while disabled
     EXPECT_EQ(ini.setmode_gen_port0, 0);
 
     model.Click(id::kPort0);
     EXPECT_EQ(ini.setmode_port0_enable, 1);
-    EXPECT_TRUE(model.IsEnabled(id::kSetPort0));
-    EXPECT_FALSE(model.IsEnabled(id::kGenPort1));
+    EXPECT_TRUE(IsEnabled(model, id::kSetPort0));
+    EXPECT_FALSE(IsEnabled(model, id::kGenPort1));
     model.SelectItem(id::kGenPort0, 1);
     EXPECT_EQ(ini.setmode_gen_port0, 1);
     EXPECT_EQ(model.Text(id::kGenPort0), "GEN2");
@@ -178,7 +201,7 @@ TEST_F(HandlersTest, APortBoxUnlocksItsListsWhichStoreTheSelection) {
 
     model.Click(id::kPort0);
     EXPECT_EQ(ini.setmode_port0_enable, 0);
-    EXPECT_FALSE(model.IsEnabled(id::kModePort0));
+    EXPECT_FALSE(IsEnabled(model, id::kModePort0));
 }
 
 TEST_F(HandlersTest, DeviceAndLogBoxesWriteTheirFlags) {
@@ -195,12 +218,12 @@ TEST_F(HandlersTest, StartLocksTheRunAndHidesThePicturesBeforeTheJobStarts) {
     int started = 0;
     model.SetButtonAction(id::kStart, [&] {
         ++started;
-        EXPECT_FALSE(model.IsEnabled(id::kStart));
-        EXPECT_FALSE(model.IsVisible(id::kFailPicture));
+        EXPECT_FALSE(IsEnabled(model, id::kStart));
+        EXPECT_FALSE(IsVisible(model, id::kFailPicture));
     });
     model.Click(id::kStart);
     EXPECT_EQ(started, 1);
-    EXPECT_FALSE(model.IsEnabled(id::kReScan));
+    EXPECT_FALSE(IsEnabled(model, id::kReScan));
 
     model.Click(id::kStart);  // a second press while the run goes on does nothing
     EXPECT_EQ(started, 1);

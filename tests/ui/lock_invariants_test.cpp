@@ -22,7 +22,7 @@ Snapshot Take(const DialogModel& model) {
     Snapshot snapshot;
     for (const ControlRow& row : ControlTable()) {
         if (row.id == id::kPassPicture || row.id == id::kFailPicture) continue;
-        snapshot[row.id] = {model.IsEnabled(row.id), model.IsVisible(row.id)};
+        snapshot[row.id] = {IsEnabled(model, row.id), IsVisible(model, row.id)};
     }
     return snapshot;
 }
@@ -177,7 +177,7 @@ const Sequence kEndingUnlocked[] = {
          ASSERT_TRUE(t.model.BeginWork());
          t.model.PrepareRun();
          t.Login(kLevel1);
-         EXPECT_FALSE(t.model.IsEnabled(id::kStart)) << "work controls stay off while the run goes on";
+         EXPECT_FALSE(IsEnabled(t.model, id::kStart)) << "work controls stay off while the run goes on";
          t.RunEnds();
      },
      kLevel1},

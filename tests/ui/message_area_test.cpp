@@ -23,8 +23,8 @@ TEST_F(TextsTest, StartsWithItsHeadings) {
     EXPECT_EQ(model.Text(id::kDeviceBox), "Detect ZEQ742X/R devices :");
     EXPECT_EQ(model.Text(id::kFwVersionLabel), "FW Version:");
     EXPECT_EQ(model.Text(id::kOpromVersionLabel), "OPROM Version:");
-    EXPECT_FALSE(model.IsVisible(id::kPassPicture));
-    EXPECT_FALSE(model.IsVisible(id::kFailPicture));
+    EXPECT_FALSE(IsVisible(model, id::kPassPicture));
+    EXPECT_FALSE(IsVisible(model, id::kFailPicture));
 }
 
 TEST_F(TextsTest, EachAddedLineFollowsACrLfAndIsAnnounced) {
@@ -48,7 +48,6 @@ TEST_F(TextsTest, TheThreadsReachTheDialogThroughTheNarrowInterfaces) {
     DeviceBox& devices = model;
     VersionLabels& labels = model;
     messages.AddMessage("a");
-    model.ResetDeviceList();
     devices.AddDeviceLine("b");
     labels.SetFirmwareVersionLabel("FW Version: 120921_00_00_01");
     labels.SetOptionRomVersionLabel("OPROM Version: 1.07");
@@ -63,9 +62,9 @@ TEST_F(TextsTest, TheThreadsReachTheDialogThroughTheNarrowInterfaces) {
 
 TEST_F(TextsTest, OneNoticePerChangedControlAndNoneWithoutAChange) {
     LogIn(kLevel1);
-    model.LockRunControls();
+    model.PrepareRun();
     changes.clear();
-    model.LockRunControls();
+    model.PrepareRun();
     EXPECT_TRUE(changes.empty());
 
     model.UnlockRunControls();
@@ -105,13 +104,17 @@ void Apply(const ModelChange& change, std::string& messages, std::string& device
 }
 
 TEST_F(TextsTest, AViewApplyingTheNoticesLateEndsWithExactlyTheModelsTexts) {
+    ini.BarCode_enable = 1;  // so that the Space key lists the controllers afresh
+    ASSERT_TRUE(model.BeginWork());
+    model.EndWork(/*run_ended=*/true);
+    model.AddDeviceLine("listed before");
     model.AddMessage("before");
     model.SetMessageText("Message:\r\n");  // "Set" starts the area afresh
     model.AppendMessageText("There is not any 742x controller be found!!\r\n");
     model.AddMessage("a");
-    model.SetEnabled(id::kMessageArea, false);  // a state notice for another reason
+    model.ApplyAutoModeLayout();  // the area moves: a state notice for another reason
     model.AddMessage("b");
-    model.ResetDeviceList();
+    ASSERT_TRUE(model.PressSpace());  // the device box starts again from its heading
     model.AddDeviceLine("1st - Bus[01] Device[ 0] Function[ 0]");
     model.ScrollDeviceBoxToEnd();
     model.AddMessage("c");
@@ -129,7 +132,7 @@ TEST_F(TextsTest, UnknownControlsReadAsNothing) {
     model.SetText(4242, "x");
     EXPECT_FALSE(model.Control(4242).has_value());
     EXPECT_EQ(model.Text(4242), "");
-    EXPECT_FALSE(model.IsEnabled(4242));
+    EXPECT_FALSE(IsEnabled(model, 4242));
 }
 
 }  // namespace

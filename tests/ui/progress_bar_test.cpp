@@ -15,8 +15,7 @@ TEST_F(ProgressBarTest, EachTickMovesOnByOneAndWrapsFrom100To0) {
     model.StartProgressTimer();
     model.Tick();
     EXPECT_EQ(model.Progress().position, 1);
-    model.SetProgressPosition(99);
-    model.Tick();
+    for (int tick = 1; tick < 100; ++tick) model.Tick();
     EXPECT_EQ(model.Progress().position, 100);
     model.Tick();
     EXPECT_EQ(model.Progress().position, 0);
@@ -45,11 +44,12 @@ TEST_F(ProgressBarTest, FailedIsRedAndFull) {
     EXPECT_EQ(model.Progress().colour, (Rgb{255, 50, 50}));
 }
 
-TEST_F(ProgressBarTest, APositionOutsideTheRangeIsTakenAsItsNearerEnd) {
-    model.SetProgressPosition(250);
+TEST_F(ProgressBarTest, FullIsTheEndOfTheRange) {
+    model.StartProgressTimer();
+    model.Tick();
+    model.SetProgressFull();
     EXPECT_EQ(model.Progress().position, 100);
-    model.SetProgressPosition(-3);
-    EXPECT_EQ(model.Progress().position, 0);
+    EXPECT_EQ(model.Progress().colour, (Rgb{0, 150, 75}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// LockRunControls, UnlockRunControls and the device boxes.
+// The run controls as a run locks them (Start, the Space key) and UnlockRunControls
+// gives them back, and the device boxes.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -20,23 +21,23 @@ constexpr std::array kUntouchedByARun = {
 using RunControlsTest = DialogTest;
 
 TEST_F(RunControlsTest, LockDisablesWhatStartsOrChangesWorkAndNothingElse) {
-    model.SetEnabled(id::kDevice3, false);
-    model.SetChecked(id::kDevice1, true);
+    model.SetStartupControlsEnabled(false);
+    model.CheckFoundDevice(0);  // device box 1 on and checked, box 3 off
     std::vector<ControlState> before;
     for (ControlId control : kUntouchedByARun) before.push_back(*model.Control(control));
 
-    model.LockRunControls();
+    model.PrepareRun();
 
     for (ControlId control :
          {id::kEraseBox, id::kUpdateBox, id::kRegisterTableBox, id::kDeviceGroup, id::kStart, id::kReScan,
           id::kSkipCustomerConfig, id::kSkipFirmwareRecord, id::kLoadFw, id::kSubSys, id::kSerialBox,
           id::kBarCodeScan, id::kSerialNumberEnable, id::kReadSn, id::kCreateNewFile, id::kSsidBox, id::kSvidBox}) {
-        EXPECT_FALSE(model.IsEnabled(control)) << control;
+        EXPECT_FALSE(IsEnabled(model, control)) << control;
     }
-    EXPECT_TRUE(model.IsReadOnly(id::kIniPath));
-    EXPECT_TRUE(model.IsEnabled(id::kIniPath));
-    EXPECT_TRUE(model.IsReadOnly(id::kSsidBox));
-    EXPECT_TRUE(model.IsReadOnly(id::kSvidBox));
+    EXPECT_TRUE(IsReadOnly(model, id::kIniPath));
+    EXPECT_TRUE(IsEnabled(model, id::kIniPath));
+    EXPECT_TRUE(IsReadOnly(model, id::kSsidBox));
+    EXPECT_TRUE(IsReadOnly(model, id::kSvidBox));
     for (std::size_t i = 0; i < kUntouchedByARun.size(); ++i) {
         EXPECT_EQ(*model.Control(kUntouchedByARun[i]), before[i]) << kUntouchedByARun[i];
     }
@@ -46,17 +47,17 @@ TEST_F(RunControlsTest, UnlockWithoutFirmwareUpdateKeepsTheOperationBoxesOff) {
     LogIn(kLevel1);
     ini.fw_update_enable = 0;
     ini.serialnumber_enable = 1;
-    model.LockRunControls();
+    model.PrepareRun();
     model.UnlockRunControls();
     for (ControlId control : {id::kEraseBox, id::kUpdateBox, id::kRegisterTableBox, id::kSubSys,
                               id::kSerialNumberEnable, id::kBarCodeScan, id::kReadSn, id::kSerialBox}) {
-        EXPECT_FALSE(model.IsEnabled(control)) << control;
+        EXPECT_FALSE(IsEnabled(model, control)) << control;
     }
     for (ControlId control : {id::kLoadFw, id::kStart, id::kReScan, id::kCreateNewFile}) {
-        EXPECT_TRUE(model.IsEnabled(control)) << control;
+        EXPECT_TRUE(IsEnabled(model, control)) << control;
     }
-    EXPECT_FALSE(model.IsReadOnly(id::kIniPath));
-    EXPECT_FALSE(model.IsEnabled(id::kSkipCustomerConfig));
+    EXPECT_FALSE(IsReadOnly(model, id::kIniPath));
+    EXPECT_FALSE(IsEnabled(model, id::kSkipCustomerConfig));
 }
 
 struct SerialCase {
@@ -74,14 +75,14 @@ TEST_P(UnlockSerialControlsTest, FollowTheSerialNumberSettings) {
     ini.fw_update_enable = 1;
     ini.serialnumber_enable = c.serialnumber_enable;
     ini.BarCode_enable = c.BarCode_enable;
-    model.LockRunControls();
+    model.PrepareRun();
     model.UnlockRunControls();
-    EXPECT_TRUE(model.IsEnabled(id::kSerialNumberEnable));
-    EXPECT_EQ(model.IsEnabled(id::kBarCodeScan), c.scan_and_read_enabled);
-    EXPECT_EQ(model.IsEnabled(id::kReadSn), c.scan_and_read_enabled);
-    EXPECT_EQ(model.IsEnabled(id::kSerialBox), c.serial_box_enabled);
-    EXPECT_TRUE(model.IsEnabled(id::kEraseBox));
-    EXPECT_FALSE(model.IsEnabled(id::kSkipFirmwareRecord));
+    EXPECT_TRUE(IsEnabled(model, id::kSerialNumberEnable));
+    EXPECT_EQ(IsEnabled(model, id::kBarCodeScan), c.scan_and_read_enabled);
+    EXPECT_EQ(IsEnabled(model, id::kReadSn), c.scan_and_read_enabled);
+    EXPECT_EQ(IsEnabled(model, id::kSerialBox), c.serial_box_enabled);
+    EXPECT_TRUE(IsEnabled(model, id::kEraseBox));
+    EXPECT_FALSE(IsEnabled(model, id::kSkipFirmwareRecord));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, UnlockSerialControlsTest,
@@ -93,18 +94,22 @@ INSTANTIATE_TEST_SUITE_P(Settings, UnlockSerialControlsTest,
                          });
 
 TEST_F(RunControlsTest, UnlockAppliesTheSubSysBoxToTheIdBoxesAndTheRecord) {
-    LogIn(kLevel1);
     ini.fw_update_enable = 1;
-    model.SetChecked(id::kSubSys, true);
-    model.LockRunControls();
+    StartUp();
+    LogIn(kLevel1);
+    model.Click(id::kSubSys);  // checked
+    ASSERT_TRUE(IsChecked(model, id::kSubSys));
+    model.PrepareRun();
+    ini.subsys_enable = 0;     // the record says otherwise meanwhile
     model.UnlockRunControls();
-    EXPECT_TRUE(model.IsEnabled(id::kSsidBox));
-    EXPECT_FALSE(model.IsReadOnly(id::kSvidBox));
+    EXPECT_TRUE(IsEnabled(model, id::kSsidBox));
+    EXPECT_FALSE(IsReadOnly(model, id::kSvidBox));
     EXPECT_EQ(ini.subsys_enable, 1);
 
-    model.SetChecked(id::kSubSys, false);
+    model.Click(id::kSubSys);  // unchecked
+    ini.subsys_enable = 1;
     model.UnlockRunControls();
-    EXPECT_FALSE(model.IsEnabled(id::kSsidBox));
+    EXPECT_FALSE(IsEnabled(model, id::kSsidBox));
     EXPECT_EQ(ini.subsys_enable, 0);
 }
 
@@ -115,14 +120,16 @@ struct DeviceCountCase {
 
 class EnableDeviceChecksTest : public DialogTest, public ::testing::WithParamInterface<DeviceCountCase> {};
 
+// The end of a run or a rescan on a locked dialog: only the device boxes follow.
 TEST_P(EnableDeviceChecksTest, EnablesOneBoxPerControllerFound) {
     // A pattern no count produces, so "unchanged" is visible.
-    model.SetEnabled(id::kDevice1, false);
-    model.SetEnabled(id::kDevice3, false);
+    model.SetStartupControlsEnabled(false);
+    model.CheckFoundDevice(1);
+    model.CheckFoundDevice(3);
     controllers = GetParam().controllers;
-    model.EnableDeviceChecks();
+    model.UnlockRunControls();
     for (std::size_t slot = 0; slot < kDeviceBoxes.size(); ++slot) {
-        EXPECT_EQ(model.IsEnabled(kDeviceBoxes[slot]), GetParam().enabled[slot]) << slot;
+        EXPECT_EQ(IsEnabled(model, kDeviceBoxes[slot]), GetParam().enabled[slot]) << slot;
     }
 }
 
@@ -137,22 +144,22 @@ TEST_F(RunControlsTest, AFoundControllerIsCheckedAndSelected) {
     model.SetStartupControlsEnabled(false);
     model.CheckFoundDevice(2);
     model.CheckFoundDevice(4);  // no such slot
-    EXPECT_TRUE(model.IsEnabled(id::kDevice3));
-    EXPECT_TRUE(model.IsChecked(id::kDevice3));
+    EXPECT_TRUE(IsEnabled(model, id::kDevice3));
+    EXPECT_TRUE(IsChecked(model, id::kDevice3));
     EXPECT_EQ(ini.device_select, (std::array<uint8_t, 4>{0, 0, 1, 0}));
-    EXPECT_FALSE(model.IsEnabled(id::kDevice1));
-    EXPECT_FALSE(model.IsEnabled(id::kStart));
+    EXPECT_FALSE(IsEnabled(model, id::kDevice1));
+    EXPECT_FALSE(IsEnabled(model, id::kStart));
 }
 
 TEST_F(RunControlsTest, OneResultPictureAtATime) {
     model.ShowResultPicture(true);
-    EXPECT_TRUE(model.IsVisible(id::kPassPicture));
-    EXPECT_FALSE(model.IsVisible(id::kFailPicture));
+    EXPECT_TRUE(IsVisible(model, id::kPassPicture));
+    EXPECT_FALSE(IsVisible(model, id::kFailPicture));
     model.ShowResultPicture(false);
-    EXPECT_FALSE(model.IsVisible(id::kPassPicture));
-    EXPECT_TRUE(model.IsVisible(id::kFailPicture));
-    model.HideResultPictures();
-    EXPECT_FALSE(model.IsVisible(id::kFailPicture));
+    EXPECT_FALSE(IsVisible(model, id::kPassPicture));
+    EXPECT_TRUE(IsVisible(model, id::kFailPicture));
+    model.PrepareRun();  // the next run
+    EXPECT_FALSE(IsVisible(model, id::kFailPicture));
 }
 
 }  // namespace

@@ -34,12 +34,12 @@ protected:
 TEST_F(WorkStateTest, EachWorkButtonMakesTheDialogBusyUntilItsWorkEnds) {
     for (ControlId button : kWorkButtons) {
         SCOPED_TRACE(button);
-        ASSERT_TRUE(model.IsEnabled(button));
+        ASSERT_TRUE(IsEnabled(model, button));
         actions.clear();
         model.Click(button);
         EXPECT_TRUE(model.Busy());
         for (ControlId other : kWorkButtons) {
-            EXPECT_FALSE(model.IsEnabled(other)) << other;
+            EXPECT_FALSE(IsEnabled(model, other)) << other;
             model.Click(other);
         }
         EXPECT_EQ(actions, std::vector<ControlId>{button});
@@ -48,7 +48,7 @@ TEST_F(WorkStateTest, EachWorkButtonMakesTheDialogBusyUntilItsWorkEnds) {
         if (button == id::kStart || button == id::kReScan) model.UnlockRunControls();
         model.EndWork();
         EXPECT_FALSE(model.Busy());
-        for (ControlId other : kWorkButtons) EXPECT_TRUE(model.IsEnabled(other)) << other;
+        for (ControlId other : kWorkButtons) EXPECT_TRUE(IsEnabled(model, other)) << other;
     }
 }
 
@@ -58,28 +58,31 @@ TEST_F(WorkStateTest, WhileBusyNothingElseEnablesAWorkButton) {
     model.SetStartupControlsEnabled(true);
     model.Click(id::kLockButton);
     LogIn(kLevel2);
-    model.SetEnabled(id::kReadSn, true);
-    for (ControlId button : kWorkButtons) EXPECT_FALSE(model.IsEnabled(button)) << button;
+    model.Click(id::kSerialNumberEnable);  // the operator turns the serial number off and on again
+    model.Click(id::kSerialNumberEnable);
+    for (ControlId button : kWorkButtons) EXPECT_FALSE(IsEnabled(model, button)) << button;
     // What the dialog asked for meanwhile shows once the work has ended.
     model.EndWork();
-    EXPECT_TRUE(model.IsEnabled(id::kReadSn));
-    EXPECT_TRUE(model.IsEnabled(id::kStart));
+    EXPECT_TRUE(IsEnabled(model, id::kReadSn));
+    EXPECT_TRUE(IsEnabled(model, id::kStart));
 }
 
 TEST_F(WorkStateTest, ReScanShowsTheHeadingAndLocksTheRunUntilTheListingEnds) {
     model.AddDeviceLine("1st - Bus[01] Device[ 0] Function[ 0]");
     model.Click(id::kReScan);
     EXPECT_EQ(model.Text(id::kDeviceBox), "Detect ZEQ742X/R devices :");
-    EXPECT_FALSE(model.IsEnabled(id::kUpdateBox));
-    EXPECT_FALSE(model.IsEnabled(id::kCreateNewFile));
+    EXPECT_FALSE(IsEnabled(model, id::kUpdateBox));
+    EXPECT_FALSE(IsEnabled(model, id::kCreateNewFile));
 }
+
+enum class Restart { kNone, kRequested, kRefused };
 
 struct SpaceCase {
     std::string name;
     uint8_t bar_code;
     bool run_ended;
     bool busy;
-    bool restart_requested;
+    Restart restart;
     bool logged_in;
     bool starts;
 };
@@ -102,7 +105,8 @@ TEST_P(SpaceKeyTest, StartsTheNextRunOnlyAfterARunHasEnded) {
         model.ShowResultPicture(false);
         model.EndWork(true);
     }
-    if (c.restart_requested) model.NoteRestartRequested();
+    if (c.restart != Restart::kNone) model.NoteRestartRequested();
+    if (c.restart == Restart::kRefused) model.NoteRestartRefused();
     if (c.busy) {
         ASSERT_TRUE(model.BeginWork());
     }
@@ -112,7 +116,7 @@ TEST_P(SpaceKeyTest, StartsTheNextRunOnlyAfterARunHasEnded) {
     EXPECT_EQ(started, c.starts ? 1 : 0);
     if (c.starts) {
         EXPECT_TRUE(model.Busy());
-        EXPECT_FALSE(model.IsVisible(id::kFailPicture));
+        EXPECT_FALSE(IsVisible(model, id::kFailPicture));
         EXPECT_EQ(model.Text(id::kDeviceBox), "Detect ZEQ742X/R devices :");
         EXPECT_FALSE(model.PressSpace()) << "a second key while the run goes on";
     } else {
@@ -122,12 +126,13 @@ TEST_P(SpaceKeyTest, StartsTheNextRunOnlyAfterARunHasEnded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpaceKeyTest,
-    testing::Values(SpaceCase{"AfterARunWhileLocked", 1, true, false, false, false, true},
-                    SpaceCase{"AfterARunWhileUnlocked", 1, true, false, false, true, true},
-                    SpaceCase{"BeforeTheFirstRun", 1, false, false, false, false, false},
-                    SpaceCase{"WithoutBarCodeScan", 0, true, false, false, false, false},
-                    SpaceCase{"WhileWorkGoesOn", 1, true, true, false, false, false},
-                    SpaceCase{"AfterARestartWasAskedFor", 1, true, false, true, false, false}),
+    testing::Values(SpaceCase{"AfterARunWhileLocked", 1, true, false, Restart::kNone, false, true},
+                    SpaceCase{"AfterARunWhileUnlocked", 1, true, false, Restart::kNone, true, true},
+                    SpaceCase{"BeforeTheFirstRun", 1, false, false, Restart::kNone, false, false},
+                    SpaceCase{"WithoutBarCodeScan", 0, true, false, Restart::kNone, false, false},
+                    SpaceCase{"WhileWorkGoesOn", 1, true, true, Restart::kNone, false, false},
+                    SpaceCase{"AfterARestartWasAskedFor", 1, true, false, Restart::kRequested, false, false},
+                    SpaceCase{"AfterTheSystemRefusedTheRestart", 1, true, false, Restart::kRefused, false, true}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(WorkStateTest, AScannedSerialNumberReachesTheBoxAndTheRecord) {

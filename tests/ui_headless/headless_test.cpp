@@ -65,6 +65,42 @@ TEST(SerialNumberEntry, ReadsLinesUntilOneIsAcceptedAndTreatsEndOfInputAsCancel)
     EXPECT_FALSE(zeq::ReadSerialNumberLines(in.fd[0], 0, serial));  // "ED" is too short, then input ends
 }
 
+TEST(SerialNumberEntry, EndsALineAtCrLfOrCrLf) {
+    // Each input holds a refused entry, then two accepted ones; the second is read by
+    // a later entry from where the first stopped.
+    for (const char* end : {"\r", "\n", "\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(end)));
+        Pipe in;
+        const std::string e = end;
+        in.Write("123" + e + "0123456789ab" + e + "ba9876543210" + e);
+        in.CloseWrite();
+        std::string serial;
+        EXPECT_TRUE(zeq::ReadSerialNumberLines(in.fd[0], 0, serial));
+        EXPECT_EQ(serial, "0123456789AB");
+        EXPECT_TRUE(zeq::ReadSerialNumberLines(in.fd[0], 0, serial));
+        EXPECT_EQ(serial, "BA9876543210");
+        EXPECT_FALSE(zeq::ReadSerialNumberLines(in.fd[0], 0, serial));
+    }
+}
+
+TEST(SerialNumberEntry, PromptsNamingTheControllerAndAgainAfterARefusedEntry) {
+    EXPECT_EQ(zeq::SerialEntryPrompt(1, 0),
+              "Serial Number Entering for the 2nd device (slot 1): type or scan at least 12 hexadecimal digits, then Enter");
+    EXPECT_EQ(zeq::SerialEntryPrompt(-1, 8),
+              "Serial Number Entering: type or scan at least 8 hexadecimal digits, then Enter");
+    EXPECT_EQ(zeq::SerialEntryPrompt(0, -3), zeq::SerialEntryPrompt(0, 0));  // below 0 counts as 0
+
+    Pipe in;
+    in.Write("12\r\r\n12345678\r");
+    in.CloseWrite();
+    std::FILE* out = std::tmpfile();
+    std::string serial;
+    EXPECT_TRUE(zeq::ReadSerialNumberLines(in.fd[0], 8, serial, {}, out, "prompt"));
+    EXPECT_EQ(serial, "12345678");
+    EXPECT_EQ(Drain(out), "prompt\nprompt\n");  // the empty line between is no entry
+    std::fclose(out);
+}
+
 TEST(SerialNumberEntry, AStopRequestWhileNoInputArrivesEndsTheEntryAsCancel) {
     for (const bool stop_first : {false, true}) {
         Pipe in;  // stays open, nothing written: a scanner that never scans
@@ -128,6 +164,7 @@ TEST(HeadlessFrontEnd, NobodyLogsInOrChoosesAFileAndARunThatNeedsAnOperatorSaysS
     front_end.RunEventLoop(true, [&] { closed = true; });
     EXPECT_FALSE(closed);
     EXPECT_EQ(Drain(out),
+              zeq::SerialEntryPrompt(0, 0) + "\n"
               "Please reboot the system to make the new settings validate.\n"
               "742xRTORVELIN: no display: this run would wait for an operator in the production dialog, "
               "which cannot be shown here\n");

@@ -37,7 +37,7 @@ TEST_F(ProductionWindowTest, ClicksAndTypingChangeTheModelAndEveryWidgetFollowsI
         {"the disabled Start ignores a click", [this] { ClickOn(id::kStart); },
          [&] {
              EXPECT_EQ(starts, 0);
-             EXPECT_FALSE(model.IsEnabled(id::kStart));
+             EXPECT_FALSE(IsEnabled(model, id::kStart));
          }},
         {"Unlock with the level 2 password",
          [this] {
@@ -46,41 +46,41 @@ TEST_F(ProductionWindowTest, ClicksAndTypingChangeTheModelAndEveryWidgetFollowsI
          },
          [this] {
              EXPECT_EQ(model.Text(id::kLockButton), "Lock ");
-             EXPECT_TRUE(model.IsVisible(id::kSaveFwImage));
+             EXPECT_TRUE(IsVisible(model, id::kSaveFwImage));
          }},
         {"FW Update Enable unlocks the run controls", [this] { ClickOn(id::kFwUpdateEnable); },
          [this] {
              EXPECT_EQ(ini.fw_update_enable, 1);
-             EXPECT_TRUE(model.IsEnabled(id::kStart));
+             EXPECT_TRUE(IsEnabled(model, id::kStart));
          }},
         {"FW Check Enable unchecks FW Update Enable", [this] { ClickOn(id::kFwCheckEnable); },
          [this] {
-             EXPECT_FALSE(model.IsChecked(id::kFwUpdateEnable));
+             EXPECT_FALSE(IsChecked(model, id::kFwUpdateEnable));
              EXPECT_EQ(ini.fw_check_enable, 1);
              EXPECT_EQ(ini.fw_update_enable, 0);
          }},
         {"Save FW Image unchecks both and keeps Start usable",
          [this] { ClickOn(id::kSaveFwImage); },
          [this] {
-             EXPECT_FALSE(model.IsChecked(id::kFwCheckEnable));
+             EXPECT_FALSE(IsChecked(model, id::kFwCheckEnable));
              EXPECT_EQ(ini.save_fw_image, 1);
-             EXPECT_TRUE(model.IsEnabled(id::kStart));
+             EXPECT_TRUE(IsEnabled(model, id::kStart));
          }},
         {"FW Update Enable again unchecks Save FW Image", [this] { ClickOn(id::kFwUpdateEnable); },
          [this] {
-             EXPECT_FALSE(model.IsChecked(id::kSaveFwImage));
+             EXPECT_FALSE(IsChecked(model, id::kSaveFwImage));
              EXPECT_EQ(ini.save_fw_image, 0);
          }},
         {"the erase box", [this] { ClickOn(id::kEraseBox); },
          [this] { EXPECT_EQ(ini.erase_all_content_of_spi_flash_rom_only, 1); }},
         {"the update box unchecks the erase box", [this] { ClickOn(id::kUpdateBox); },
          [this] {
-             EXPECT_FALSE(model.IsChecked(id::kEraseBox));
+             EXPECT_FALSE(IsChecked(model, id::kEraseBox));
              EXPECT_EQ(ini.update_rom, 1);
              EXPECT_EQ(ini.erase_all_content_of_spi_flash_rom_only, 0);
          }},
         {"Sub_Sys opens the ID boxes", [this] { ClickOn(id::kSubSys); },
-         [this] { EXPECT_FALSE(model.IsReadOnly(id::kSsidBox)); }},
+         [this] { EXPECT_FALSE(IsReadOnly(model, id::kSsidBox)); }},
         {"an SSID with a letter x is refused", [this] { TypeInto(id::kSsidBox, "12x"); },
          [this] {
              EXPECT_EQ(boxes.shown, std::vector<std::string>{"Invalid SSID\r\n"});
@@ -93,7 +93,7 @@ TEST_F(ProductionWindowTest, ClicksAndTypingChangeTheModelAndEveryWidgetFollowsI
              EXPECT_EQ(ini.svid.str(), "abcd");
          }},
         {"Port 0 enables its lists", [this] { ClickOn(id::kPort0); },
-         [this] { EXPECT_TRUE(model.IsEnabled(id::kGenPort0)); }},
+         [this] { EXPECT_TRUE(IsEnabled(model, id::kGenPort0)); }},
         {"two steps down the SATA Gen list pick GEN3",
          [this] {
              W<QComboBox>(id::kGenPort0)->setFocus();
@@ -106,7 +106,7 @@ TEST_F(ProductionWindowTest, ClicksAndTypingChangeTheModelAndEveryWidgetFollowsI
              EXPECT_EQ(model.Text(id::kGenPort0), "GEN3");
          }},
         {"SerialNumber Enable opens the serial box", [this] { ClickOn(id::kSerialNumberEnable); },
-         [this] { EXPECT_TRUE(model.IsEnabled(id::kSerialBox)); }},
+         [this] { EXPECT_TRUE(IsEnabled(model, id::kSerialBox)); }},
         {"a 21st serial character empties the box",
          [this] { TypeInto(id::kSerialBox, "ABCDEFGHIJKLMNOPQRSTU"); },
          [this] {
@@ -119,13 +119,13 @@ TEST_F(ProductionWindowTest, ClicksAndTypingChangeTheModelAndEveryWidgetFollowsI
         {"Start runs its action", [this] { ClickOn(id::kStart); },
          [&] {
              EXPECT_EQ(starts, 1);
-             EXPECT_FALSE(model.IsEnabled(id::kStart));
+             EXPECT_FALSE(IsEnabled(model, id::kStart));
          }},
         {"Lock locks at once", [this] { ClickOn(id::kLockButton); },
          [this] {
              EXPECT_EQ(model.Text(id::kLockButton), "Unlock");
-             EXPECT_FALSE(model.IsVisible(id::kSaveFwImage));
-             EXPECT_FALSE(model.IsEnabled(id::kFwUpdateEnable));
+             EXPECT_FALSE(IsVisible(model, id::kSaveFwImage));
+             EXPECT_FALSE(IsEnabled(model, id::kFwUpdateEnable));
          }},
     };
     for (const Step& step : steps) {
@@ -241,7 +241,9 @@ TEST_F(ProductionWindowTest, TimerOneRunsOnlyWhileTheModelSaysSo) {
 
 TEST_F(ProductionWindowTest, TheProgressBarIsGreenWhileRunningAndRedAndFullWhenAControllerFailed) {
     model.ApplyAutoModeLayout();
-    model.SetProgressPosition(50);
+    model.StartProgressTimer();
+    for (int tick = 0; tick < 50; ++tick) model.Tick();
+    model.KillProgressTimer();
     window.ApplyPendingNotices();
     QProgressBar* bar = window.ProgressBar();
     const QPoint inside_chunk(bar->width() / 4, bar->height() / 2);

@@ -61,17 +61,17 @@ TEST_F(SpaceKeyTest, ReachesTheModelOncePerPressUnlessTypedIntoABox) {
         SCOPED_TRACE(c.name);
         presses = 0;
         model_takes_it = c.model_takes_it;
-        const bool checked = model.IsChecked(id::kSaveLog);
+        const bool checked = IsChecked(model, id::kSaveLog);
         PressSpace(c.focus, c.auto_repeat);
         EXPECT_EQ(presses, c.presses);
-        EXPECT_EQ(model.IsChecked(id::kSaveLog) != checked, c.check_box_toggled);
+        EXPECT_EQ(IsChecked(model, id::kSaveLog) != checked, c.check_box_toggled);
         EXPECT_TRUE(ShowsModel(window, model));
     }
 }
 
 TEST_F(SpaceKeyTest, IsTypedIntoAnEditableBoxAndStartsNothing) {
     ClickOn(id::kFwUpdateEnable);  // the INI path box is editable while an operation is chosen
-    ASSERT_FALSE(model.IsReadOnly(id::kIniPath));
+    ASSERT_FALSE(IsReadOnly(model, id::kIniPath));
     W<QLineEdit>(id::kIniPath)->setText("/opt/my");
     PressSpace(id::kIniPath);
     EXPECT_EQ(presses, 0);

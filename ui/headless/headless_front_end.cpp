@@ -21,7 +21,9 @@ bool HeadlessFrontEnd::AskQuestion(std::string_view text, std::stop_token) { ret
 
 bool HeadlessFrontEnd::EnterSerialNumber(const ui::SerialEntryRequest& request, std::string& serial) {
     // Read through the descriptor (polled with the stop request), never through stdio.
-    return ReadSerialNumberLines(::fileno(in_), request.sn_numbers, serial, request.stop);
+    // The prompt goes where the message boxes go.
+    return ReadSerialNumberLines(::fileno(in_), request.sn_numbers, serial, request.stop, out_,
+                                 SerialEntryPrompt(request.slot, request.sn_numbers));
 }
 
 // The notices arrive one at a time, in the order the lines were added.

@@ -64,26 +64,45 @@ Next ReadByte(int fd, const StopWake& wake, const std::stop_token& stop, char& c
     }
 }
 
+void WritePrompt(std::FILE* out, const std::string& prompt) {
+    if (out == nullptr) return;
+    std::fwrite(prompt.data(), 1, prompt.size(), out);
+    std::fputc('\n', out);
+    std::fflush(out);
+}
+
 }  // namespace
 
-bool ReadSerialNumberLines(int fd, int32_t sn_numbers, std::string& serial, std::stop_token stop) {
+std::string SerialEntryPrompt(int slot, int32_t sn_numbers) {
+    const std::string controller = ui::SerialEntryController(slot);
+    std::string prompt = "Serial Number Entering";
+    if (!controller.empty()) prompt += " for " + controller;
+    prompt += ": type or scan at least " + std::to_string(ui::SerialEntryRequiredLength(sn_numbers)) + " hexadecimal digits, then Enter";
+    return prompt;
+}
+
+bool ReadSerialNumberLines(int fd, int32_t sn_numbers, std::string& serial, std::stop_token stop,
+                           std::FILE* prompt_out, const std::string& prompt) {
     const StopWake wake(stop);
+    WritePrompt(prompt_out, prompt);
     std::string line;
     char c = 0;
     for (;;) {
         if (ReadByte(fd, wake, stop, c) != Next::kByte) return false;
-        if (c != '\n') {
+        if (c != '\n' && c != '\r') {
             // The entry box reads only the start of a line; a line that never ends
             // must not grow without bound.
             if (line.size() < kLineKeptMax) line += c;
             continue;
         }
+        if (line.empty()) continue;
         const std::string entry = ui::FilterSerialEntry(line);
         line.clear();
         if (ui::SerialEntryComplete(entry, sn_numbers)) {
             serial = entry;
             return true;
         }
+        WritePrompt(prompt_out, prompt);
     }
 }
 

@@ -5,35 +5,31 @@
 namespace zeq::ui {
 
 void DialogModel::ApplyAutoModeLayout() {
-    Mutate([&](Deferred&) {
+    store_.Change([&](Edit& e, Deferred&) {
         for (const ControlRow& row : ControlTable()) {
             switch (row.auto_mode) {
                 case AutoMode::kKeep:
                     break;
                 case AutoMode::kHide:
-                    PutVisible(row.id, false);
+                    e.PutVisible(row.id, false);
                     break;
                 case AutoMode::kMove:
-                    PutPosition(row.id, *row.auto_position);
+                    e.PutPosition(row.id, *row.auto_position);
                     break;
                 case AutoMode::kShowAndMove:
-                    PutVisible(row.id, true);
-                    PutPosition(row.id, *row.auto_position);
+                    e.PutVisible(row.id, true);
+                    e.PutPosition(row.id, *row.auto_position);
                     break;
             }
         }
-        const PixelSize size{kAutoModeWindowWidth, kAutoModeWindowHeight};
-        if (window_.size != size) {
-            window_.size = size;
-            Notify(kWindowId);
-        }
-        ProgressState progress = progress_;
+        e.PutWindowSize(PixelSize{kAutoModeWindowWidth, kAutoModeWindowHeight});
+        ProgressState progress = e.Progress();
         progress.minimum = 0;
         progress.maximum = kProgressFull;
         progress.step = 1;
         progress.position = 0;
         progress.colour = kProgressRunningColour;
-        PutProgress(progress);
+        e.PutProgress(progress);
     });
 }
 

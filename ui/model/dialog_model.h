@@ -2,23 +2,25 @@
 // the routines the threads call, and the operator's input. A view draws it and
 // forwards events to it; the headless front end uses it without drawing.
 //
-// Any thread may call any method: one mutex guards the state, and change notices,
-// message boxes and the injected hooks run outside it.
+// The dialog's rules over its control store (control_store.h): the handlers of the
+// controls, the access states, the run controls and the settings record they show.
+// Any thread may call any method: the store's lock guards the controls and the rules'
+// own state alike, and change notices, message boxes and the injected hooks run
+// outside it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/dialog_sinks.h"
 #include "settings/ini.h"
 #include "ui/model/control_state.h"
+#include "ui/model/control_store.h"
 #include "ui/model/file_request.h"
 #include "ui/model/model_change.h"
 
@@ -50,7 +52,7 @@ struct DialogModelHooks {
 // controls that start such work stay disabled whatever else the dialog does (a login,
 // the end of a run), so two pieces of work never reach one controller at once.
 //
-// The settings record is written only here, under the model's lock: by the controls'
+// The settings record is written only here, under the store's lock: by the controls'
 // handlers, by the scan's device selection and by "Load ini". Others read a copy
 // (Settings()).
 class DialogModel final : public MessageArea, public MessageText, public DeviceBox, public VersionLabels {
@@ -68,28 +70,18 @@ public:
     // What the Space key does once the model has accepted it (rescan, then a run).
     void SetSpaceAction(std::function<void()> action);
 
-    // Reading. An id the dialog does not have reads as nothing / empty / false.
+    // Reading. An id the dialog does not have reads as nothing / empty.
     std::optional<ControlState> Control(ControlId control) const;
     std::string Text(ControlId control) const;
-    bool IsEnabled(ControlId control) const;
-    bool IsVisible(ControlId control) const;
-    bool IsChecked(ControlId control) const;
-    bool IsReadOnly(ControlId control) const;
     ProgressState Progress() const;
     WindowState Window() const;
     LoginLevels Login() const;
     // A copy of the settings record, consistent as of one moment.
     CIni Settings() const;
     bool Busy() const;
-    // A run has ended since start-up (the Space key may start the next one).
-    bool RunEnded() const;
 
-    // Direct control methods. Setting a text does not run the box's input checks.
+    // Setting a text does not run the box's input checks.
     void SetText(ControlId control, std::string_view text);
-    void SetEnabled(ControlId control, bool enabled);
-    void SetVisible(ControlId control, bool visible);
-    void SetChecked(ControlId control, bool checked);
-    void SetReadOnly(ControlId control, bool read_only);
     void SetCaption(std::string_view caption);
 
     // Start-up: device boxes unchecked, SSID and SVID boxes read-only and disabled,
@@ -105,9 +97,6 @@ public:
     void ResetMessages();
     // Device box (1027).
     void AddDeviceLine(std::string_view text) override;
-    void SetDeviceText(std::string_view text);
-    // The device box text becomes its heading again, before a new listing.
-    void ResetDeviceList();
     void ScrollDeviceBoxToEnd();
     // Version labels (1024, 1025).
     void SetFirmwareVersionLabel(std::string_view text) override;
@@ -119,17 +108,14 @@ public:
     // One timer period: the bar moves on by one and wraps from 100 to 0. Does nothing
     // when the timer is not running (a tick queued before it was killed).
     void Tick();
-    void SetProgressPosition(int position);
+    // The bar at the end of its range (a job's end).
     void SetProgressFull();
     // Red and full: a controller failed.
     void SetProgressFailed();
 
-    // Run controls and access states.
-    void LockRunControls();
-    // The end of a run or a rescan. Locked (nobody logged in), the dialog stays locked:
+    // Run controls and access states. The end of a run or a rescan. Locked (nobody logged in), the dialog stays locked:
     // only the device boxes follow the controllers found.
     void UnlockRunControls();
-    void EnableDeviceChecks();
     // While the start-up scan runs: off are "Start", "Create New File", "Re-Scan" and the
     // device boxes; on again are the three buttons, unless the dialog is locked.
     void SetStartupControlsEnabled(bool enabled);
@@ -145,8 +131,10 @@ public:
     // asked for, hides the pictures, resets the device list, becomes busy and runs the
     // Space action. True when the key was used (consumed).
     bool PressSpace();
-    // A restart of the machine was asked for: the Space key starts no further run.
+    // A restart of the machine was asked for: the Space key starts no further run,
+    // until the system refuses the restart.
     void NoteRestartRequested();
+    void NoteRestartRefused();
     // A serial number scanned for an update: shown in box 1049 and kept in `ATA_Serial`.
     void StoreScannedSerial(std::string_view serial);
     // A controller was found in `slot` (0-3): its device box is enabled and checked and
@@ -154,10 +142,8 @@ public:
     void CheckFoundDevice(int slot);
     // Shows the PASS (1043) or the FAIL (1044) picture and hides the other.
     void ShowResultPicture(bool pass);
-    void HideResultPictures();
     void ApplySettingsToControls();
     void ShowLockedState();
-    void ShowUnlockedState();
     void ApplyAutoModeLayout();
     // "SaveLog" box from `savelog_enable` (start-up and after a login).
     void ShowSaveLogSetting();
@@ -172,7 +158,8 @@ public:
     void SelectItem(ControlId control, int index);
 
 private:
-    using Deferred = std::vector<std::function<void()>>;
+    using Deferred = ControlStore::Deferred;
+    using Edit = ControlStore::Edit;
     struct HandlerContext {
         ControlId control;
         Deferred& after;  // runs outside the lock, in order, after the notices
@@ -181,90 +168,59 @@ private:
     struct HandlerRow;
     static const HandlerRow* FindHandler(ControlId control);
 
-    // Runs `change(after)` under the lock, then delivers the notices and runs `after`.
-    void Mutate(const std::function<void(Deferred& after)>& change);
-    void DeliverChanges();
     int ControllerCount() const;
 
-    // Everything below runs with mu_ held.
-    ControlState* Find(ControlId control);
-    const ControlState* Find(ControlId control) const;
-    void Notify(ControlId control, ChangeKind kind = ChangeKind::kState, std::string text = {});
-    void SetBusyLocked(bool busy);
-    void ApplyWorkGate(ControlId control);
-    void PutText(ControlId control, std::string_view text);
-    void Append(ControlId control, std::string_view text);
-    void PutEnabled(ControlId control, bool enabled);
-    void PutVisible(ControlId control, bool visible);
-    void PutChecked(ControlId control, bool checked);
-    void PutReadOnly(ControlId control, bool read_only);
-    void PutEditable(ControlId control, bool editable);  // read-only and disabled, or neither
-    void PutPosition(ControlId control, PixelPoint position);
-    void PutProgress(const ProgressState& progress);
-    void FillList(ControlId control, std::span<const std::string_view> items, int stored_index);
-    void Select(ControlId control, int index);
-
-    void LockRunControlsLocked();
-    void UnlockRunControlsLocked(int controller_count);
-    void EnableDeviceChecksLocked(int controller_count);
-    void ShowLockedStateLocked();
-    void ShowUnlockedStateLocked(Deferred& after, int controller_count);
-    void ShowSettingsLocked();
-    void HidePicturesLocked();
+    // Everything below runs inside store_.Change (the lock held).
+    void LockRunControlsLocked(Edit& e);
+    void UnlockRunControlsLocked(Edit& e, int controller_count);
+    void EnableDeviceChecksLocked(Edit& e, int controller_count);
+    void ShowLockedStateLocked(Edit& e);
+    void ShowUnlockedStateLocked(Edit& e, Deferred& after, int controller_count);
+    void ShowSettingsLocked(Edit& e);
+    void HidePicturesLocked(Edit& e);
+    void PrepareRunLocked(Edit& e);
 
     // Handlers of the controls; `checked` is the box's state after the click.
-    void OnFwUpdateEnable(HandlerContext& context, bool checked);
-    void OnFwCheckEnable(HandlerContext& context, bool checked);
-    void OnSaveFwImage(HandlerContext& context, bool checked);
-    void OnEraseBox(HandlerContext& context, bool checked);
-    void OnUpdateBox(HandlerContext& context, bool checked);
-    void OnRegisterTableBox(HandlerContext& context, bool checked);
-    void OnSkipBox(HandlerContext& context, bool checked);
-    void OnDeviceBox(HandlerContext& context, bool checked);
-    void OnSubSys(HandlerContext& context, bool checked);
-    void OnPort0(HandlerContext& context, bool checked);
-    void OnPort1(HandlerContext& context, bool checked);
-    void OnSaveLog(HandlerContext& context, bool checked);
-    void OnBarCodeScan(HandlerContext& context, bool checked);
-    void OnSerialNumberEnable(HandlerContext& context, bool checked);
-    void OnStart(HandlerContext& context, bool checked);
-    void OnReScan(HandlerContext& context, bool checked);
-    void OnWorkButton(HandlerContext& context, bool checked);
-    void OnSaveIni(HandlerContext& context, bool checked);
-    void OnLoadIni(HandlerContext& context, bool checked);
-    void OnLoadFw(HandlerContext& context, bool checked);
-    void OnLockButton(HandlerContext& context, bool checked);
-    void OnIniPathText(HandlerContext& context, std::string_view text);
-    void OnSsidText(HandlerContext& context, std::string_view text);
-    void OnSvidText(HandlerContext& context, std::string_view text);
-    void OnSerialText(HandlerContext& context, std::string_view text);
-    void OnListSelection(HandlerContext& context, int index);
+    template <typename Row, std::size_t N>
+    void ChooseExclusive(Edit& e, const std::array<Row, N>& group, ControlId box, bool checked);
+    void OnOperationChoice(Edit& e, HandlerContext& context, bool checked);
+    void OnFlashOperation(Edit& e, HandlerContext& context, bool checked);
+    void OnFlagBox(Edit& e, HandlerContext& context, bool checked);
+    void OnDeviceBox(Edit& e, HandlerContext& context, bool checked);
+    void OnSubSys(Edit& e, HandlerContext& context, bool checked);
+    void OnPort(Edit& e, HandlerContext& context, bool checked);
+    void OnBarCodeScan(Edit& e, HandlerContext& context, bool checked);
+    void OnSerialNumberEnable(Edit& e, HandlerContext& context, bool checked);
+    void OnStart(Edit& e, HandlerContext& context, bool checked);
+    void OnReScan(Edit& e, HandlerContext& context, bool checked);
+    void OnWorkButton(Edit& e, HandlerContext& context, bool checked);
+    void OnSaveIni(Edit& e, HandlerContext& context, bool checked);
+    void OnLoadIni(Edit& e, HandlerContext& context, bool checked);
+    void OnLoadFw(Edit& e, HandlerContext& context, bool checked);
+    void OnLockButton(Edit& e, HandlerContext& context, bool checked);
+    void OnIniPathText(Edit& e, HandlerContext& context, std::string_view text);
+    void OnSsidText(Edit& e, HandlerContext& context, std::string_view text);
+    void OnSvidText(Edit& e, HandlerContext& context, std::string_view text);
+    void OnSerialText(Edit& e, HandlerContext& context, std::string_view text);
+    void OnListSelection(Edit& e, HandlerContext& context, int index);
 
-    void CheckHexBox(HandlerContext& context, std::string_view text, std::string_view invalid_message,
+    void CheckHexBox(Edit& e, HandlerContext& context, std::string_view text, std::string_view invalid_message,
                      IniText CIni::*field);
     void RejectBoxText(HandlerContext& context, ControlId box, std::string_view message);
     void ApplyLogin(LoginLevels levels);
-    void PrepareRunLocked();
     std::optional<std::string> ChooseFile(FileKind kind, std::string_view filter) const;
     void LoadIniFile(const std::string& path);
 
     CIni& settings_;
     const DialogModelHooks hooks_;
+    ControlStore store_;
 
-    mutable std::mutex mutex_;
-    std::vector<ControlState> controls_;  // by ControlTable() row
-    std::vector<bool> wanted_enabled_;    // by row: enabled as the dialog set it, before the busy gate
-    bool busy_ = false;
+    // Under the store's lock.
     bool run_ended_ = false;
     bool restart_requested_ = false;
     std::function<void()> space_action_;
-    ProgressState progress_;
-    WindowState window_;
     LoginLevels login_;
     std::map<ControlId, std::function<void()>> actions_;
-    ChangeListener listener_;
-    std::vector<ModelChange> pending_;
-    bool delivering_ = false;
 };
 
 }  // namespace zeq::ui

@@ -6,12 +6,13 @@
 namespace zeq::ui {
 
 enum class FileKind {
-    kIni,       // "Save ini" and "Load ini": a settings file (also chosen for saving)
+    kLoadIni,   // "Load ini": an existing settings file
+    kSaveIni,   // "Save ini": a settings file to write, new or replaced
     kFirmware,  // "Load FW": the image file
 };
 
 struct FileRequest {
-    FileKind kind = FileKind::kIni;
+    FileKind kind = FileKind::kLoadIni;
     std::string start_directory;  // the program directory
     std::string filter;           // "(*.ini)|*.ini||": description and pattern pairs, '|'-separated
 };

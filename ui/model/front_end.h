@@ -52,7 +52,9 @@ public:
     // Hands over the dialog to draw, once, before any work starts. The face listens to
     // the model's change notices and forwards the operator's input to it (clicks, edits,
     // list choices, and the Space key to DialogModel::PressSpace). `silent` (/S): the
-    // window is never shown and the message area is not echoed anywhere.
+    // production dialog is never shown, nor is its message area echoed anywhere; that
+    // is all /S changes in a face. Message boxes and the serial-number entry work as
+    // without it (the run itself leaves out the boxes a silent run does without).
     virtual void Attach(DialogModel& model, bool silent) = 0;
     // Whether the message area's lines already go to standard error (headless and not
     // silent), so that a line meant for both is written there only once.

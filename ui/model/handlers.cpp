@@ -7,6 +7,7 @@
 #include "common/file_util.h"
 #include "ui/model/dialog_model.h"
 #include "ui/model/dialog_texts.h"
+#include "ui/model/setting_boxes.h"
 
 namespace zeq::ui {
 namespace {
@@ -17,6 +18,16 @@ constexpr std::size_t kSerialMaxChars = 20;
 // Stored for a list without a selection.
 constexpr uint8_t kNoSelection = 255;
 
+const FlagBox& FlagOf(const FlagBox& row) { return row; }
+const FlagBox& FlagOf(const OperationBox& row) { return row.box; }
+const FlagBox& FlagOf(const PortControls& row) { return row.box; }
+
+// The row of `box` in a table whose rows each name their box (a FlagBox).
+template <typename Row, std::size_t N>
+const Row& RowOf(const std::array<Row, N>& rows, ControlId box) {
+    return *std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return FlagOf(row).box == box; });
+}
+
 bool IsHexText(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
@@ -25,30 +36,30 @@ bool IsHexText(std::string_view text) {
 
 struct DialogModel::HandlerRow {
     ControlId id;
-    void (DialogModel::*on_click)(HandlerContext&, bool checked) = nullptr;
-    void (DialogModel::*on_text)(HandlerContext&, std::string_view text) = nullptr;
-    void (DialogModel::*on_select)(HandlerContext&, int index) = nullptr;
+    void (DialogModel::*on_click)(Edit&, HandlerContext&, bool checked) = nullptr;
+    void (DialogModel::*on_text)(Edit&, HandlerContext&, std::string_view text) = nullptr;
+    void (DialogModel::*on_select)(Edit&, HandlerContext&, int index) = nullptr;
 };
 
 const DialogModel::HandlerRow* DialogModel::FindHandler(ControlId control) {
     using M = DialogModel;
     static constexpr std::array kHandlers = std::to_array<HandlerRow>({
-        {.id = id::kFwUpdateEnable, .on_click = &M::OnFwUpdateEnable},
-        {.id = id::kFwCheckEnable, .on_click = &M::OnFwCheckEnable},
-        {.id = id::kSaveFwImage, .on_click = &M::OnSaveFwImage},
-        {.id = id::kEraseBox, .on_click = &M::OnEraseBox},
-        {.id = id::kUpdateBox, .on_click = &M::OnUpdateBox},
-        {.id = id::kRegisterTableBox, .on_click = &M::OnRegisterTableBox},
-        {.id = id::kSkipCustomerConfig, .on_click = &M::OnSkipBox},
-        {.id = id::kSkipFirmwareRecord, .on_click = &M::OnSkipBox},
+        {.id = id::kFwUpdateEnable, .on_click = &M::OnOperationChoice},
+        {.id = id::kFwCheckEnable, .on_click = &M::OnOperationChoice},
+        {.id = id::kSaveFwImage, .on_click = &M::OnOperationChoice},
+        {.id = id::kEraseBox, .on_click = &M::OnFlashOperation},
+        {.id = id::kUpdateBox, .on_click = &M::OnFlashOperation},
+        {.id = id::kRegisterTableBox, .on_click = &M::OnFlashOperation},
+        {.id = id::kSkipCustomerConfig, .on_click = &M::OnFlagBox},
+        {.id = id::kSkipFirmwareRecord, .on_click = &M::OnFlagBox},
+        {.id = id::kSaveLog, .on_click = &M::OnFlagBox},
         {.id = id::kDevice1, .on_click = &M::OnDeviceBox},
         {.id = id::kDevice2, .on_click = &M::OnDeviceBox},
         {.id = id::kDevice3, .on_click = &M::OnDeviceBox},
         {.id = id::kDevice4, .on_click = &M::OnDeviceBox},
         {.id = id::kSubSys, .on_click = &M::OnSubSys},
-        {.id = id::kPort0, .on_click = &M::OnPort0},
-        {.id = id::kPort1, .on_click = &M::OnPort1},
-        {.id = id::kSaveLog, .on_click = &M::OnSaveLog},
+        {.id = id::kPort0, .on_click = &M::OnPort},
+        {.id = id::kPort1, .on_click = &M::OnPort},
         {.id = id::kBarCodeScan, .on_click = &M::OnBarCodeScan},
         {.id = id::kSerialNumberEnable, .on_click = &M::OnSerialNumberEnable},
         {.id = id::kStart, .on_click = &M::OnStart},
@@ -78,20 +89,20 @@ const DialogModel::HandlerRow* DialogModel::FindHandler(ControlId control) {
 
 void DialogModel::Click(ControlId control) {
     const int count = ControllerCount();
-    Mutate([&](Deferred& after) {
-        const ControlState* state = Find(control);
+    store_.Change([&](Edit& e, Deferred& after) {
+        const ControlState* state = e.Find(control);
         if (state == nullptr || !state->enabled || !state->visible) return;
         const ControlKind kind = ControlTable()[*ControlIndex(control)].kind;
         bool checked = state->checked;
         if (kind == ControlKind::kCheckBox) {
             checked = !checked;
-            PutChecked(control, checked);
+            e.PutChecked(control, checked);
         } else if (kind != ControlKind::kButton && kind != ControlKind::kDefaultButton) {
             return;
         }
         if (const HandlerRow* handler = FindHandler(control); handler && handler->on_click) {
             HandlerContext context{control, after, count};
-            (this->*handler->on_click)(context, checked);
+            (this->*handler->on_click)(e, context, checked);
         }
         if (const auto action = actions_.find(control); action != actions_.end() && action->second) {
             after.push_back(action->second);
@@ -101,177 +112,125 @@ void DialogModel::Click(ControlId control) {
 
 void DialogModel::EditText(ControlId control, std::string_view text) {
     const int count = ControllerCount();
-    Mutate([&](Deferred& after) {
-        const ControlState* state = Find(control);
+    store_.Change([&](Edit& e, Deferred& after) {
+        const ControlState* state = e.Find(control);
         if (state == nullptr || !state->enabled || !state->visible || state->read_only) return;
         const ControlKind kind = ControlTable()[*ControlIndex(control)].kind;
         if (kind != ControlKind::kEdit && kind != ControlKind::kMultiLineEdit && kind != ControlKind::kComboBox) return;
         if (state->text_limit > 0) text = text.substr(0, static_cast<std::size_t>(state->text_limit));
-        PutText(control, text);
+        e.PutText(control, text);
         if (const HandlerRow* handler = FindHandler(control); handler && handler->on_text) {
             HandlerContext context{control, after, count};
-            (this->*handler->on_text)(context, text);
+            (this->*handler->on_text)(e, context, text);
         }
     });
 }
 
 void DialogModel::SelectItem(ControlId control, int index) {
     const int count = ControllerCount();
-    Mutate([&](Deferred& after) {
-        const ControlState* state = Find(control);
+    store_.Change([&](Edit& e, Deferred& after) {
+        const ControlState* state = e.Find(control);
         if (state == nullptr || !state->enabled || !state->visible) return;
         if (ControlTable()[*ControlIndex(control)].kind != ControlKind::kComboBox) return;
-        Select(control, index);
+        e.Select(control, index);
         if (const HandlerRow* handler = FindHandler(control); handler && handler->on_select) {
             HandlerContext context{control, after, count};
-            (this->*handler->on_select)(context, Find(control)->selection);
+            (this->*handler->on_select)(e, context, e.Find(control)->selection);
         }
     });
 }
 
 // --- The operation choice ---------------------------------------------------------------
 
-// At most one of "FW Update Enable", "FW Check Enable" and "Save FW Image" is checked.
-void DialogModel::OnFwUpdateEnable(HandlerContext& context, bool checked) {
-    if (checked) {
-        settings_.fw_update_enable = 1;
-        UnlockRunControlsLocked(context.controller_count);
-        PutChecked(id::kSaveFwImage, false);
-        PutChecked(id::kFwCheckEnable, false);
-        settings_.save_fw_image = 0;
-        settings_.fw_check_enable = 0;
-    } else {
-        LockRunControlsLocked();
+// Checking a box of an exclusive group unchecks the others and clears their flags;
+// the box's own flag follows its check mark.
+template <typename Row, std::size_t N>
+void DialogModel::ChooseExclusive(Edit& e, const std::array<Row, N>& group, ControlId box, bool checked) {
+    for (const Row& row : group) {
+        const FlagBox& member = FlagOf(row);
+        if (member.box == box) {
+            settings_.*member.flag = checked ? 1 : 0;
+        } else if (checked) {
+            e.PutChecked(member.box, false);
+            settings_.*member.flag = 0;
+        }
     }
-    settings_.fw_update_enable = checked ? 1 : 0;
 }
 
-void DialogModel::OnFwCheckEnable(HandlerContext& context, bool checked) {
-    if (checked) {
-        PutChecked(id::kSaveFwImage, false);
-        PutChecked(id::kFwUpdateEnable, false);
-        settings_.save_fw_image = 0;
-        settings_.fw_update_enable = 0;
-        UnlockRunControlsLocked(context.controller_count);
-    } else {
-        LockRunControlsLocked();
-    }
-    settings_.fw_check_enable = checked ? 1 : 0;
-}
-
-void DialogModel::OnSaveFwImage(HandlerContext&, bool checked) {
-    if (checked) {
-        LockRunControlsLocked();
-        PutChecked(id::kFwUpdateEnable, false);
-        PutChecked(id::kFwCheckEnable, false);
-        settings_.fw_update_enable = 0;
-        settings_.fw_check_enable = 0;
-        for (ControlId control : {id::kStart, id::kCreateNewFile, id::kReScan}) PutEnabled(control, true);
-    } else {
-        // No operation is chosen any more: nothing for "Start" to run.
-        LockRunControlsLocked();
-    }
-    settings_.save_fw_image = checked ? 1 : 0;
-}
-
-// At most one of the erase, update and register-table boxes is checked.
-void DialogModel::OnEraseBox(HandlerContext& context, bool checked) {
+// "FW Update Enable", "FW Check Enable", "Save FW Image": the run controls follow the
+// choice, and are locked when nothing is chosen.
+void DialogModel::OnOperationChoice(Edit& e, HandlerContext& context, bool checked) {
+    ChooseExclusive(e, kOperationChoice, context.control, checked);
     if (!checked) {
-        settings_.erase_all_content_of_spi_flash_rom_only = 0;
+        LockRunControlsLocked(e);
         return;
     }
-    PutChecked(id::kUpdateBox, false);
-    PutChecked(id::kRegisterTableBox, false);
-    settings_.erase_all_content_of_spi_flash_rom_only = 1;
-    settings_.update_rom = 0;
-    settings_.register_table_only = 0;
-    OnUpdateBox(context, false);
-}
-
-void DialogModel::OnUpdateBox(HandlerContext&, bool checked) {
-    PutEnabled(id::kSkipCustomerConfig, false);
-    PutEnabled(id::kSkipFirmwareRecord, false);
-    if (checked) {
-        PutChecked(id::kEraseBox, false);
-        PutChecked(id::kRegisterTableBox, false);
-        settings_.update_rom = 1;
-        settings_.erase_all_content_of_spi_flash_rom_only = 0;
-        settings_.register_table_only = 0;
-    } else {
-        settings_.update_rom = 0;
-        PutChecked(id::kSkipCustomerConfig, false);
-        PutChecked(id::kSkipFirmwareRecord, false);
-        settings_.skip_customer_config_table = 0;
-        settings_.skip_firmware_record_table = 0;
+    switch (RowOf(kOperationChoice, context.control).when_chosen) {
+        case RunControlsWhenChosen::kUnlock:
+            UnlockRunControlsLocked(e, context.controller_count);
+            break;
+        case RunControlsWhenChosen::kSaveImageOnly:
+            LockRunControlsLocked(e);
+            for (ControlId control : {id::kStart, id::kCreateNewFile, id::kReScan}) e.PutEnabled(control, true);
+            break;
     }
 }
 
-void DialogModel::OnRegisterTableBox(HandlerContext& context, bool checked) {
-    if (!checked) {
-        settings_.register_table_only = 0;
-        return;
+// The erase, update and register-table boxes. The skip boxes belong to the update:
+// every choice in the group, and unchoosing the update, disables them, and unless
+// the update is chosen they are cleared too.
+void DialogModel::OnFlashOperation(Edit& e, HandlerContext& context, bool checked) {
+    ChooseExclusive(e, kFlashOperation, context.control, checked);
+    if (!checked && context.control != id::kUpdateBox) return;
+    for (const FlagBox& skip : kSkipBoxes) {
+        e.PutEnabled(skip.box, false);
+        if (settings_.update_rom == 0) {
+            e.PutChecked(skip.box, false);
+            settings_.*skip.flag = 0;
+        }
     }
-    PutChecked(id::kEraseBox, false);
-    PutChecked(id::kUpdateBox, false);
-    settings_.register_table_only = 1;
-    settings_.erase_all_content_of_spi_flash_rom_only = 0;
-    settings_.update_rom = 0;
-    OnUpdateBox(context, false);
 }
 
-void DialogModel::OnSkipBox(HandlerContext& context, bool checked) {
-    uint8_t& flag = context.control == id::kSkipCustomerConfig ? settings_.skip_customer_config_table
-                                                               : settings_.skip_firmware_record_table;
-    flag = checked ? 1 : 0;
+void DialogModel::OnFlagBox(Edit&, HandlerContext& context, bool checked) {
+    settings_.*RowOf(kFlagBoxes, context.control).flag = checked ? 1 : 0;
 }
 
-void DialogModel::OnDeviceBox(HandlerContext& context, bool checked) {
+void DialogModel::OnDeviceBox(Edit&, HandlerContext& context, bool checked) {
     settings_.device_select[static_cast<std::size_t>(context.control - id::kDevice1)] = checked ? 1 : 0;
 }
 
 // --- Subsystem IDs, link mode, log, serial number ------------------------------------
 
-void DialogModel::OnSubSys(HandlerContext&, bool checked) {
+void DialogModel::OnSubSys(Edit& e, HandlerContext&, bool checked) {
     settings_.subsys_enable = checked ? 1 : 0;
-    PutEditable(id::kSsidBox, checked);
-    PutEditable(id::kSvidBox, checked);
+    e.PutEditable(id::kSsidBox, checked);
+    e.PutEditable(id::kSvidBox, checked);
 }
 
-void DialogModel::OnPort0(HandlerContext&, bool checked) {
-    settings_.setmode_port0_enable = checked ? 1 : 0;
-    for (ControlId control : {id::kGenPort0, id::kModePort0, id::kSetPort0}) PutEnabled(control, checked);
+void DialogModel::OnPort(Edit& e, HandlerContext& context, bool checked) {
+    const PortControls& port = RowOf(kPorts, context.control);
+    settings_.*port.box.flag = checked ? 1 : 0;
+    for (ControlId control : port.controls) e.PutEnabled(control, checked);
 }
 
-void DialogModel::OnPort1(HandlerContext&, bool checked) {
-    settings_.setmode_port1_enable = checked ? 1 : 0;
-    for (ControlId control : {id::kGenPort1, id::kModePort1, id::kSetPort1}) PutEnabled(control, checked);
+void DialogModel::OnListSelection(Edit&, HandlerContext& context, int index) {
+    const auto list = std::find_if(kIndexLists.begin(), kIndexLists.end(),
+                                   [&](const IndexList& row) { return row.list == context.control; });
+    settings_.*list->index = index < 0 ? kNoSelection : static_cast<uint8_t>(index);
 }
 
-void DialogModel::OnListSelection(HandlerContext& context, int index) {
-    const uint8_t stored = index < 0 ? kNoSelection : static_cast<uint8_t>(index);
-    switch (context.control) {
-        case id::kGenPort0: settings_.setmode_gen_port0 = stored; break;
-        case id::kModePort0: settings_.setmode_mode_port0 = stored; break;
-        case id::kGenPort1: settings_.setmode_gen_port1 = stored; break;
-        case id::kModePort1: settings_.setmode_mode_port1 = stored; break;
-        default: break;
-    }
-}
-
-void DialogModel::OnSaveLog(HandlerContext&, bool checked) { settings_.savelog_enable = checked ? 1 : 0; }
-
-void DialogModel::OnBarCodeScan(HandlerContext&, bool checked) {
+void DialogModel::OnBarCodeScan(Edit& e, HandlerContext&, bool checked) {
     settings_.BarCode_enable = checked ? 1 : 0;
-    PutEnabled(id::kSerialBox, !checked);
+    e.PutEnabled(id::kSerialBox, !checked);
 }
 
-void DialogModel::OnSerialNumberEnable(HandlerContext&, bool checked) {
+void DialogModel::OnSerialNumberEnable(Edit& e, HandlerContext&, bool checked) {
     if (checked) {
-        PutEnabled(id::kReadSn, true);
-        PutEnabled(id::kBarCodeScan, true);
-        PutEnabled(id::kSerialBox, settings_.BarCode_enable == 0);
+        e.PutEnabled(id::kReadSn, true);
+        e.PutEnabled(id::kBarCodeScan, true);
+        e.PutEnabled(id::kSerialBox, settings_.BarCode_enable == 0);
     } else {
-        for (ControlId control : {id::kSerialBox, id::kBarCodeScan, id::kReadSn}) PutEnabled(control, false);
+        for (ControlId control : {id::kSerialBox, id::kBarCodeScan, id::kReadSn}) e.PutEnabled(control, false);
     }
     settings_.serialnumber_enable = checked ? 1 : 0;
 }
@@ -279,21 +238,21 @@ void DialogModel::OnSerialNumberEnable(HandlerContext&, bool checked) {
 // --- Buttons ------------------------------------------------------------------------------
 
 // The model's part of "Start"; the button's action then starts the job.
-void DialogModel::OnStart(HandlerContext&, bool) {
-    SetBusyLocked(true);
-    PrepareRunLocked();
+void DialogModel::OnStart(Edit& e, HandlerContext&, bool) {
+    e.SetBusy(true);
+    PrepareRunLocked(e);
 }
 
 // The model's part of "Re-Scan"; the button's action scans and lists the controllers,
 // then calls UnlockRunControls and EndWork.
-void DialogModel::OnReScan(HandlerContext&, bool) {
-    SetBusyLocked(true);
-    LockRunControlsLocked();
-    PutText(id::kDeviceBox, text::kDeviceListHeading);
+void DialogModel::OnReScan(Edit& e, HandlerContext&, bool) {
+    e.SetBusy(true);
+    LockRunControlsLocked(e);
+    e.PutText(id::kDeviceBox, text::kDeviceListHeading);
 }
 
 // "Set" and "READ SN": the action does the work and calls EndWork.
-void DialogModel::OnWorkButton(HandlerContext&, bool) { SetBusyLocked(true); }
+void DialogModel::OnWorkButton(Edit& e, HandlerContext&, bool) { e.SetBusy(true); }
 
 std::optional<std::string> DialogModel::ChooseFile(FileKind kind, std::string_view filter) const {
     if (!hooks_.choose_file) return std::nullopt;
@@ -303,13 +262,13 @@ std::optional<std::string> DialogModel::ChooseFile(FileKind kind, std::string_vi
 }
 
 // The record is written whole to the chosen file; a failed write is not reported.
-void DialogModel::OnSaveIni(HandlerContext& context, bool) {
+void DialogModel::OnSaveIni(Edit&, HandlerContext& context, bool) {
     context.after.push_back([this] {
-        const std::optional<std::string> path = ChooseFile(FileKind::kIni, text::kIniFileFilter);
+        const std::optional<std::string> path = ChooseFile(FileKind::kSaveIni, text::kIniFileFilter);
         if (!path) return;
         CIni record;
-        Mutate([&](Deferred&) {
-            PutText(id::kIniPath, *path);
+        store_.Change([&](Edit& e, Deferred&) {
+            e.PutText(id::kIniPath, *path);
             settings_.ini_file_path = *path;
             record = settings_;
         });
@@ -317,9 +276,9 @@ void DialogModel::OnSaveIni(HandlerContext& context, bool) {
     });
 }
 
-void DialogModel::OnLoadIni(HandlerContext& context, bool) {
+void DialogModel::OnLoadIni(Edit&, HandlerContext& context, bool) {
     context.after.push_back([this] {
-        const std::optional<std::string> path = ChooseFile(FileKind::kIni, text::kIniFileFilter);
+        const std::optional<std::string> path = ChooseFile(FileKind::kLoadIni, text::kIniFileFilter);
         if (path && FileAccessible(*path)) LoadIniFile(*path);
     });
 }
@@ -331,35 +290,35 @@ void DialogModel::LoadIniFile(const std::string& path) {
     loaded.LoadIni(path, hooks_.program_directory, [this](const std::string& text) {
         if (hooks_.message_boxes != nullptr) hooks_.message_boxes->ShowOk(text);
     });
-    Mutate([&](Deferred&) {
+    store_.Change([&](Edit& e, Deferred&) {
         settings_ = loaded;
-        PutText(id::kIniPath, settings_.ini_file_path.str());
+        e.PutText(id::kIniPath, settings_.ini_file_path.str());
     });
     ApplySettingsToControls();
-    Mutate([&](Deferred&) {
+    store_.Change([&](Edit& e, Deferred&) {
         settings_.ini_file_path = path;
-        PutText(id::kIniPath, path);
+        e.PutText(id::kIniPath, path);
     });
 }
 
-void DialogModel::OnLoadFw(HandlerContext& context, bool) {
+void DialogModel::OnLoadFw(Edit&, HandlerContext& context, bool) {
     context.after.push_back([this] {
         const std::optional<std::string> path = ChooseFile(FileKind::kFirmware, text::kFirmwareFileFilter);
         // A path the settings field cannot hold is refused rather than cut to another name.
         if (!path || path->size() > IniText::kMaxChars) return;
-        Mutate([&](Deferred&) {
-            PutText(id::kFwPath, *path);
+        store_.Change([&](Edit& e, Deferred&) {
+            e.PutText(id::kFwPath, *path);
             settings_.load_fw = *path;
         });
         if (hooks_.check_image) hooks_.check_image(*path);
     });
 }
 
-void DialogModel::OnLockButton(HandlerContext& context, bool) {
-    if (Find(id::kLockButton)->text == text::kLock) {
+void DialogModel::OnLockButton(Edit& e, HandlerContext& context, bool) {
+    if (e.Find(id::kLockButton)->text == text::kLock) {
         login_ = LoginLevels{};
-        PutText(id::kLockButton, text::kUnlock);
-        ShowLockedStateLocked();
+        e.PutText(id::kLockButton, text::kUnlock);
+        ShowLockedStateLocked(e);
         return;
     }
     context.after.push_back([this] { ApplyLogin(hooks_.run_login ? hooks_.run_login() : LoginLevels{}); });
@@ -367,20 +326,20 @@ void DialogModel::OnLockButton(HandlerContext& context, bool) {
 
 // --- Edit boxes ----------------------------------------------------------------------------
 
-void DialogModel::OnIniPathText(HandlerContext&, std::string_view text) {
+void DialogModel::OnIniPathText(Edit&, HandlerContext&, std::string_view text) {
     settings_.ini_file_path = text.substr(0, kBoxReadLimit);
 }
 
-void DialogModel::OnSsidText(HandlerContext& context, std::string_view text) {
-    CheckHexBox(context, text, text::kInvalidSsid, &CIni::ssid);
+void DialogModel::OnSsidText(Edit& e, HandlerContext& context, std::string_view text) {
+    CheckHexBox(e, context, text, text::kInvalidSsid, &CIni::ssid);
 }
 
-void DialogModel::OnSvidText(HandlerContext& context, std::string_view text) {
-    CheckHexBox(context, text, text::kInvalidSvid, &CIni::svid);
+void DialogModel::OnSvidText(Edit& e, HandlerContext& context, std::string_view text) {
+    CheckHexBox(e, context, text, text::kInvalidSvid, &CIni::svid);
 }
 
 // An SSID or SVID is 0 to 4 hexadecimal digits in the case typed.
-void DialogModel::CheckHexBox(HandlerContext& context, std::string_view text, std::string_view invalid_message,
+void DialogModel::CheckHexBox(Edit&, HandlerContext& context, std::string_view text, std::string_view invalid_message,
                               IniText CIni::*field) {
     text = text.substr(0, kBoxReadLimit);
     if (!IsHexText(text)) {
@@ -390,7 +349,7 @@ void DialogModel::CheckHexBox(HandlerContext& context, std::string_view text, st
     settings_.*field = text;
 }
 
-void DialogModel::OnSerialText(HandlerContext& context, std::string_view text) {
+void DialogModel::OnSerialText(Edit&, HandlerContext& context, std::string_view text) {
     text = text.substr(0, kBoxReadLimit);
     if (text.size() > kSerialMaxChars) {
         RejectBoxText(context, context.control, text::kTooManyCharacters);
@@ -405,10 +364,10 @@ void DialogModel::RejectBoxText(HandlerContext& context, ControlId box, std::str
     context.after.push_back([this, box, message] {
         if (hooks_.message_boxes != nullptr) hooks_.message_boxes->ShowOk(message);
         const int count = ControllerCount();
-        Mutate([&](Deferred& after) {
-            PutText(box, "");
+        store_.Change([&](Edit& e, Deferred& after) {
+            e.PutText(box, "");
             HandlerContext again{box, after, count};
-            (this->*FindHandler(box)->on_text)(again, "");
+            (this->*FindHandler(box)->on_text)(e, again, "");
         });
     });
 }

@@ -33,151 +33,133 @@ constexpr std::array kLockedSettings = {
 
 }  // namespace
 
-void DialogModel::LockRunControls() {
-    Mutate([&](Deferred&) { LockRunControlsLocked(); });
-}
-
 void DialogModel::UnlockRunControls() {
     const int count = ControllerCount();
-    Mutate([&](Deferred&) {
+    store_.Change([&](Edit& e, Deferred&) {
         if (login_.level1) {
-            UnlockRunControlsLocked(count);
+            UnlockRunControlsLocked(e, count);
             return;
         }
-        EnableDeviceChecksLocked(count);
-        ShowLockedStateLocked();
+        EnableDeviceChecksLocked(e, count);
+        ShowLockedStateLocked(e);
     });
 }
 
-void DialogModel::EnableDeviceChecks() {
-    const int count = ControllerCount();
-    Mutate([&](Deferred&) { EnableDeviceChecksLocked(count); });
-}
-
 void DialogModel::SetStartupControlsEnabled(bool enabled) {
-    Mutate([&](Deferred&) {
+    store_.Change([&](Edit& e, Deferred&) {
         if (!enabled || login_.level1) {
-            for (ControlId button : {id::kStart, id::kReScan, id::kCreateNewFile}) PutEnabled(button, enabled);
+            for (ControlId button : {id::kStart, id::kReScan, id::kCreateNewFile}) e.PutEnabled(button, enabled);
         }
         if (!enabled) {
-            for (ControlId box : kDeviceBoxes) PutEnabled(box, false);
+            for (ControlId box : kDeviceBoxes) e.PutEnabled(box, false);
         }
     });
 }
 
 void DialogModel::CheckFoundDevice(int slot) {
     if (slot < 0 || slot >= static_cast<int>(kDeviceBoxes.size())) return;
-    Mutate([&](Deferred&) {
+    store_.Change([&](Edit& e, Deferred&) {
         const ControlId box = kDeviceBoxes[static_cast<std::size_t>(slot)];
-        PutEnabled(box, true);
-        PutChecked(box, true);
+        e.PutEnabled(box, true);
+        e.PutChecked(box, true);
         settings_.device_select[static_cast<std::size_t>(slot)] = 1;
     });
 }
 
 void DialogModel::ShowResultPicture(bool pass) {
-    Mutate([&](Deferred&) {
-        PutVisible(id::kPassPicture, pass);
-        PutVisible(id::kFailPicture, !pass);
+    store_.Change([&](Edit& e, Deferred&) {
+        e.PutVisible(id::kPassPicture, pass);
+        e.PutVisible(id::kFailPicture, !pass);
     });
 }
 
-void DialogModel::HideResultPictures() {
-    Mutate([&](Deferred&) { HidePicturesLocked(); });
-}
-
 void DialogModel::ShowLockedState() {
-    Mutate([&](Deferred&) { ShowLockedStateLocked(); });
-}
-
-void DialogModel::ShowUnlockedState() {
-    const int count = ControllerCount();
-    Mutate([&](Deferred& after) { ShowUnlockedStateLocked(after, count); });
+    store_.Change([&](Edit& e, Deferred&) { ShowLockedStateLocked(e); });
 }
 
 void DialogModel::ShowSaveLogSetting() {
-    Mutate([&](Deferred&) { PutChecked(id::kSaveLog, settings_.savelog_enable != 0); });
+    store_.Change([&](Edit& e, Deferred&) { e.PutChecked(id::kSaveLog, settings_.savelog_enable != 0); });
 }
 
 // --- Locked helpers --------------------------------------------------------------------
 
-void DialogModel::LockRunControlsLocked() {
-    for (ControlId control : kRunControls) PutEnabled(control, false);
-    PutReadOnly(id::kIniPath, true);
-    PutEditable(id::kSsidBox, false);
-    PutEditable(id::kSvidBox, false);
+void DialogModel::LockRunControlsLocked(Edit& e) {
+    for (ControlId control : kRunControls) e.PutEnabled(control, false);
+    e.PutReadOnly(id::kIniPath, true);
+    e.PutEditable(id::kSsidBox, false);
+    e.PutEditable(id::kSvidBox, false);
 }
 
-void DialogModel::UnlockRunControlsLocked(int controller_count) {
+void DialogModel::UnlockRunControlsLocked(Edit& e, int controller_count) {
     if (settings_.fw_update_enable == 1) {
         for (ControlId control : {id::kEraseBox, id::kUpdateBox, id::kRegisterTableBox, id::kSubSys}) {
-            PutEnabled(control, true);
+            e.PutEnabled(control, true);
         }
         Deferred unused;
         HandlerContext sub_sys{id::kSubSys, unused, controller_count};
-        OnSubSys(sub_sys, Find(id::kSubSys)->checked);
-        PutEnabled(id::kSerialNumberEnable, true);
-        PutEnabled(id::kBarCodeScan, settings_.serialnumber_enable != 0);
-        PutEnabled(id::kReadSn, settings_.serialnumber_enable != 0);
-        PutEnabled(id::kSerialBox, settings_.BarCode_enable == 0);
+        OnSubSys(e, sub_sys, e.Find(id::kSubSys)->checked);
+        e.PutEnabled(id::kSerialNumberEnable, true);
+        e.PutEnabled(id::kBarCodeScan, settings_.serialnumber_enable != 0);
+        e.PutEnabled(id::kReadSn, settings_.serialnumber_enable != 0);
+        e.PutEnabled(id::kSerialBox, settings_.BarCode_enable == 0);
     } else {
-        for (ControlId control : kUpdateControls) PutEnabled(control, false);
+        for (ControlId control : kUpdateControls) e.PutEnabled(control, false);
     }
-    EnableDeviceChecksLocked(controller_count);
-    PutReadOnly(id::kIniPath, false);
-    PutEnabled(id::kSkipCustomerConfig, false);
-    PutEnabled(id::kSkipFirmwareRecord, false);
-    for (ControlId control : {id::kLoadFw, id::kStart, id::kReScan, id::kCreateNewFile}) PutEnabled(control, true);
+    EnableDeviceChecksLocked(e, controller_count);
+    e.PutReadOnly(id::kIniPath, false);
+    e.PutEnabled(id::kSkipCustomerConfig, false);
+    e.PutEnabled(id::kSkipFirmwareRecord, false);
+    for (ControlId control : {id::kLoadFw, id::kStart, id::kReScan, id::kCreateNewFile}) e.PutEnabled(control, true);
 }
 
 // Boxes 1 to n are enabled and the others disabled; more than four controllers is a
 // count the dialog cannot show, so the boxes are left as they are.
-void DialogModel::EnableDeviceChecksLocked(int controller_count) {
+void DialogModel::EnableDeviceChecksLocked(Edit& e, int controller_count) {
     if (controller_count > static_cast<int>(kDeviceBoxes.size())) return;
     for (std::size_t slot = 0; slot < kDeviceBoxes.size(); ++slot) {
-        PutEnabled(kDeviceBoxes[slot], static_cast<int>(slot) < controller_count);
+        e.PutEnabled(kDeviceBoxes[slot], static_cast<int>(slot) < controller_count);
     }
 }
 
-void DialogModel::HidePicturesLocked() {
-    PutVisible(id::kPassPicture, false);
-    PutVisible(id::kFailPicture, false);
+void DialogModel::HidePicturesLocked(Edit& e) {
+    e.PutVisible(id::kPassPicture, false);
+    e.PutVisible(id::kFailPicture, false);
 }
 
-void DialogModel::ShowLockedStateLocked() {
-    LockRunControlsLocked();
-    for (ControlId control : kLockedSettings) PutEnabled(control, false);
-    PutEnabled(id::kSaveFwImage, false);
-    PutVisible(id::kSaveFwImage, false);
+void DialogModel::ShowLockedStateLocked(Edit& e) {
+    LockRunControlsLocked(e);
+    for (ControlId control : kLockedSettings) e.PutEnabled(control, false);
+    e.PutEnabled(id::kSaveFwImage, false);
+    e.PutVisible(id::kSaveFwImage, false);
 }
 
-void DialogModel::ShowUnlockedStateLocked(Deferred& after, int controller_count) {
-    PutEnabled(id::kFwUpdateEnable, true);
-    PutEnabled(id::kFwCheckEnable, true);
+void DialogModel::ShowUnlockedStateLocked(Edit& e, Deferred& after, int controller_count) {
+    e.PutEnabled(id::kFwUpdateEnable, true);
+    e.PutEnabled(id::kFwCheckEnable, true);
     HandlerContext context{id::kFwUpdateEnable, after, controller_count};
-    OnFwUpdateEnable(context, Find(id::kFwUpdateEnable)->checked);
+    OnOperationChoice(e, context, e.Find(id::kFwUpdateEnable)->checked);
     if (login_.level2) {
-        PutEnabled(id::kSaveFwImage, true);
-        PutVisible(id::kSaveFwImage, true);
+        e.PutEnabled(id::kSaveFwImage, true);
+        e.PutVisible(id::kSaveFwImage, true);
     }
     for (ControlId control : {id::kSaveIni, id::kLoadIni, id::kPort0, id::kPort1, id::kSaveLog,
                               id::kSerialNumberEnable}) {
-        PutEnabled(control, true);
+        e.PutEnabled(control, true);
     }
-    if (settings_.fw_check_enable == 1) PutEnabled(id::kLoadFw, true);
+    if (settings_.fw_check_enable == 1) e.PutEnabled(id::kLoadFw, true);
 }
 
 void DialogModel::ApplyLogin(LoginLevels levels) {
     const int count = ControllerCount();
-    Mutate([&](Deferred& after) {
+    store_.Change([&](Edit& e, Deferred& after) {
         login_ = levels;
         if (login_.level1) {
-            PutText(id::kLockButton, text::kLock);
-            ShowUnlockedStateLocked(after, count);
-            PutChecked(id::kSaveLog, settings_.savelog_enable != 0);
+            e.PutText(id::kLockButton, text::kLock);
+            ShowUnlockedStateLocked(e, after, count);
+            e.PutChecked(id::kSaveLog, settings_.savelog_enable != 0);
         } else {
-            PutText(id::kLockButton, text::kUnlock);
-            ShowLockedStateLocked();
+            e.PutText(id::kLockButton, text::kUnlock);
+            ShowLockedStateLocked(e);
         }
     });
 }

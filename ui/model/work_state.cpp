@@ -8,38 +8,38 @@ namespace zeq::ui {
 
 bool DialogModel::BeginWork() {
     bool begun = false;
-    Mutate([&](Deferred&) {
-        if (busy_) return;
-        SetBusyLocked(true);
+    store_.Change([&](Edit& e, Deferred&) {
+        if (e.Busy()) return;
+        e.SetBusy(true);
         begun = true;
     });
     return begun;
 }
 
 void DialogModel::EndWork(bool run_ended) {
-    Mutate([&](Deferred&) {
+    store_.Change([&](Edit& e, Deferred&) {
         if (run_ended) run_ended_ = true;
-        SetBusyLocked(false);
+        e.SetBusy(false);
     });
 }
 
 void DialogModel::PrepareRun() {
-    Mutate([&](Deferred&) { PrepareRunLocked(); });
+    store_.Change([&](Edit& e, Deferred&) { PrepareRunLocked(e); });
 }
 
-void DialogModel::PrepareRunLocked() {
+void DialogModel::PrepareRunLocked(Edit& e) {
     TraceLine(text::kTraceStartBegin, "CMy742BTORVELINDlg::OnBnClickedButtonStart", __LINE__);
-    LockRunControlsLocked();
-    HidePicturesLocked();
+    LockRunControlsLocked(e);
+    HidePicturesLocked(e);
 }
 
 bool DialogModel::PressSpace() {
     bool used = false;
-    Mutate([&](Deferred& after) {
-        if (settings_.BarCode_enable == 0 || !run_ended_ || busy_ || restart_requested_) return;
-        SetBusyLocked(true);
-        HidePicturesLocked();
-        PutText(id::kDeviceBox, text::kDeviceListHeading);
+    store_.Change([&](Edit& e, Deferred& after) {
+        if (settings_.BarCode_enable == 0 || !run_ended_ || e.Busy() || restart_requested_) return;
+        e.SetBusy(true);
+        HidePicturesLocked(e);
+        e.PutText(id::kDeviceBox, text::kDeviceListHeading);
         if (space_action_) after.push_back(space_action_);
         used = true;
     });
@@ -47,13 +47,16 @@ bool DialogModel::PressSpace() {
 }
 
 void DialogModel::NoteRestartRequested() {
-    std::lock_guard lock(mutex_);
-    restart_requested_ = true;
+    store_.Change([&](Edit&, Deferred&) { restart_requested_ = true; });
+}
+
+void DialogModel::NoteRestartRefused() {
+    store_.Change([&](Edit&, Deferred&) { restart_requested_ = false; });
 }
 
 void DialogModel::StoreScannedSerial(std::string_view serial) {
-    Mutate([&](Deferred&) {
-        PutText(id::kSerialBox, serial);
+    store_.Change([&](Edit& e, Deferred&) {
+        e.PutText(id::kSerialBox, serial);
         settings_.ATA_Serial = serial;
     });
 }

@@ -16,21 +16,11 @@ QtFrontEnd::QtFrontEnd() : boxes_(invoker_, "742xRTORVELIN") {}
 
 QtFrontEnd::~QtFrontEnd() = default;
 
-void QtFrontEnd::ShowMessage(std::string_view text, std::stop_token stop) {
-    if (silent_) {
-        silent_boxes_.ShowOk(text);
-        return;
-    }
-    boxes_.ShowOk(text, stop);
-}
+void QtFrontEnd::ShowMessage(std::string_view text, std::stop_token stop) { boxes_.ShowOk(text, stop); }
 
-bool QtFrontEnd::AskQuestion(std::string_view text, std::stop_token stop) {
-    if (silent_) return silent_boxes_.AskYesNo(text);
-    return boxes_.AskYesNo(text, stop);
-}
+bool QtFrontEnd::AskQuestion(std::string_view text, std::stop_token stop) { return boxes_.AskYesNo(text, stop); }
 
 bool QtFrontEnd::EnterSerialNumber(const SerialEntryRequest& request, std::string& serial) {
-    if (silent_) return false;
     const int slot = request.slot;
     const int32_t sn_numbers = request.sn_numbers;
     const auto entered = invoker_.Call<std::optional<std::string>>(
@@ -44,25 +34,21 @@ bool QtFrontEnd::EnterSerialNumber(const SerialEntryRequest& request, std::strin
 }
 
 UnlockLevels QtFrontEnd::RunLogin() {
-    if (silent_) return {};
     return invoker_
         .Call<UnlockLevels>([this](std::stop_token) { return RunLoginWindow(window_.get()); })
         .value_or(UnlockLevels{});
 }
 
 std::optional<std::string> QtFrontEnd::ChooseFile(const FileRequest& request) {
-    if (silent_) return std::nullopt;
-    const FileChoice choice =
-        request.kind == FileKind::kIni ? FileChoice::kIni : FileChoice::kFirmware;
     return invoker_
-        .Call<std::optional<std::string>>([this, choice, request](std::stop_token) {
-            return qt::ChooseFile(choice, request.start_directory, request.filter, window_.get());
+        .Call<std::optional<std::string>>([this, request](std::stop_token) {
+            return qt::ChooseFile(request.kind, request.start_directory, request.filter, window_.get());
         })
         .value_or(std::nullopt);
 }
 
 void QtFrontEnd::Attach(DialogModel& model, bool silent) {
-    silent_ = silent;
+    show_window_ = !silent;
     // The program ends through its exit procedure, never because a window closed.
     QApplication::setQuitOnLastWindowClosed(false);
     window_ = std::make_unique<ProductionWindow>(model);
@@ -74,7 +60,7 @@ void QtFrontEnd::Attach(DialogModel& model, bool silent) {
 // ends the process; the loop itself does not return while the window is up.
 void QtFrontEnd::RunEventLoop(bool, std::function<void()> on_close) {
     window_->SetCloseHandler(std::move(on_close));
-    if (!silent_) {
+    if (show_window_) {
         window_->show();
         window_shown_ = true;
     }

@@ -1,14 +1,12 @@
 // The program's face with a display: the production window, the login and
 // serial-number windows, message boxes and file windows, all on the GUI thread (the
 // main thread, which made the QApplication). Workers reach them through the invoker.
-// Silent (/S): nothing is ever shown; message boxes are answered at once as without a
-// display, and a serial number cannot be entered.
+// Silent (/S): the production window is never shown; everything else is as without it.
 #pragma once
 
 #include <atomic>
 #include <memory>
 
-#include "ui/headless/headless_boxes.h"
 #include "ui/model/front_end.h"
 #include "ui/qt/gui_invoker.h"
 #include "ui/qt/message_boxes.h"
@@ -37,9 +35,8 @@ class QtFrontEnd final : public FrontEnd {
   private:
     GuiInvoker invoker_;
     QtMessageBoxes boxes_;
-    HeadlessBoxes silent_boxes_;
     std::unique_ptr<ProductionWindow> window_;
-    bool silent_ = false;
+    bool show_window_ = true;
     std::atomic<bool> window_shown_{false};
 };
 

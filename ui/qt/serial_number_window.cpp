@@ -22,14 +22,10 @@ constexpr DialogRect kLabel{8, 12, 56, 9};
 constexpr DialogRect kEntry{66, 10, 152, 13};
 constexpr DialogRect kController{8, 32, 210, 9};
 
-constexpr int kSlots = 4;
-
-// The controller by the name of its device box ("1st device", ...); nothing when the
-// caller did not say which one.
+// Nothing when the caller did not say which controller.
 QString ControllerName(int slot) {
-    if (slot < 0 || slot >= kSlots) return {};
-    const std::string_view name = TemplateText(id::kDevice1 + slot);
-    return QStringLiteral("For the %1 (slot %2)").arg(ToQString(name)).arg(slot);
+    const std::string controller = SerialEntryController(slot);
+    return controller.empty() ? QString() : QStringLiteral("For ") + ToQString(controller);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "image/image_builder.h"
 #include "image/serial_stamp.h"
 #include "tests/support/sim_machine_dir.h"
+#include "tests/ui/control_reading.h"
 #include "tests/support/temp_dir.h"
 
 namespace zeq {
@@ -123,7 +124,7 @@ TEST(DialogSession, ClicksDuringTheStartupScanAndARunLoseNothing) {
     }
     ASSERT_TRUE(WaitUntilIdle(model));
     EXPECT_NE(model.Text(ui::id::kDeviceBox).find("2nd - Bus[02]"), std::string::npos);
-    ASSERT_TRUE(model.IsEnabled(ui::id::kStart));
+    ASSERT_TRUE(IsEnabled(model, ui::id::kStart));
     model.Click(ui::id::kSubSys);
     model.EditText(ui::id::kSvidBox, "1D42");
     model.Click(ui::id::kSubSys);
@@ -140,7 +141,7 @@ TEST(DialogSession, ClicksDuringTheStartupScanAndARunLoseNothing) {
         model.Click(ui::id::kDevice1);
         model.Click(ui::id::kPort0);
         if (model.Busy()) {
-            EXPECT_FALSE(model.IsEnabled(ui::id::kReScan));
+            EXPECT_FALSE(IsEnabled(model, ui::id::kReScan));
         }
         model.Click(ui::id::kReadSn);  // ignored while busy
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -161,10 +162,16 @@ TEST(DialogSession, ClicksDuringTheStartupScanAndARunLoseNothing) {
     EXPECT_EQ(settings.svid.str(), "1D42");
     EXPECT_EQ(settings.fw_update_enable, 1);
     EXPECT_EQ(settings.device_select[0], 1);
-    EXPECT_TRUE(model.RunEnded());
-    EXPECT_TRUE(model.IsEnabled(ui::id::kStart));
-    EXPECT_TRUE(model.IsEnabled(ui::id::kReadSn));
+    EXPECT_TRUE(IsEnabled(model, ui::id::kStart));
+    EXPECT_TRUE(IsEnabled(model, ui::id::kReadSn));
     EXPECT_TRUE(front_end.Boxes().empty());
+    // The run counts as ended: with bar-code entry on, the Space key is taken (its
+    // action replaced here, so that no second run starts).
+    int space_runs = 0;
+    model.SetSpaceAction([&] { ++space_runs; });
+    EXPECT_TRUE(model.PressSpace());
+    EXPECT_EQ(space_runs, 1);
+    model.EndWork();
     DriverIo().UnloadZeqIODriver();
 }
 

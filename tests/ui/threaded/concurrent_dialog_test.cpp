@@ -92,7 +92,7 @@ TEST(ConcurrentDialogTest, AViewOnAnotherThreadEndsWithExactlyTheModelsText) {
     for (int i = 0; i < 50; ++i) {
         if (i % 10 == 0) model.SetMessageText("Message:\r\n");
         model.AppendMessageText("+");
-        model.SetEnabled(id::kMessageArea, i % 2 == 0);
+        model.ScrollMessagesToEnd();
     }
     for (std::thread& worker : workers) worker.join();
     {
@@ -124,7 +124,7 @@ TEST(ConcurrentDialogTest, WorkersAndTheDialogThreadShareTheControls) {
     });
     for (int i = 0; i < 100; ++i) {
         model.Tick();
-        model.LockRunControls();
+        model.PrepareRun();
         (void)model.Control(id::kStart);
     }
     worker.join();
