@@ -20,6 +20,10 @@ if(_san)
   add_link_options(${_san})
 endif()
 
+# `threaded_tests` builds the test programs labelled 'threaded' and only what they
+# link: the ThreadSanitizer stage builds this target instead of everything.
+add_custom_target(threaded_tests)
+
 # zeq_add_test(NAME SOURCES... LIBS ... [LABELS ...]): one GoogleTest executable in
 # build/tests, each test case registered with CTest.
 function(zeq_add_test name)
@@ -28,6 +32,9 @@ function(zeq_add_test name)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
+  if("threaded" IN_LIST T_LABELS)
+    add_dependencies(threaded_tests ${name})
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} zeq_test_support GTest::gtest_main GTest::gmock zeq_options)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${T_LABELS}")

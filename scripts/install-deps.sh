@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, if missing:
-# the compilers (clang too: CI builds with both), the libraries (Qt 6 for the
-# windows, libsystemd's sd-bus for logind's shutdown inhibitor), dbus-daemon (the
-# inhibitor's tests run a private bus), the tools that make and check the Debian
-# package (dpkg-dev, file, lintian), render the manual page (groff, man-db), and a
-# virtual X server for the start-up table (xvfb). With --fuzz also clang's libFuzzer
-# runtime, with --screenshots what scripts/screenshots.sh needs. Runs as root on
-# Debian 12; a machine that has them all is left alone.
+# the compilers (clang too: CI builds with both) and ccache, which CI compiles
+# through, the libraries (Qt 6 for the windows, libsystemd's sd-bus for logind's
+# shutdown inhibitor), dbus-daemon (the inhibitor's tests run a private bus), the
+# tools that make and check the Debian package (dpkg-dev, file, lintian), render the
+# manual page (groff, man-db), and a virtual X server for the start-up table (xvfb).
+# With --fuzz also clang's libFuzzer runtime, with --screenshots what
+# scripts/screenshots.sh needs. Runs as root on Debian 12; a machine that has them
+# all is left alone.
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang
+  build-essential cmake ninja-build pkg-config clang ccache
   libpci-dev nlohmann-json3-dev libxcb1-dev libsystemd-dev dbus-daemon
   googletest libgtest-dev libgmock-dev
   qt6-base-dev libgl-dev fonts-dejavu-core

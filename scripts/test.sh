@@ -1,32 +1,84 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: a plain build (its tests include building,
-# unpacking and running the Debian package), then the same tests under
-# AddressSanitizer + UndefinedBehaviorSanitizer, then the threaded tests under
-# ThreadSanitizer, then a Release build with clang and the tests off, as a user or a
-# distribution builds it. Warnings are errors in every one of them. Exits non-zero
-# when any build or test fails. (scripts/build-matrix.sh builds every configuration.)
+# Builds everything and runs every test, in three stages:
+#   1. a plain GCC build and all its tests (they include building, unpacking and
+#      running the Debian package);
+#   2. a Clang build under AddressSanitizer + UndefinedBehaviorSanitizer and the same
+#      tests (so Clang's warnings and checks see the tests too);
+#   3. the threaded tests under ThreadSanitizer: only their programs and what they
+#      link are built, without Qt.
+# Warnings are errors in every one of them. The process tests mostly wait on the tool,
+# so they run with more jobs than there are cores. With ccache on the PATH, compiles
+# go through it; its cache stays outside the clone, so every clone on this machine
+# reuses it. Prints each stage's time and the total; exits non-zero when any build or
+# test fails. (scripts/build-matrix.sh builds every configuration, the Release builds
+# with the tests off among them.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+root=$PWD
 
 jobs=$(nproc)
-run() {  # run DIR SANITIZER "CMAKE OPTIONS" [ctest args...]
-  local dir=$1 san=$2 options=$3; shift 3
-  # shellcheck disable=SC2086
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEQ_SANITIZE="$san" -DZEQ_WARNINGS_AS_ERRORS=ON \
-    $options >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@")
+process_jobs=$((jobs * 3))
+
+# Stage times, printed at the end even when a stage fails.
+stage_names=() stage_seconds=() stage="" stage_start=$SECONDS
+minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
+begin() {  # begin NAME: ends the running stage and starts the next one
+  if [[ -n $stage ]]; then stage_names+=("$stage") stage_seconds+=($((SECONDS - stage_start))); fi
+  stage=$1 stage_start=$SECONDS
+  [[ -n $stage ]] && echo "== $stage"
+  return 0
+}
+report() {
+  local status=$? i
+  if [[ -n $stage && $status -ne 0 ]]; then stage="$stage (FAILED)"; fi
+  begin ""
+  echo "== stage times"
+  for i in "${!stage_names[@]}"; do printf '%12s  %s\n' "$(minutes "${stage_seconds[$i]}")" "${stage_names[$i]}"; done
+  printf '%12s  total\n' "$(minutes "$SECONDS")"
+  exit "$status"
+}
+trap report EXIT
+
+begin "dependencies"
+bash scripts/install-deps.sh
+
+# ccache keeps its cache where it was told (CCACHE_DIR) or in its own default under
+# the home folder, never in the clone. Paths are hashed relative to the clone and
+# without the working folder, so two clones of the same tree share their hits.
+launcher=()
+if command -v ccache >/dev/null && cache=$(ccache --get-config cache_dir 2>/dev/null) &&
+   mkdir -p "$cache" 2>/dev/null && [[ -w $cache ]]; then
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  echo "ccache: $cache"
+fi
+
+configure() {  # configure DIR CMAKE-OPTIONS...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEQ_WARNINGS_AS_ERRORS=ON \
+    "${launcher[@]}" "$@" >/dev/null
+}
+run_tests() {  # run_tests DIR [CTEST-ARGS...]: the process tests apart, with more jobs
+  local dir=$1; shift
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" -LE process "$@")
+  (cd "$dir" && ctest --output-on-failure -j "$process_jobs" -L process "$@" --no-tests=ignore)
 }
 
-echo "== plain build"
-run build "" ""
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run build-asan address "-DZEQ_BUILD_BENCH=OFF"
-echo "== ThreadSanitizer (threaded tests)"
-TSAN_OPTIONS=halt_on_error=1 run build-tsan thread "-DZEQ_BUILD_BENCH=OFF -DZEQ_THREADED_TESTS_ONLY=ON" -L threaded
-echo "== Release build with clang, tests off"
-cmake -S . -B build-release-clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DZEQ_BUILD_TESTS=OFF -DZEQ_WARNINGS_AS_ERRORS=ON >/dev/null
-cmake --build build-release-clang -j "$jobs"
-build-release-clang/bin/742XRTORVELIN --version
+begin "plain build (GCC)"
+configure build -DZEQ_SANITIZE=
+cmake --build build -j "$jobs"
+begin "plain tests"
+run_tests build
+
+begin "AddressSanitizer + UndefinedBehaviorSanitizer build (Clang)"
+configure build-asan -DZEQ_SANITIZE=address -DZEQ_BUILD_BENCH=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+cmake --build build-asan -j "$jobs"
+begin "AddressSanitizer + UndefinedBehaviorSanitizer tests"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
+
+begin "ThreadSanitizer build (threaded tests, no Qt)"
+configure build-tsan -DZEQ_SANITIZE=thread -DZEQ_THREADED_TESTS_ONLY=ON -DZEQ_BUILD_BENCH=OFF -DZEQ_WITH_QT=OFF
+cmake --build build-tsan -j "$jobs" --target threaded_tests
+begin "ThreadSanitizer tests"
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -L threaded)
