@@ -162,12 +162,16 @@ void CMy742BTORVELINDlg::TakeRunSettings() { run_settings_ = model_.Settings(); 
 // background and ends with WorkEnded.
 void CMy742BTORVELINDlg::SetUpButtons() {
     model_.SetButtonAction(ui::id::kStart, [this] {
+        // The run works with the settings as they were when Start was pressed: a box
+        // clicked while the run goes on is for the next one.
+        TakeRunSettings();
         work_.Start([this](std::stop_token) { RunJob(); });
     });
     model_.SetSpaceAction([this] {
         work_.Start([this](std::stop_token) {
             ListControllers();
             model_.PrepareRun();
+            TakeRunSettings();
             RunJob();
         });
     });
@@ -204,7 +208,6 @@ void CMy742BTORVELINDlg::SetUpButtons() {
 }
 
 void CMy742BTORVELINDlg::RunJob() {
-    TakeRunSettings();
     SetCurrentThreadPriority(ThreadPriority::kHighest);
     jobs_->JobThread();
     // A worker left behind at the time limit may still reach its controller: the dialog

@@ -84,12 +84,12 @@ private:
     void CompareJob();
     JobMode Mode() const;
     ControllerAccess Access();
-    // A job reads its own copy of the settings, taken when it starts (or, in automatic
-    // mode, once the start-up scan has selected the controllers): the dialog may change
-    // the record meanwhile without disturbing it.
+    // A job reads its own copy of the settings, taken when Start is pressed (after the
+    // scan for the Space key; in automatic mode once the start-up scan has selected the
+    // controllers): the dialog may change the record meanwhile without disturbing it.
     void TakeRunSettings();
     void SetUpButtons();
-    // The job thread's work, on the background thread of a run.
+    // The job thread's work, on the background thread of a run, with the settings taken.
     void RunJob();
     // Work on the controllers has ended: the model leaves its busy state, and a close
     // asked for meanwhile ends the program now.

@@ -21,6 +21,9 @@ struct ControllerRecord {
     std::string fw_version;     // "%02X%02X%02X_%02X_%02X_%02X" or "NA"
     std::string ssid;           // subsystem ID, four upper-case hex digits
     std::string svid;           // subsystem vendor ID, likewise
+    // The drive serial number the last job stamped into this controller's image ("":
+    // none); each controller of a bar-code run gets its own.
+    std::string stamped_serial;
 };
 
 using ControllerRecords = std::array<ControllerRecord, kMaxControllers>;

@@ -107,18 +107,18 @@ Status FlashOperations::ApplyCustomisation(int slot, std::vector<uint8_t>& image
             Say(kMsgSerialNotInRegisterTable);
             return kStatusInvalid;
         }
+        std::string serial = d_.settings.ATA_Serial.str();
         if (d_.settings.BarCode_enable == 1) {
-            std::string serial;
             if (!d_.serial_dialog.EnterSerialNumber(slot, d_.settings.SN_Numbers, serial, stop)) {
                 d_.boxes.ShowOkUnlessStopped(kBoxScanFailed, stop);
                 Say(kMsgSerialNotScanned);
                 return kStatusFail;
             }
-            d_.settings.ATA_Serial = serial;
-            d_.serial_dialog.ShowSerialNumber(d_.settings.ATA_Serial.str());
+            d_.serial_dialog.ShowSerialNumber(serial);
         }
-        image::StampSerialNumber(image, d_.settings.ATA_Serial.str());
-        Say(StringPrintf(kMsgSerialAddedFormat, d_.settings.ATA_Serial.c_str()));
+        image::StampSerialNumber(image, serial);
+        d_.access.utility.record(slot).stamped_serial = serial;
+        Say(StringPrintf(kMsgSerialAddedFormat, serial.c_str()));
     }
     return kStatusOk;
 }

@@ -23,7 +23,9 @@ namespace zeq {
 // The program-wide objects and the dialog faces the operations work with.
 struct FlashOperationsDeps {
     ControllerAccess access;
-    CIni& settings;
+    // The run's settings; the operations only read them (a scanned serial number goes
+    // to the controller's record and the dialog's box, never back into the settings).
+    const CIni& settings;
     MessageArea& messages;
     DeviceBox& device_box;
     VersionLabels& labels;

@@ -146,10 +146,15 @@ Status JobControl::JobThread() {
     workers_started_ = 0;
     Status status = kStatusFail;
     try {
-        for (int slot = 0; slot < kMaxControllers; ++slot) utility_.record(slot).result_ok = 0;
+        const RunSettings run = std::make_shared<const CIni>(settings_);
+        const CIni& s = *run;
+        for (int slot = 0; slot < kMaxControllers; ++slot) {
+            utility_.record(slot).result_ok = 0;
+            utility_.record(slot).stamped_serial.clear();
+        }
         if (mode_.auto_mode) {
             host_.StartProgressTimer();
-            const Status checked = host_.CheckImageFile(settings_.load_fw.str());
+            const Status checked = host_.CheckImageFile(s.load_fw.str());
             if (checked != kStatusOk) {
                 host_.SetProgressFailed();
                 job_finished_ = 1;
@@ -174,7 +179,7 @@ Status JobControl::JobThread() {
             if (locked == WaitResult::kReady && !ends_program) run_lock.lock = flash_lock_;
         }
         if (locked == WaitResult::kReady) {
-            status = ChildThread();
+            status = RunWorkers(run);
         } else if (locked == WaitResult::kTimedOut) {
             host_.messages().AddMessage(kFlashLockBusyText);
             status = kStatusTimeout;
@@ -183,24 +188,24 @@ Status JobControl::JobThread() {
         }
         const bool interrupted = interrupt_.stop_requested();
         // A run interrupted before its first controller has nothing to log.
-        if (settings_.savelog_enable == 1 && !(interrupted && workers_started_ == 0)) host_.WriteResultLog();
+        if (s.savelog_enable == 1 && !(interrupted && workers_started_ == 0)) host_.WriteResultLog();
 
         job_finished_ = 1;
         host_.UnlockRunControls();
         host_.KillProgressTimer();
 
         bool checked_failures = ends_program;
-        if (settings_.Show_result_PIC == 1 && !mode_.auto_mode) {
+        if (s.Show_result_PIC == 1 && !mode_.auto_mode) {
             checked_failures = true;
             host_.ShowResultPicture(status == kStatusOk && !AnyControllerFailed());
         }
         // An interrupted run asks nothing and restarts nothing: it ends.
-        if (!interrupted && settings_.fw_update_enable == 1 &&
-            (settings_.update_rom == 1 || settings_.register_table_only == 1)) {
+        if (!interrupted && s.fw_update_enable == 1 &&
+            (s.update_rom == 1 || s.register_table_only == 1)) {
             if (mode_.restart_after_update) {
                 checked_failures = true;
                 if (status == kStatusOk && !AnyControllerFailed()) host_.RestartMachine(mode_.silent_mode);
-            } else if (settings_.Show_reset_MSG == 1 && !mode_.silent_mode) {
+            } else if (s.Show_reset_MSG == 1 && !mode_.silent_mode) {
                 if (host_.boxes().AskYesNo(kRebootQuestion)) host_.RestartMachine(false);
             }
         }
@@ -213,7 +218,7 @@ Status JobControl::JobThread() {
         // not enable an operation) did not do what it was started for.
         outcome.nothing_done = ends_program && !interrupted && operations_run_ == 0;
         if (outcome.nothing_done && status == kStatusOk && !outcome.controller_failed) {
-            host_.messages().AddMessage(NothingToDoReason(settings_));
+            host_.messages().AddMessage(NothingToDoReason(s));
         }
         const Status exit_code = RunExitStatus(outcome);
         last_job_status_ = exit_code;
@@ -228,7 +233,9 @@ Status JobControl::JobThread() {
     }
 }
 
-Status JobControl::ChildThread() {
+Status JobControl::ChildThread() { return RunWorkers(std::make_shared<const CIni>(settings_)); }
+
+Status JobControl::RunWorkers(const RunSettings& run) {
     host_.ResetMessages();
     const int count = std::min<int>(utility_.controller_count(), kMaxControllers);
     if (count == 0) {
@@ -246,7 +253,7 @@ Status JobControl::ChildThread() {
     for (int slot = 0; slot < kMaxControllers; ++slot) {
         Worker& w = workers_[static_cast<size_t>(slot)];
         w.job = std::make_unique<DeviceJob>();
-        w.job->selected = settings_.device_select[static_cast<size_t>(slot)] == 1 ? 1 : 0;
+        w.job->selected = run->device_select[static_cast<size_t>(slot)] == 1 ? 1 : 0;
     }
     for (int slot = 0; slot < count; ++slot) {
         if (interrupt_.stop_requested()) break;  // no further controller starts
@@ -260,9 +267,10 @@ Status JobControl::ChildThread() {
         job.index = static_cast<uint8_t>(slot);
         job.finished = 0;
         ++workers_started_;
-        w.thread = std::jthread([this, &job](std::stop_token stop) {
+        // The worker keeps the run's settings alive, also if it is left behind.
+        w.thread = std::jthread([this, &job, run](std::stop_token stop) {
             SetCurrentThreadPriority(ThreadPriority::kTimeCritical);
-            DeviceThread(job, stop);
+            DeviceThread(job, *run, stop);
             job.left = 1;
         });
         clock_.sleep_ms(100);
@@ -293,14 +301,14 @@ Status JobControl::ChildThread() {
     return kStatusTimeout;
 }
 
-Status JobControl::DeviceThread(DeviceJob& job, std::stop_token stop) {
+Status JobControl::DeviceThread(DeviceJob& job, const CIni& run, std::stop_token stop) {
     if (!job_lock_.Acquire(stop)) return kStatusTimeout;  // the job ended while this one waited
     Status status = kStatusOk;
     try {
         JobLockHold hold(job_lock_);
         if (stop.stop_requested()) return kStatusTimeout;
         bool ran_any = false;
-        status = RunOperations(job, stop, ran_any);
+        status = RunOperations(job, run, stop, ran_any);
         if (ran_any) ++operations_run_;
     } catch (const std::exception&) {
         // Out of memory and the like: the controller keeps its result flag clear and the
@@ -311,11 +319,11 @@ Status JobControl::DeviceThread(DeviceJob& job, std::stop_token stop) {
     return status;
 }
 
-Status JobControl::RunOperations(DeviceJob& job, const std::stop_token& stop, bool& ran_any) {
+Status JobControl::RunOperations(DeviceJob& job, const CIni& run, const std::stop_token& stop, bool& ran_any) {
     const int i = job.index;
     ControllerRecord& record = utility_.record(i);
     const char* refusal = nullptr;
-    if (settings_.fw_update_enable == 1) {
+    if (run.fw_update_enable == 1) {
         if (mode_.restrict_subsys &&
             ::strcasecmp((record.svid + "/" + record.ssid).c_str(), mode_.subsys_filter.c_str()) != 0) {
             refusal = kSubsysMismatchFormat;
@@ -324,11 +332,11 @@ Status JobControl::RunOperations(DeviceJob& job, const std::stop_token& stop, bo
             refusal = kVersionMismatchFormat;
         }
     }
-    const bool save = settings_.save_fw_image == 1;
-    const bool update_enabled = settings_.fw_update_enable == 1 && refusal == nullptr;
-    const bool erase = update_enabled && settings_.erase_all_content_of_spi_flash_rom_only == 1;
-    const bool update = update_enabled && (settings_.update_rom == 1 || settings_.register_table_only == 1);
-    const bool check = refusal == nullptr && settings_.fw_check_enable == 1;
+    const bool save = run.save_fw_image == 1;
+    const bool update_enabled = run.fw_update_enable == 1 && refusal == nullptr;
+    const bool erase = update_enabled && run.erase_all_content_of_spi_flash_rom_only == 1;
+    const bool update = update_enabled && (run.update_rom == 1 || run.register_table_only == 1);
+    const bool check = refusal == nullptr && run.fw_check_enable == 1;
     ran_any = save || erase || update || check;
 
     Status status = kStatusOk;

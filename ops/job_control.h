@@ -69,9 +69,12 @@ public:
 
     // Thread bodies; the Start* functions run them on their own threads.
     Status StartupThread();
+    // The job: takes the run's settings (a const copy of the record, shared by every
+    // worker of the run, one left behind at the time limit included), runs the workers,
+    // logs and ends.
     Status JobThread();
+    // The workers of one job over a copy of the record as it is now.
     Status ChildThread();
-    Status DeviceThread(DeviceJob& job, std::stop_token stop);
 
     // Runs StartupThread on a thread of its own; in automatic mode the job runs on it too.
     void StartStartupThread();
@@ -105,12 +108,15 @@ private:
     // them to leave; the ones still running are kept aside and not waited for.
     void StopUnfinishedWorkers(int count);
     void JoinWorkers();
-    // Runs the controller's operations; the caller holds JobLock and the flash lock.
-    Status RunOperations(DeviceJob& job, const std::stop_token& stop, bool& ran_any);
+    using RunSettings = std::shared_ptr<const CIni>;
+    Status RunWorkers(const RunSettings& run);
+    Status DeviceThread(DeviceJob& job, const CIni& run, std::stop_token stop);
+    // Runs the controller's operations; the caller holds JobLock.
+    Status RunOperations(DeviceJob& job, const CIni& run, const std::stop_token& stop, bool& ran_any);
 
     JobHost& host_;
     DeviceOperations& ops_;
-    CIni& settings_;
+    CIni& settings_;  // the record a run's settings are taken from (the start-up thread fills it)
     CUtility& utility_;
     Clock& clock_;
     const JobMode mode_;

@@ -183,7 +183,10 @@ TEST_F(Operations, UpdateStampsSubsystemIdsAndTheScannedSerialNumber) {
     ASSERT_EQ(image::AddSubsystemIds(expected, view), image::SubsystemIdsResult::kAdded);
     ASSERT_EQ(image::StampSerialNumber(expected, "0123456789AB"), kStatusOk);
     EXPECT_EQ(FlashFile(0).substr(0, expected.size()), Str(expected));
-    EXPECT_EQ(settings_.ATA_Serial.str(), "0123456789AB");
+    // The scanned number goes to the controller's record and the dialog's box; the
+    // run's settings are only read.
+    EXPECT_EQ(utility_.record(0).stamped_serial, "0123456789AB");
+    EXPECT_EQ(settings_.ATA_Serial.str(), "");
     EXPECT_EQ(dialog_.serial_box, "0123456789AB");
     EXPECT_NE(std::find(dialog_.messages.begin(), dialog_.messages.end(), "Add ATA Serial Number[0123456789AB]"),
               dialog_.messages.end());
@@ -205,7 +208,8 @@ TEST_F(Operations, ACancelledScanFailsThatControllerBeforeItsFlashIsTouched) {
     EXPECT_EQ(dialog_.messages,
               (Lines{"Begin to update the firmware....", "Scan BarCode Failed, SPI flash ROM is not updated!!!"}));
     EXPECT_EQ(FlashFile(1), Pattern(512, 6));
-    EXPECT_EQ(settings_.ATA_Serial.str(), "SN0000000001");
+    EXPECT_EQ(utility_.record(0).stamped_serial, "SN0000000001");
+    EXPECT_EQ(utility_.record(1).stamped_serial, "");
     EXPECT_EQ(dialog_.serial_box, "SN0000000001");
     EXPECT_EQ(dialog_.asked_slots, (std::vector<int>{0, 1}));  // the window names each controller
 }

@@ -33,8 +33,8 @@ class ResultLogTest : public ::testing::Test {
 protected:
     ResultLogTest() {
         clock.set_local_time({2024, 1, 31, 7, 5, 9});
-        records[0] = {0, 1, 3, 0, 0, 2, "1.07", "010203_04_05_06", "2A05", "1D42"};
-        records[1] = {1, 0, 130, 31, 7, 0, "NA", "NA", "0000", "1D42"};
+        records[0] = {0, 1, 3, 0, 0, 2, "1.07", "010203_04_05_06", "2A05", "1D42", ""};
+        records[1] = {1, 0, 130, 31, 7, 0, "NA", "NA", "0000", "1D42", ""};
         settings.fw_update_enable = 1;
         settings.update_rom = 1;
         settings.erase_all_content_of_spi_flash_rom_only = 1;
@@ -89,6 +89,18 @@ TEST_F(ResultLogTest, TheSerialColumnFollowsTheFirmwareVersion) {
     ASSERT_TRUE(Write(1));
     EXPECT_EQ(Log(), std::string(kSerialHeader) +
                          "20240131\t07:05:09\t0\t010203_04_05_06\tWD-12345\t3\t0\t0\t2A05\t1D42\t \tPASS\tPASS\tfw.rom\t1.07\r\n");
+}
+
+// With bar-code entry every board was stamped with its own serial number: each row
+// carries its controller's, and a controller the run did not stamp the settings' one.
+TEST_F(ResultLogTest, EachRowCarriesTheSerialNumberStampedIntoItsController) {
+    settings.serialnumber_enable = 1;
+    settings.ATA_Serial = "WD-12345";
+    records[0].stamped_serial = "0123456789AB";
+    ASSERT_TRUE(Write(2));
+    EXPECT_EQ(Log(), std::string(kSerialHeader) +
+                         "20240131\t07:05:09\t0\t010203_04_05_06\t0123456789AB\t3\t0\t0\t2A05\t1D42\t \tPASS\tPASS\tfw.rom\t1.07\r\n"
+                         "20240131\t07:05:09\t1\tNA\tWD-12345\t130\t31\t7\t0000\t1D42\t \tFAIL\tFAIL\tfw.rom\tNA\r\n");
 }
 
 TEST_F(ResultLogTest, ACheckOnlyRunFillsOnlyTheCompareColumn) {
