@@ -7,6 +7,7 @@
 
 #include "app/main_dialog.h"
 #include "common/fake_clock.h"
+#include "tests/app/silent_front_end.h"
 #include "tests/support/temp_dir.h"
 
 namespace zeq {
@@ -26,21 +27,6 @@ private:
     uint64_t now_ = 1'000'000;
 };
 
-class WindowFrontEnd final : public ui::FrontEnd {
-public:
-    explicit WindowFrontEnd(bool window) : window_(window) {}
-    void ShowMessage(std::string_view, std::stop_token) override {}
-    bool AskQuestion(std::string_view, std::stop_token) override { return false; }
-    bool EnterSerialNumber(const ui::SerialEntryRequest&, std::string&) override { return false; }
-    ui::UnlockLevels RunLogin() override { return {}; }
-    std::optional<std::string> ChooseFile(const ui::FileRequest&) override { return std::nullopt; }
-    void Attach(ui::DialogModel&, bool) override {}
-    void RunEventLoop(bool, std::function<void()>) override {}
-    bool ShowsWindow() const override { return window_; }
-
-private:
-    bool window_;
-};
 
 // Option errors end the program through the finish procedure before anything else
 // starts: a console run ("/T" alone), an automatic one ("/A /L"), and the help,
@@ -65,7 +51,7 @@ TEST(FinishPause, OnlyAWindowKeepsTheResultOnScreen) {
         test::TempDir dir;
         ProgramObjects program(dir.path());
         SleepReportingClock clock;
-        WindowFrontEnd front_end(c.window);
+        test::SilentFrontEnd front_end(c.window);
         CMy742BTORVELINDlg dialog(program, front_end, clock);
         EXPECT_EXIT(dialog.OnInitDialog(c.command_text), testing::ExitedWithCode(c.exit_status), c.sleeps);
     }

@@ -8,6 +8,7 @@
 
 #include "app/main_dialog.h"
 #include "common/fake_clock.h"
+#include "tests/app/silent_front_end.h"
 #include "tests/support/sim_machine_dir.h"
 #include "tests/support/temp_dir.h"
 
@@ -15,17 +16,6 @@ namespace zeq {
 namespace {
 
 constexpr const char* kNoController = R"({ "controllers": [] })";
-
-class QuietFrontEnd final : public ui::FrontEnd {
-public:
-    void ShowMessage(std::string_view, std::stop_token) override {}
-    bool AskQuestion(std::string_view, std::stop_token) override { return false; }
-    bool EnterSerialNumber(const ui::SerialEntryRequest&, std::string&) override { return false; }
-    ui::UnlockLevels RunLogin() override { return {}; }
-    std::optional<std::string> ChooseFile(const ui::FileRequest&) override { return std::nullopt; }
-    void Attach(ui::DialogModel&, bool) override {}
-    void RunEventLoop(bool, std::function<void()>) override {}
-};
 
 std::string ReadAll(const std::string& path) {
     std::string text;
@@ -65,7 +55,7 @@ TEST(RestartMachine, ARefusedRestartLetsTheSpaceKeyStartRunsAgain) {
         ProgramObjects program(dir.path());
         program.settings.BarCode_enable = 1;
         FakeClock clock;
-        QuietFrontEnd front_end;
+        test::SilentFrontEnd front_end;
         CMy742BTORVELINDlg dialog(program, front_end, clock);
         ASSERT_TRUE(dialog.model().BeginWork());
         dialog.model().EndWork(/*run_ended=*/true);

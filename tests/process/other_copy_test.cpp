@@ -6,43 +6,28 @@
 #include <sstream>
 #include <string>
 
-#include "settings/ini.h"
-#include "tests/process/tool_fixtures.h"
-#include "tests/process/tool_run.h"
+#include "tests/process/update_rehearsal.h"
 
 namespace {
 
 using zeq::test::ReadFileBytes;
-using zeq::test::ToolFolder;
 using zeq::test::ToolResult;
-
-constexpr size_t kFlashBytes = 64 * 1024;  // MX25L512E: a quick update even at datasheet speed
-
-std::string Flash(const std::string& image) { return image + std::string(kFlashBytes - image.size(), '\xFF'); }
+using zeq::test::UpdateRehearsal;
 
 class OtherCopy : public testing::Test {
 protected:
     void Use(const char* timing) {
-        folder_ = std::make_unique<ToolFolder>(
-            zeq::test::MachineJson({.controllers = 2, .part = "MX25L512E", .timing = timing}),
-            zeq::test::kRealExecutableName);
-        for (int i = 0; i < 2; ++i) zeq::test::WriteFileBytes(FlashFile(i), old_);
-        folder_->Write("old.bin", old_);
-        folder_->Write("new.bin", new_);
-        folder_->Write("firmware.rom", zeq::test::ImageBytes(0x08));
-        zeq::CIni ini;
-        ini.ver = 24;
-        ini.fw_update_enable = 1;
-        ini.update_rom = 1;
-        ini.savelog_enable = 1;
-        ASSERT_TRUE(ini.SaveIni(folder_->file("742XRTORVELIN.ini")));
+        rig_ = std::make_unique<UpdateRehearsal>(2, timing);
+        ASSERT_TRUE(rig_->ready());
+        folder_ = &rig_->folder();
+        new_ = rig_->new_flash();
     }
-    std::string FlashFile(int i) const { return folder_->machine_file("flash" + std::to_string(i) + ".bin"); }
-    std::string Text(const std::string& name) const { return ReadFileBytes(folder_->file(name)); }
+    std::string FlashFile(int i) const { return rig_->FlashFile(i); }
+    std::string Text(const std::string& name) const { return rig_->Text(name); }
 
-    const std::string old_ = Flash(zeq::test::ImageBytes(0x07));  // 130115_00_02_07
-    const std::string new_ = Flash(zeq::test::ImageBytes(0x08));  // 130115_00_02_08
-    std::unique_ptr<ToolFolder> folder_;
+    std::unique_ptr<UpdateRehearsal> rig_;
+    zeq::test::ToolFolder* folder_ = nullptr;
+    std::string new_;
 };
 
 // A copy started while a run writes its flashes waits for the whole run, its last

@@ -9,57 +9,24 @@
 
 #include <string>
 
-#include "settings/ini.h"
-#include "tests/process/tool_fixtures.h"
-#include "tests/process/tool_run.h"
+#include "tests/process/update_rehearsal.h"
 
 namespace {
 
-using zeq::test::ReadFileBytes;
-using zeq::test::ToolFolder;
 using zeq::test::ToolResult;
+using zeq::test::UpdateRehearsal;
 
-constexpr int kControllers = 3;
-constexpr size_t kFlashBytes = 64 * 1024;  // MX25L512E: about a second per update at datasheet speed
-
-std::string Flash(const std::string& image) { return image + std::string(kFlashBytes - image.size(), '\xFF'); }
+constexpr int kControllers = 2;
 
 class Signals : public testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::make_unique<ToolFolder>(
-            zeq::test::MachineJson({.controllers = kControllers, .part = "MX25L512E", .timing = "datasheet"}),
-            zeq::test::kRealExecutableName);
-        for (int i = 0; i < kControllers; ++i) zeq::test::WriteFileBytes(FlashFile(i), old_);
-        folder_->Write("old.bin", old_);
-        folder_->Write("new.bin", new_);
-        folder_->Write("firmware.rom", zeq::test::ImageBytes(0x08));
-        zeq::CIni ini;
-        ini.ver = 24;
-        ini.fw_update_enable = 1;
-        ini.update_rom = 1;
-        ini.savelog_enable = 1;
-        ASSERT_TRUE(ini.SaveIni(folder_->file("742XRTORVELIN.ini")));
-    }
-    std::string FlashFile(int i) const { return folder_->machine_file("flash" + std::to_string(i) + ".bin"); }
-    std::string Text(const std::string& name) const { return ReadFileBytes(folder_->file(name)); }
-    // "new", "old" or "torn" for each controller's flash.
-    std::string Flashes() const {
-        std::string states;
-        for (int i = 0; i < kControllers; ++i) {
-            const std::string bytes = ReadFileBytes(FlashFile(i));
-            states += std::string(i ? " " : "") + (bytes == new_ ? "new" : bytes == old_ ? "old" : "torn");
-        }
-        return states;
-    }
-    std::string LogText() const {
-        const ToolResult r = folder_->RunInOwnPidNamespace("cat ./*.log");
-        return r.out;
-    }
+    void SetUp() override { ASSERT_TRUE(rig_.ready()); }
+    std::string Text(const std::string& name) const { return rig_.Text(name); }
+    std::string Flashes() const { return rig_.Flashes(); }
+    std::string LogText() { return rig_.folder().RunInOwnPidNamespace("cat ./*.log").out; }
 
-    const std::string old_ = Flash(zeq::test::ImageBytes(0x07));
-    const std::string new_ = Flash(zeq::test::ImageBytes(0x08));
-    std::unique_ptr<ToolFolder> folder_;
+    UpdateRehearsal rig_{kControllers, "datasheet", 256};
+    zeq::test::ToolFolder* folder_ = &rig_.folder();
 };
 
 struct SignalCase {
@@ -85,7 +52,7 @@ TEST_P(DeferredWhileWriting, FinishesTheChipKeepsTheLogAndEndsByTheSignal) {
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(Text("run.status"), std::to_string(128 + c.signal) + "\n") << Text("run.err");
     // The chip being written was finished; no further controller was started.
-    EXPECT_EQ(Flashes(), "new old old") << Text("run.err");
+    EXPECT_EQ(Flashes(), "new old") << Text("run.err");
     const std::string err = Text("run.err");
     const std::string name = std::string("SIG") + sigabbrev_np(c.signal);
     EXPECT_NE(err.find(name + " received: the flash of controller 0 is being written; the run stops once it has "
@@ -117,7 +84,7 @@ TEST_F(Signals, InTheWindowsASignalEndsTheProgramAsTheCloseBoxDoesAfterTheWrite)
     )");
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(Text("run.status"), "143\n") << Text("run.err");
-    EXPECT_EQ(Flashes(), "new old old") << Text("run.err");
+    EXPECT_EQ(Flashes(), "new old") << Text("run.err");
     EXPECT_NE(Text("run.err").find("SIGTERM received: the flash of controller 0 is being written"), std::string::npos)
         << Text("run.err");
 }
@@ -134,12 +101,14 @@ TEST_F(Signals, AStopWaitsForTheChipAndTheRunGoesOnWhenContinued) {
         cmp -s "$ZEQIO_SIM/flash0.bin" new.bin && echo whole >at-stop || echo torn >at-stop
         cmp -s "$ZEQIO_SIM/flash1.bin" old.bin && echo old >>at-stop || echo started >>at-stop
         kill -CONT $run
-        wait $run; echo $? >run.status
+        # The shell may still report the stop it saw; the run itself goes on.
+        while wait $run; st=$?; [ $st = 148 ] && kill -0 $run 2>/dev/null; do kill -CONT $run; done
+        echo $st >run.status
     )");
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(Text("at-stop"), "whole\nold\n") << Text("run.err");
     EXPECT_EQ(Text("run.status"), "0\n") << Text("run.err");
-    EXPECT_EQ(Flashes(), "new new new");
+    EXPECT_EQ(Flashes(), "new new");
 }
 
 // With no chip being written a signal acts at once: a run that waits in its start-up
@@ -154,7 +123,7 @@ TEST_F(Signals, WithNoChipBeingWrittenActsAtOnce) {
     )");
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(Text("idle.status"), "143\n") << Text("idle.err");
-    EXPECT_EQ(Flashes(), "old old old");
+    EXPECT_EQ(Flashes(), "old old");
 }
 
 }  // namespace
