@@ -64,11 +64,12 @@ TEST(Console, OptionsStandOnlyWhereAnOptionCanStandAndTheRestIsNamed) {
         int exit_status;
         const char* out_part;  // nullptr: nothing on standard output besides the banner
         const char* err;       // how standard error begins (the message area's lines follow)
+        const char* err_also = "";  // a line it holds somewhere (among the start-up scan's lines)
     };
     const Case cases[] = {
         {{"/x/D"}, 0, "Target Host[0]", "742xRTORVELIN: ignored: /x\n"},
         {{"/x/?"}, 0, nullptr, "742xRTORVELIN.exe Ver 2.5.3.2\nUsage: "},
-        {{"--foo"}, 255, nullptr, "742xRTORVELIN: ignored: --foo\n742xRTORVELIN: no display: "},
+        {{"--foo"}, 255, nullptr, "742xRTORVELIN: ignored: --foo\n", "\n742xRTORVELIN: no display: "},
         {{"/D", "--foo", "bar"}, 0, "Target Host[0]", "742xRTORVELIN: ignored: --foo\n742xRTORVELIN: ignored: bar\n"},
     };
     const ToolFolder folder(Machine(1));
@@ -82,6 +83,7 @@ TEST(Console, OptionsStandOnlyWhereAnOptionCanStandAndTheRestIsNamed) {
             EXPECT_EQ(r.out.find("Target Host"), std::string::npos) << r.out;
         }
         EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.err_also), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("ignored: ", std::string(c.err).size()), std::string::npos) << r.err;
     }
 }

@@ -47,13 +47,7 @@ protected:
     FolderSafety() : folder_(zeq::test::MachineJson({.controllers = 2})) {}
 
     void SaveSettings(const std::function<void(zeq::CIni&)>& edit = {}) {
-        zeq::CIni ini;
-        ini.ver = 24;
-        ini.fw_update_enable = 1;
-        ini.update_rom = 1;
-        ini.savelog_enable = 1;
-        if (edit) edit(ini);
-        ASSERT_TRUE(ini.SaveIni(Ini()));
+        ASSERT_TRUE(zeq::test::SaveUpdateSettings(Ini(), edit));
     }
     std::string Ini() const { return folder_.file("742XRTORVELIN.ini"); }
     std::string Flash(int i) const { return ReadFileBytes(folder_.machine_file("flash" + std::to_string(i) + ".bin")); }

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "image/image_builder.h"
+#include "settings/ini.h"
 
 namespace zeq::test {
 
@@ -18,6 +20,18 @@ inline std::string ImageBytes(uint8_t fw_last = 0x07) {
     parts.firmware_version = image::FirmwareVersionBytes{0x13, 0x01, 0x15, 0x00, 0x02, fw_last};
     const auto bytes = image::BuildImage(parts);
     return std::string(bytes.begin(), bytes.end());
+}
+
+// Settings of this version that enable the update and the result log, changed by
+// `edit`, saved at `path`; false when they could not be saved.
+inline bool SaveUpdateSettings(const std::string& path, const std::function<void(CIni&)>& edit = {}) {
+    CIni ini;
+    ini.ver = 24;
+    ini.fw_update_enable = 1;
+    ini.update_rom = 1;
+    ini.savelog_enable = 1;
+    if (edit) edit(ini);
+    return ini.SaveIni(path);
 }
 
 struct MachineShape {

@@ -39,13 +39,7 @@ protected:
                                   image + std::string(512 * 1024 - image.size(), '\xFF'));
     }
     void UpdateSettings(const std::function<void(zeq::CIni&)>& edit = {}) {
-        zeq::CIni ini;
-        ini.ver = 24;
-        ini.fw_update_enable = 1;
-        ini.update_rom = 1;
-        ini.savelog_enable = 1;
-        if (edit) edit(ini);
-        ASSERT_TRUE(ini.SaveIni(folder_->file("742XRTORVELIN.ini")));
+        ASSERT_TRUE(zeq::test::SaveUpdateSettings(folder_->file("742XRTORVELIN.ini"), edit));
     }
     std::string Flash(int index) { return ReadFileBytes(folder_->machine_file("flash" + std::to_string(index) + ".bin")); }
     bool FlashHoldsImage(int index) { return Flash(index).substr(0, Image().size()) == Image(); }

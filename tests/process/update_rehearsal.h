@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "settings/ini.h"
 #include "tests/process/tool_fixtures.h"
 #include "tests/process/tool_run.h"
 
@@ -27,12 +26,7 @@ public:
         folder_->Write("old.bin", old_);
         folder_->Write("new.bin", new_);
         folder_->Write("firmware.rom", ImageBytes(0x08));
-        CIni ini;
-        ini.ver = 24;
-        ini.fw_update_enable = 1;
-        ini.update_rom = 1;
-        ini.savelog_enable = 1;
-        saved_ = ini.SaveIni(folder_->file("742XRTORVELIN.ini"));
+        saved_ = SaveUpdateSettings(folder_->file("742XRTORVELIN.ini"));
     }
 
     bool ready() const { return saved_; }
