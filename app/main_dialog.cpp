@@ -111,7 +111,7 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
     run_settings_ = p_.settings;
     progress_ = std::make_unique<ConsoleProgress>(stderr, ShowsConsoleProgress(options_.silent_mode));
     ops_ = std::make_unique<FlashOperations>(FlashOperationsDeps{
-        Access(), run_settings_, model_, model_, model_, front_end_, *this, &p_.write_gate, progress_.get()});
+        Access(), model_, model_, model_, front_end_, *this, &p_.write_gate, progress_.get()});
     jobs_ = std::make_unique<JobControl>(*this, *ops_, run_settings_, p_.utility, clock_, Mode(), &p_.flash_lock,
                                          &p_.write_gate);
     SetUpButtons();

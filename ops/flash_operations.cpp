@@ -87,29 +87,30 @@ Status FlashOperations::EraseSpiRom(int slot, std::stop_token stop) {
     return erased ? kStatusOk : kStatusFail;
 }
 
-Status FlashOperations::ApplyCustomisation(int slot, std::vector<uint8_t>& image, const std::stop_token& stop) {
-    const image::ImageSettings view = ImageSettingsFrom(d_.settings);
-    if (d_.settings.subsys_enable == 1) {
+Status FlashOperations::ApplyCustomisation(int slot, const CIni& settings, std::vector<uint8_t>& image,
+                                           const std::stop_token& stop) {
+    const image::ImageSettings view = ImageSettingsFrom(settings);
+    if (settings.subsys_enable == 1) {
         const Status added = CustomiseSubsystemIds(image, view, d_.boxes);
         if (added != kStatusOk) return added;
     }
-    if (d_.settings.serialnumber_enable == 1) {
+    if (settings.serialnumber_enable == 1) {
         // A production line relies on the stamp: a controller that cannot get it fails
         // here, before its flash is touched, rather than pass unstamped or carry the
         // previous controller's serial number.
         if (!image::HoldsSerialStamp(image)) {
-            Say(StringPrintf(kMsgSerialNoRoomFormat, d_.settings.load_fw.c_str()));
+            Say(StringPrintf(kMsgSerialNoRoomFormat, settings.load_fw.c_str()));
             return kStatusInvalid;
         }
         // The stamp lives at 0x300, outside the register table: an update of the table
         // alone would leave the flash's old serial number behind.
-        if (d_.settings.update_rom == 0 && d_.settings.register_table_only == 1) {
+        if (settings.update_rom == 0 && settings.register_table_only == 1) {
             Say(kMsgSerialNotInRegisterTable);
             return kStatusInvalid;
         }
-        std::string serial = d_.settings.ATA_Serial.str();
-        if (d_.settings.BarCode_enable == 1) {
-            if (!d_.serial_dialog.EnterSerialNumber(slot, d_.settings.SN_Numbers, serial, stop)) {
+        std::string serial = settings.ATA_Serial.str();
+        if (settings.BarCode_enable == 1) {
+            if (!d_.serial_dialog.EnterSerialNumber(slot, settings.SN_Numbers, serial, stop)) {
                 d_.boxes.ShowOkUnlessStopped(kBoxScanFailed, stop);
                 Say(kMsgSerialNotScanned);
                 return kStatusFail;
@@ -124,10 +125,10 @@ Status FlashOperations::ApplyCustomisation(int slot, std::vector<uint8_t>& image
 }
 
 // Update mode: keep the tables asked for, then erase, program and verify.
-Status FlashOperations::WriteFlash(const SpiSlotSession& session, std::vector<uint8_t>& image,
+Status FlashOperations::WriteFlash(const SpiSlotSession& session, const CIni& settings, std::vector<uint8_t>& image,
                                    const std::stop_token& stop) {
     FlashPartRecord& part = session.part();
-    const bool register_table_only = d_.settings.update_rom == 0 && d_.settings.register_table_only == 1;
+    const bool register_table_only = settings.update_rom == 0 && settings.register_table_only == 1;
     // Keeping the rest of the chip needs its real size: a part known only by the
     // defaults may be smaller, and reading it whole would wrap around its start.
     if (register_table_only && part.not_in_list == kPartNotInList) {
@@ -139,10 +140,10 @@ Status FlashOperations::WriteFlash(const SpiSlotSession& session, std::vector<ui
         const auto span = std::span(image).subspan(offset, std::min<size_t>(length, image.size() - offset));
         if (d_.access.flash.ReadFlash(part, static_cast<uint32_t>(offset), span) != kStatusOk) Say(fail_text);
     };
-    if (d_.settings.skip_customer_config_table == 1) {
+    if (settings.skip_customer_config_table == 1) {
         keep(image::kCustomerConfigOffset, image::kCustomerConfigSize, kMsgReadCustomerTableFail);
     }
-    if (d_.settings.skip_firmware_record_table == 1) {
+    if (settings.skip_firmware_record_table == 1) {
         keep(image::kFirmwareRecordOffset, image::kFirmwareRecordSize, kMsgReadRecordTableFail);
     }
 
@@ -172,10 +173,10 @@ Status FlashOperations::WriteFlash(const SpiSlotSession& session, std::vector<ui
     return ok ? kStatusOk : kStatusFail;
 }
 
-Status FlashOperations::UpdateFirmware(int slot, UpdateMode mode, std::stop_token stop) {
+Status FlashOperations::UpdateFirmware(int slot, UpdateMode mode, const CIni& settings, std::stop_token stop) {
     const char* what = mode == UpdateMode::kUpdate ? "update" : "check";
     Say(StringPrintf(kMsgBeginFirmwareFormat, what));
-    const std::string path = d_.settings.load_fw.str();
+    const std::string path = settings.load_fw.str();
     std::vector<uint8_t> image;
     const Status read = image::ReadImageFile(path, image);
     if (read == kStatusNoMemory) {
@@ -191,7 +192,7 @@ Status FlashOperations::UpdateFirmware(int slot, UpdateMode mode, std::stop_toke
         return kStatusFail;
     }
     if (mode == UpdateMode::kUpdate) {
-        const Status customised = ApplyCustomisation(slot, image, stop);
+        const Status customised = ApplyCustomisation(slot, settings, image, stop);
         if (customised != kStatusOk) return customised;
     }
     Say(StringPrintf(kMsgStartFormat, what));
@@ -209,7 +210,7 @@ Status FlashOperations::UpdateFirmware(int slot, UpdateMode mode, std::stop_toke
     }
     Status status;
     if (mode == UpdateMode::kUpdate) {
-        status = WriteFlash(session, image, stop);
+        status = WriteFlash(session, settings, image, stop);
     } else {
         // The controller keeps its own firmware record table: it is not the image's.
         const FlashRange record_table{image::kFirmwareRecordOffset, image::kFirmwareRecordSize};

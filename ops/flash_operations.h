@@ -23,9 +23,6 @@ namespace zeq {
 // The program-wide objects and the dialog faces the operations work with.
 struct FlashOperationsDeps {
     ControllerAccess access;
-    // The run's settings; the operations only read them (a scanned serial number goes
-    // to the controller's record and the dialog's box, never back into the settings).
-    const CIni& settings;
     MessageArea& messages;
     DeviceBox& device_box;
     VersionLabels& labels;
@@ -43,7 +40,9 @@ public:
 
     Status ReadSpiRom(int slot, std::stop_token stop) override;
     Status EraseSpiRom(int slot, std::stop_token stop) override;
-    Status UpdateFirmware(int slot, UpdateMode mode, std::stop_token stop) override;
+    // The settings are only read: a scanned serial number goes to the controller's
+    // record and the dialog's box, never back into them.
+    Status UpdateFirmware(int slot, UpdateMode mode, const CIni& settings, std::stop_token stop) override;
     Status ReportSpiRomVersion(int slot, std::stop_token stop) override;
 
 private:
@@ -53,8 +52,10 @@ private:
     // The whole chip into `rom`. Without memory for it: the message and -8.
     // Otherwise ReadFlash's status.
     Status ReadWholeFlash(const SpiSlotSession& session, std::vector<uint8_t>& rom);
-    Status ApplyCustomisation(int slot, std::vector<uint8_t>& image, const std::stop_token& stop);
-    Status WriteFlash(const SpiSlotSession& session, std::vector<uint8_t>& image, const std::stop_token& stop);
+    Status ApplyCustomisation(int slot, const CIni& settings, std::vector<uint8_t>& image,
+                              const std::stop_token& stop);
+    Status WriteFlash(const SpiSlotSession& session, const CIni& settings, std::vector<uint8_t>& image,
+                      const std::stop_token& stop);
 
     FlashOperationsDeps d_;
 };

@@ -351,8 +351,8 @@ Status JobControl::RunOperations(DeviceJob& job, const CIni& run, const std::sto
         return status;
     }
     if (erase) status = ops_.EraseSpiRom(i, stop);
-    if (update) status = ops_.UpdateFirmware(i, UpdateMode::kUpdate, stop);
-    if (check) status = ops_.UpdateFirmware(i, UpdateMode::kCheck, stop);
+    if (update) status = ops_.UpdateFirmware(i, UpdateMode::kUpdate, run, stop);
+    if (check) status = ops_.UpdateFirmware(i, UpdateMode::kCheck, run, stop);
     // A chip that was being written when the stop came ran to the end of its verify:
     // its status is its own.
     if (status == kStatusOk) {

@@ -76,7 +76,7 @@ protected:
             const ControllerAccess access{spi_, flash_, utility_, spi_records_, flash_records_, DriverIo(), *clock_,
                                           nullptr};
             ops_ = std::make_unique<FlashOperations>(
-                FlashOperationsDeps{access, settings_, dialog_, dialog_, dialog_, dialog_, dialog_});
+                FlashOperationsDeps{access, dialog_, dialog_, dialog_, dialog_, dialog_});
         }
         return *ops_;
     }
@@ -135,7 +135,7 @@ TEST_F(Operations, UpdateWritesTheImageAndCheckComparesIt) {
     UseImage(img);
     WriteFlashFile(0, Pattern(512, 3));
     Load(Controllers({Flash("MX25L4006E", 0)}));
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, stop_.get_token()), kStatusOk);
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusOk);
     const std::string flash = FlashFile(0);
     EXPECT_EQ(flash.substr(0, img.size()), Str(img));
     EXPECT_EQ(flash.substr(img.size()), std::string(512 * 1024 - img.size(), '\xFF'));
@@ -145,7 +145,7 @@ TEST_F(Operations, UpdateWritesTheImageAndCheckComparesIt) {
                      "Find a SPI flash ROM: MX25L4006E, Capacity = 512 Kbytes", "Update SPI flash ROM......PASS!!!"}));
 
     dialog_.messages.clear();
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kCheck, stop_.get_token()), kStatusOk);
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kCheck, settings_, stop_.get_token()), kStatusOk);
     EXPECT_EQ(dialog_.messages.back(), "Compare SPI flash ROM......PASS!!!");
 }
 
@@ -156,13 +156,13 @@ TEST_F(Operations, CheckIgnoresTheFirmwareRecordTableOnly) {
     std::fill(flash.begin() + 0x1000, flash.begin() + 0x2000, '\x11');
     WriteFlashFile(0, flash);
     Load(Controllers({Flash("MX25L4006E", 0)}));
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kCheck, stop_.get_token()), kStatusOk);
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kCheck, settings_, stop_.get_token()), kStatusOk);
 
     flash[0x2400] ^= 0x01;
     WriteFlashFile(0, flash);
     Load(Controllers({Flash("MX25L4006E", 0)}));
     dialog_.messages.clear();
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kCheck, stop_.get_token()), kStatusFail);
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kCheck, settings_, stop_.get_token()), kStatusFail);
     EXPECT_EQ(dialog_.messages.back(), "Compare SPI flash ROM......FAIL!!!");
 }
 
@@ -176,7 +176,7 @@ TEST_F(Operations, UpdateStampsSubsystemIdsAndTheScannedSerialNumber) {
     settings_.serialnumber_enable = 1;
     settings_.BarCode_enable = 1;
     dialog_.scanned = {"0123456789AB"};
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, stop_.get_token()), kStatusOk);
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusOk);
 
     image::Bytes expected = img;
     image::ImageSettings view = ImageSettingsFrom(settings_);
@@ -200,10 +200,10 @@ TEST_F(Operations, ACancelledScanFailsThatControllerBeforeItsFlashIsTouched) {
     settings_.serialnumber_enable = 1;
     settings_.BarCode_enable = 1;
     dialog_.scanned = {"SN0000000001"};  // the second scan is cancelled
-    ASSERT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, stop_.get_token()), kStatusOk);
+    ASSERT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusOk);
 
     dialog_.messages.clear();
-    EXPECT_EQ(Ops().UpdateFirmware(1, UpdateMode::kUpdate, stop_.get_token()), kStatusFail);
+    EXPECT_EQ(Ops().UpdateFirmware(1, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusFail);
     EXPECT_EQ(dialog_.boxes, Lines{"\r\n\r\nScan BarCode Failed!!!!!!\r\n\r\n"});
     EXPECT_EQ(dialog_.messages,
               (Lines{"Begin to update the firmware....", "Scan BarCode Failed, SPI flash ROM is not updated!!!"}));
@@ -226,7 +226,7 @@ TEST_F(Operations, AnImageTooShortForTheSerialStampFailsBeforeTheScanAndTheFlash
         settings_.ATA_Serial = "HELD";
         dialog_.scanned = {"SN0000000002"};
         dialog_.messages.clear();
-        EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, stop_.get_token()), kStatusInvalid);
+        EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusInvalid);
         EXPECT_EQ(dialog_.messages, (Lines{"Begin to update the firmware....",
                                            settings_.load_fw.str() + " is too short to add ATA Serial Number!!!"}));
         EXPECT_EQ(dialog_.scanned.size(), 1u);  // nobody was asked to scan
@@ -248,7 +248,7 @@ TEST_F(Operations, ARegisterTableOnlyUpdateThatShouldStampASerialFailsBeforeTheS
         settings_.ATA_Serial = "HELD";
         dialog_.scanned = {"SN0000000003"};
         dialog_.messages.clear();
-        EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, stop_.get_token()), kStatusInvalid);
+        EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusInvalid);
         EXPECT_EQ(dialog_.messages, (Lines{"Begin to update the firmware....",
                                            "Updating the register table only can't add ATA Serial Number!!!"}));
         EXPECT_EQ(dialog_.scanned.size(), 1u);  // nobody was asked to scan
@@ -265,7 +265,7 @@ TEST_F(Operations, SkippingTheCustomerTableKeepsTheFlashsOwn) {
     settings_.skip_customer_config_table = 1;
     settings_.serialnumber_enable = 1;
     settings_.ATA_Serial = "NEWSERIAL";
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, stop_.get_token()), kStatusOk);
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusOk);
     std::string expected = Str(img);
     std::copy(old.begin() + 0x300, old.begin() + 0x400, expected.begin() + 0x300);
     EXPECT_EQ(FlashFile(0).substr(0, expected.size()), expected);
@@ -280,7 +280,7 @@ TEST_F(Operations, RegisterTableOnlyUpdateKeepsTheRestOfTheFlash) {
     Load(Controllers({Flash("MX25L4006E", 0)}));
     settings_.update_rom = 0;
     settings_.register_table_only = 1;
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, stop_.get_token()), kStatusOk);
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusOk);
     std::string expected = old_flash;
     std::copy_n(new_image.begin(), 0x100, expected.begin());
     EXPECT_EQ(FlashFile(0), expected);
@@ -292,7 +292,7 @@ TEST_F(Operations, RegisterTableOnlyUpdateOfAPartOfUnknownSizeIsRefusedBeforeEra
     Load(Controllers({R"("flash": { "jedec_id": "12 34 56", "size_kb": 128, "contents": "flash0.bin" })"}));
     settings_.update_rom = 0;
     settings_.register_table_only = 1;
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, stop_.get_token()), kStatusFail);
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusFail);
     EXPECT_EQ(dialog_.messages.back(), "The capacity of SPI flash ROM is unknown, can't update register table only!!!");
     EXPECT_EQ(FlashFile(0), Pattern(128, 8));
 }
@@ -302,7 +302,7 @@ TEST_F(Operations, AnImageLargerThanTheFlashIsRefusedBeforeAnyWrite) {
     UseImage(img);
     WriteFlashFile(0, Pattern(64, 5));
     Load(Controllers({Flash("MX25L512E", 0)}));
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, stop_.get_token()), kStatusFail);
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusFail);
     EXPECT_EQ(dialog_.messages.back(), "The capacity of SPI flash ROM is less than ZEQ742X/R SPI ROM file!!!");
     EXPECT_EQ(FlashFile(0), Pattern(64, 5));
 }
@@ -311,7 +311,7 @@ TEST_F(Operations, AnUnknownPartIsWrittenWithTheDefaults) {
     const image::Bytes img = MakeImage();
     UseImage(img);
     Load(Controllers({R"("flash": { "jedec_id": "12 34 56", "size_kb": 512, "contents": "flash0.bin" })"}));
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, stop_.get_token()), kStatusOk);
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusOk);
     EXPECT_EQ(dialog_.messages,
               (Lines{"Begin to update the firmware....", "update SPI flash ROM start:",
                      "Controller 0 : PCI bus 01, device 00 function 00 ...",
@@ -323,7 +323,7 @@ TEST_F(Operations, AnUnknownPartIsWrittenWithTheDefaults) {
 TEST_F(Operations, NoFlashAnsweringEndsTheOperation) {
     UseImage(MakeImage());
     Load(Controllers({R"("flash": null)"}));
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, stop_.get_token()), kStatusFail);
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusFail);
     EXPECT_EQ(dialog_.messages.back(), "Can't detect SPI flash ROM on ZEQ742X/R!!!");
     dialog_.messages.clear();
     EXPECT_EQ(Ops().ReadSpiRom(0, stop_.get_token()), kStatusFail);

@@ -121,9 +121,9 @@ TEST_P(WriteWindow, AStartedChipRunsToTheEndOfItsVerifyAndAnUnstartedOneIsLeftAl
 
     Quiet dialog;
     const ControllerAccess access{spi_, flash_, utility_, spi_records_, flash_records_, io, SystemClock(), nullptr};
-    FlashOperations ops(FlashOperationsDeps{access, settings, dialog, dialog, dialog, dialog, dialog, &gate});
+    FlashOperations ops(FlashOperationsDeps{access, dialog, dialog, dialog, dialog, dialog, &gate});
     const Status status = c.erase_only ? ops.EraseSpiRom(0, stop.get_token())
-                                       : ops.UpdateFirmware(0, UpdateMode::kUpdate, stop.get_token());
+                                       : ops.UpdateFirmware(0, UpdateMode::kUpdate, settings, stop.get_token());
 
     const std::string flash = test::ReadFileBytes(machine_.file("flash0.bin"));
     std::string expected = old_flash;

@@ -118,7 +118,7 @@ public:
 
     Status ReadSpiRom(int slot, std::stop_token) override { return Run("read", slot, read); }
     Status EraseSpiRom(int slot, std::stop_token) override { return Run("erase", slot, erase); }
-    Status UpdateFirmware(int slot, UpdateMode mode, std::stop_token stop) override {
+    Status UpdateFirmware(int slot, UpdateMode mode, const CIni&, std::stop_token stop) override {
         if (mode == UpdateMode::kCheck) return Run("check", slot, check);
         if (stubborn[static_cast<size_t>(slot)]) {
             Note("stubborn", slot);
