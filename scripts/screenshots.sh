@@ -94,6 +94,7 @@ click() {  # click X Y
 }
 lock_button=(56 51)
 start_button=(588 502)
+save_ini_button=(47 460)
 
 # Keys go through the X server's test extension to the window with the focus (the
 # one just opened): sent to a window directly, a key whose press closes the window
@@ -125,6 +126,18 @@ shot "$window" level2
 click "${start_button[@]}"
 sleep 3
 shot "$window" pass
+stop
+
+echo "== Save ini window"
+dir=$(setup save-ini "")
+start "$dir"
+sleep 2
+login quilter
+click "${save_ini_button[@]}"
+save_window=$(timeout 10 xdotool search --sync --onlyvisible --name "^Save ini$" | head -1)
+sleep 1
+shot "$save_window" save-ini
+xdotool key Escape
 stop
 
 echo "== A controller that fails"
