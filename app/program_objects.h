@@ -24,11 +24,9 @@
 namespace zeq {
 
 struct ProgramObjects {
-    ProgramObjects() { write_gate.SetInhibitor(inhibitor.get()); }
+    ProgramObjects() = default;
     // With the program's files in `program_directory` instead of beside the executable.
-    explicit ProgramObjects(std::string program_directory) : utility(DriverIo(), std::move(program_directory)) {
-        write_gate.SetInhibitor(inhibitor.get());
-    }
+    explicit ProgramObjects(std::string program_directory) : utility(DriverIo(), std::move(program_directory)) {}
 
     CUtility utility;
     CIni settings;  // all zero until the settings file is loaded
@@ -40,7 +38,7 @@ struct ProgramObjects {
     FlashLock flash_lock{FlashLockPath()};  // shared with the other copies on the machine
     // Holds off a shutdown or suspend while a chip is written (nothing on a simulated machine).
     std::unique_ptr<ShutdownInhibitor> inhibitor = MakeShutdownInhibitor(!SimulatedMachineDir().empty());
-    FlashWriteGate write_gate;              // every chip's erase and write pass through it
+    FlashWriteGate write_gate{inhibitor.get()};  // every chip's erase and write pass through it
     DeferredSignals deferred_signals;       // started by main() once the dialog exists
     ToolkitRuntimeDir runtime_dir;          // the windows' runtime directory, when the tool made one
 };

@@ -32,11 +32,6 @@ int FlashWriteGate::Close() {
     return slot;
 }
 
-bool FlashWriteGate::closed() const {
-    std::lock_guard lock(mu_);
-    return closed_;
-}
-
 int FlashWriteGate::Pause() {
     std::lock_guard lock(mu_);
     paused_ = true;
@@ -54,11 +49,6 @@ void FlashWriteGate::Resume() {
 int FlashWriteGate::writing_slot() const {
     std::lock_guard lock(mu_);
     return writing_slot_;
-}
-
-void FlashWriteGate::WaitIdle() {
-    std::unique_lock lock(mu_);
-    changed_.wait(lock, [&] { return writing_slot_ < 0; });
 }
 
 FlashWriteScope::FlashWriteScope(FlashWriteGate* gate, int slot, const std::stop_token& stop, SpiContext& context)

@@ -16,6 +16,10 @@ namespace zeq {
 
 class FlashWriteGate {
 public:
+    // `inhibitor` (may be null) is held while a chip is written, so that a shutdown or
+    // suspend waits for it.
+    explicit FlashWriteGate(ShutdownInhibitor* inhibitor = nullptr) : inhibitor_(inhibitor) {}
+
     // Called before a chip's first erase or program command. False when the gate is
     // closed or `stop` has been requested (the job is past its time limit): the chip
     // must not be started. While the gate is paused it waits (a stop request ends the
@@ -25,18 +29,13 @@ public:
 
     // No further chip starts from now on. Returns the slot being written, or -1.
     int Close();
-    bool closed() const;
     // Chips wait in Enter until Resume. Returns the slot being written, or -1.
     int Pause();
     void Resume();
 
     // The slot whose chip is being written, or -1.
     int writing_slot() const;
-    // Waits until no chip is being written.
-    void WaitIdle();
 
-    // Held while a chip is written, so that a shutdown or suspend waits for it.
-    void SetInhibitor(ShutdownInhibitor* inhibitor) { inhibitor_ = inhibitor; }
     ShutdownInhibitor* inhibitor() const { return inhibitor_; }
 
 private:
@@ -45,7 +44,7 @@ private:
     bool closed_ = false;
     bool paused_ = false;
     int writing_slot_ = -1;
-    ShutdownInhibitor* inhibitor_ = nullptr;
+    ShutdownInhibitor* const inhibitor_;
 };
 
 // A chip's write, from its first erase or program command to the end of its verify.

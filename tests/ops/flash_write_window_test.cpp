@@ -101,9 +101,8 @@ TEST_P(WriteWindow, AStartedChipRunsToTheEndOfItsVerifyAndAnUnstartedOneIsLeftAl
     settings.load_fw = program_dir_.file("fw.rom");
     settings.serialnumber_enable = 0;
 
-    FlashWriteGate gate;
     RecordingInhibitor inhibitor;
-    gate.SetInhibitor(&inhibitor);
+    FlashWriteGate gate(&inhibitor);
     std::stop_source stop;
     WatchedIo io;
     bool seen_writing = false;

@@ -27,12 +27,7 @@ using zeq::test::ToolResult;
 std::string Machine(int controllers) { return zeq::test::MachineJson({.controllers = controllers}); }
 
 void WriteUpdateSettings(const ToolFolder& folder) {
-    zeq::CIni ini;
-    ini.ver = 24;
-    ini.fw_update_enable = 1;
-    ini.update_rom = 1;
-    ini.savelog_enable = 1;
-    ASSERT_TRUE(ini.SaveIni(folder.file("742XRTORVELIN.ini")));
+    ASSERT_TRUE(zeq::test::SaveUpdateSettings(folder.file("742XRTORVELIN.ini")));
 }
 
 bool FlashHoldsImage(const ToolFolder& folder, int index) {

@@ -103,12 +103,7 @@ TEST_P(AReaderThatGoesAway, NeverEndsTheRun) {
     ToolFolder folder(zeq::test::MachineJson({.controllers = 4}));
     const std::string image = zeq::test::ImageBytes();
     folder.Write("firmware.rom", image);
-    zeq::CIni settings;
-    settings.ver = 24;
-    settings.fw_update_enable = 1;
-    settings.update_rom = 1;
-    settings.savelog_enable = 1;
-    ASSERT_TRUE(settings.SaveIni(folder.file("742XRTORVELIN.ini")));
+    ASSERT_TRUE(zeq::test::SaveUpdateSettings(folder.file("742XRTORVELIN.ini")));
     const ToolResult r = folder.RunIntoLeavingReader({"/A"}, GetParam());
     EXPECT_EQ(r.exit_status, 0);
     for (int i = 0; i < 4; ++i) {
