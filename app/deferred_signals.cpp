@@ -111,7 +111,7 @@ void DeferredSignals::Handle(int sig, FlashWriteGate& gate, SignalTarget& target
         stop_deferred_ = false;
         gate.Resume();
     }
-    if (!target.EndAfterWork(sig)) EndBySignal(sig);
+    if (!target.EndAfterWork(sig)) target.EndNow();
     target.Say(slot >= 0 ? Format(kSignalDeferredFormat, Name(sig), slot) : Format(kSignalRunEndingFormat, Name(sig), 0));
 }
 

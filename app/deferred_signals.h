@@ -23,6 +23,8 @@ public:
     // once the work going on has ended, asking nothing. False when nothing goes on:
     // the program then ends at once.
     virtual bool EndAfterWork(int signal) = 0;
+    // Nothing goes on: end the program now, by the signal received (after its clean-up).
+    [[noreturn]] virtual void EndNow() = 0;
     // One line for the operator: on standard error and in the message area.
     virtual void Say(const std::string& text) = 0;
 };
@@ -46,7 +48,8 @@ public:
     void Start(FlashWriteGate& gate, SignalTarget& target);
     // The terminating signal the program is to end by, 0 for none.
     int pending() const { return pending_.load(); }
-    // Ends the process by `signal`, its default action, after flushing the C streams.
+    // Ends the process by `signal`, its default action, after flushing the C streams
+    // (the program's own clean-up comes first: SignalTarget::EndNow).
     [[noreturn]] static void EndBySignal(int signal);
 
     // One received signal (the thread's body; tests call it directly).

@@ -370,12 +370,14 @@ void CMy742BTORVELINDlg::FinishJob(Status exit_code) {
 }
 
 void CMy742BTORVELINDlg::ExitProgram() {
-    if (const int signal = p_.deferred_signals.pending(); signal != 0) DeferredSignals::EndBySignal(signal);
-    if (front_end_.ShowsWindow()) clock_.sleep_ms(500);
+    const int signal = p_.deferred_signals.pending();
+    if (signal == 0 && front_end_.ShowsWindow()) clock_.sleep_ms(500);
     // Ends the process at once, from whichever thread: other threads are not waited
-    // for, and buffered output is flushed first.
+    // for, and buffered output is flushed first. A program asked to end by a signal
+    // ends by it, after the same clean-up.
     std::fflush(nullptr);
     p_.runtime_dir.Remove();
+    if (signal != 0) DeferredSignals::EndBySignal(signal);
     ::_exit(ExitStatusOf(exit_code_.load()));
 }
 

@@ -70,6 +70,7 @@ public:
 
     // SignalTarget: a terminating signal is the close box without its question.
     bool EndAfterWork(int signal) override;
+    [[noreturn]] void EndNow() override { ExitProgram(); }
     void Say(const std::string& text) override;
 
     // Ends the process with the exit code, or by the signal that asked for the end.
