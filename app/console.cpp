@@ -23,7 +23,7 @@ void DetachConsole() {
     ::close(null_fd);
 }
 
-void ConsolePrint(const char* format, ...) {
+void ConsolePrint(std::FILE* out, const char* format, ...) {
     va_list args;
     va_start(args, format);
     va_list again;
@@ -34,7 +34,7 @@ void ConsolePrint(const char* format, ...) {
         std::string text(static_cast<size_t>(length) + 1, '\0');
         std::vsnprintf(text.data(), text.size(), format, again);
         text.pop_back();
-        WriteConsoleText(stdout, text);
+        WriteConsoleText(out, text);
     }
     va_end(again);
 }

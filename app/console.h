@@ -2,12 +2,15 @@
 // unbuffered; without one it is detached and writes nothing there at all.
 #pragma once
 
+#include <cstdio>
+
 namespace zeq {
 
 void AttachConsoleOutput();
 // Standard output goes nowhere from now on (lower layers print SPI time-outs there).
 void DetachConsole();
-// Standard output, with console line ends (common/console_text.h).
-void ConsolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Standard output (`out`: the program's console writer), with console line ends
+// (common/console_text.h).
+void ConsolePrint(std::FILE* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace zeq

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "common/string_printf.h"
+
 namespace zeq {
 namespace {
 
@@ -19,9 +21,12 @@ void ConsoleProgress::StepProgress(int slot, FlashStep step, uint32_t done, uint
     std::lock_guard lock(mutex_);
     // Operations never overlap on one machine; should one still begin while another's
     // line is open, that line is ended rather than overwritten.
-    if (open_slot_ >= 0 && open_slot_ != slot) std::fputc('\n', out_);
-    std::fprintf(out_, kProgressFormat, slot, static_cast<int>(name.size()), name.data(), percent);
-    std::fflush(out_);
+    if (open_slot_ >= 0 && open_slot_ != slot) out_.Text(ConsoleStream::kErr, "\n");
+    // A rewrite replaces one still waiting for the console only within its step, so
+    // each step's last state is shown.
+    const auto series = static_cast<uint32_t>(slot) * 8 + static_cast<uint32_t>(step);
+    out_.Progress(ConsoleStream::kErr,
+                  StringPrintf(kProgressFormat, slot, static_cast<int>(name.size()), name.data(), percent), series);
     open_slot_ = slot;
 }
 
@@ -29,8 +34,7 @@ void ConsoleProgress::OperationEnded(int slot) {
     if (!shown_) return;
     std::lock_guard lock(mutex_);
     if (open_slot_ != slot) return;
-    std::fputc('\n', out_);
-    std::fflush(out_);
+    out_.Text(ConsoleStream::kErr, "\n");
     open_slot_ = -1;
 }
 

@@ -18,15 +18,16 @@ namespace {
 // The windows where a display can be opened; otherwise (or with ZEQ_HEADLESS=1) the
 // headless face. Decided before the toolkit starts: it ends the process when its
 // display fails, and a missing or broken display must never end the program.
-zeq::ui::FrontEnd& ChooseFrontEnd(int& argc, char** argv, zeq::ToolkitRuntimeDir& runtime_dir) {
-    static zeq::HeadlessFrontEnd headless;
+zeq::ui::FrontEnd& ChooseFrontEnd(int& argc, char** argv, zeq::ProgramObjects& program) {
+    // Its boxes and the message area's lines go through the program's console writer.
+    static zeq::HeadlessFrontEnd headless(stdin, program.err());
 #ifdef ZEQ_WITH_QT
     zeq::DisplayProbe probe;
     if (probe.headless()) {
         if (probe.display_unusable()) std::fprintf(stderr, "%s\n", zeq::kDisplayUnusableText);
         return headless;
     }
-    runtime_dir.Prepare();
+    program.runtime_dir.Prepare();
     static QApplication application(argc, argv);
     // The toolkit holds its own connection now: the X server no longer resets when
     // the probe's goes.
@@ -36,7 +37,7 @@ zeq::ui::FrontEnd& ChooseFrontEnd(int& argc, char** argv, zeq::ToolkitRuntimeDir
 #else
     (void)argc;
     (void)argv;
-    (void)runtime_dir;
+    (void)program;
     return headless;
 #endif
 }
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     // _exit, from whichever thread finishes the run).
     static zeq::ProgramObjects program;
     static int toolkit_argc = 1;  // the options are the tool's, not the toolkit's
-    zeq::ui::FrontEnd& front_end = ChooseFrontEnd(toolkit_argc, argv, program.runtime_dir);
+    zeq::ui::FrontEnd& front_end = ChooseFrontEnd(toolkit_argc, argv, program);
     static zeq::CMy742BTORVELINDlg dialog(program, front_end);
     program.deferred_signals.Start(program.write_gate, dialog);
     dialog.OnInitDialog(command_text);

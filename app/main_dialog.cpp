@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <iostream>
 
 #include "app/console.h"
 #include "app/console_progress.h"
@@ -24,6 +23,12 @@
 #include "ui/model/dialog_texts.h"
 
 namespace zeq {
+namespace {
+
+// How long the program waits for the console to take what it has been told.
+constexpr uint32_t kConsoleFlushLimitMs = 2000;
+
+}  // namespace
 
 CMy742BTORVELINDlg::CMy742BTORVELINDlg(ProgramObjects& program, ui::FrontEnd& front_end, Clock& clock)
     : p_(program),
@@ -60,7 +65,7 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
         front_end_.ShowOk(kUsageText);
         FinishJob(kStatusOk);
     }
-    for (const std::string& word : options_.ignored) std::fprintf(stderr, kIgnoredArgumentFormat, word.c_str());
+    for (const std::string& word : options_.ignored) std::fprintf(p_.err(), kIgnoredArgumentFormat, word.c_str());
     if (options_.auto_mode) model_.ApplyAutoModeLayout();
     if (!options_.error_text.empty()) {
         front_end_.ShowOk(options_.error_text);
@@ -69,7 +74,7 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
 
     if (options_.console_mode) {
         AttachConsoleOutput();
-        ConsolePrint(kBannerFormat, kProgramName, kVersionText);
+        ConsolePrint(p_.out(), kBannerFormat, kProgramName, kVersionText);
     } else {
         DetachConsole();
     }
@@ -81,13 +86,13 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
     // touched: without it two copies could miss each other.
     std::string why;
     if (!p_.flash_lock.Open(&why)) {
-        std::fprintf(stderr, kFlashLockUnusableFormat, p_.flash_lock.path().c_str(), why.c_str());
-        std::fputc('\n', stderr);
+        std::fprintf(p_.err(), kFlashLockUnusableFormat, p_.flash_lock.path().c_str(), why.c_str());
+        std::fputc('\n', p_.err());
         FinishJob(kStatusFail);
     }
     // Ends the other running copies, but never while one works on a flash or before its
     // result log; when one keeps working past the limit, this one gives way.
-    if (TerminateOtherInstances(p_.flash_lock, clock_, stderr) == OtherCopy::kStillWorking) {
+    if (TerminateOtherInstances(p_.flash_lock, clock_, p_.err()) == OtherCopy::kStillWorking) {
         FinishJob(kStatusTimeout);
     }
     StartSession(options_);
@@ -109,7 +114,7 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
 
     // The jobs work on their own copy of the record; nothing else runs yet.
     run_settings_ = p_.settings;
-    progress_ = std::make_unique<ConsoleProgress>(stderr, ShowsConsoleProgress(options_.silent_mode));
+    progress_ = std::make_unique<ConsoleProgress>(p_.console, ShowsConsoleProgress(options_.silent_mode));
     ops_ = std::make_unique<FlashOperations>(FlashOperationsDeps{
         Access(), model_, model_, model_, front_end_, *this, &p_.write_gate, progress_.get()});
     jobs_ = std::make_unique<JobControl>(*this, *ops_, run_settings_, p_.utility, clock_, Mode(), &p_.flash_lock,
@@ -117,6 +122,9 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
     SetUpButtons();
 
     IoLibrary& io = DriverIo();
+    // The driver library says on standard error itself why it cannot load: what the
+    // program has said before goes out first.
+    p_.console.Flush(SystemClock(), kConsoleFlushLimitMs);
     io.UnloadZeqIODriver();
     bool start_startup_thread = false;
     const bool driver_loaded = io.LoadZeqIODriver() != 0;
@@ -125,7 +133,7 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
     } else {
         io.UnloadZeqIODriver();
         // The library has said why on standard error; this says what follows.
-        std::fprintf(stderr, "%s\n", kDriverNotLoadedText);
+        std::fprintf(p_.err(), "%s\n", kDriverNotLoadedText);
     }
     model_.SetText(ui::id::kIniPath, ini_path);
 
@@ -153,7 +161,7 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
 
 ControllerAccess CMy742BTORVELINDlg::Access() {
     return ControllerAccess{p_.spi,  p_.flash, p_.utility, p_.spi_records, p_.flash_records,
-                            DriverIo(), clock_,  &std::cout};
+                            DriverIo(), clock_,  &p_.spi_messages};
 }
 
 void CMy742BTORVELINDlg::TakeRunSettings() { run_settings_ = model_.Settings(); }
@@ -229,8 +237,8 @@ bool CMy742BTORVELINDlg::EndAfterWork(int /*signal*/) {
 void CMy742BTORVELINDlg::Say(const std::string& text) {
     model_.AddMessage(text);
     if (!front_end_.EchoesMessageArea()) {
-        std::fprintf(stderr, "%s\n", text.c_str());
-        std::fflush(stderr);
+        std::fprintf(p_.err(), "%s\n", text.c_str());
+        std::fflush(p_.err());
     }
 }
 
@@ -285,12 +293,12 @@ void CMy742BTORVELINDlg::ShowVersionJob() {
     const int count = p_.utility.controller_count();
     for (int i = 0; i < count; ++i) {
         const ControllerRecord& r = p_.utility.record(i);
-        ConsolePrint(kTargetHostFormat, i, r.bus, r.device, r.function);
-        ConsolePrint(kSubsystemLineFormat, r.ssid.c_str(), r.svid.c_str());
-        ConsolePrint(kVersionLineFormat, r.fw_version.c_str());
+        ConsolePrint(p_.out(), kTargetHostFormat, i, r.bus, r.device, r.function);
+        ConsolePrint(p_.out(), kSubsystemLineFormat, r.ssid.c_str(), r.svid.c_str());
+        ConsolePrint(p_.out(), kVersionLineFormat, r.fw_version.c_str());
     }
     if (count == 0) {
-        ConsolePrint("%s", kShowNoDeviceText);
+        ConsolePrint(p_.out(), "%s", kShowNoDeviceText);
         FinishJob(kStatusNoController);
     }
     if (!options_.auto_mode) FinishJob(kStatusOk);
@@ -298,21 +306,21 @@ void CMy742BTORVELINDlg::ShowVersionJob() {
 
 void CMy742BTORVELINDlg::CompareJob() {
     ListControllers();
-    ConsolePrint(kCompareInputFormat, options_.compare_version.c_str());
+    ConsolePrint(p_.out(), kCompareInputFormat, options_.compare_version.c_str());
     const int count = p_.utility.controller_count();
     if (count == 0) {
-        ConsolePrint("%s", kCompareNoDeviceText);
+        ConsolePrint(p_.out(), "%s", kCompareNoDeviceText);
         FinishJob(kStatusNoController);
     }
     for (int i = 0; i < count; ++i) {
         const ControllerRecord& r = p_.utility.record(i);
-        ConsolePrint(kTargetHostFormat, i, r.bus, r.device, r.function);
-        ConsolePrint(kVersionLineFormat, r.fw_version.c_str());
+        ConsolePrint(p_.out(), kTargetHostFormat, i, r.bus, r.device, r.function);
+        ConsolePrint(p_.out(), kVersionLineFormat, r.fw_version.c_str());
         if (CompareVersionPattern(options_.compare_version, r.fw_version) != kStatusOk) {
-            ConsolePrint("%s", kCompareFailText);
+            ConsolePrint(p_.out(), "%s", kCompareFailText);
             FinishJob(kStatusVersionMismatch);
         }
-        ConsolePrint("%s", kComparePassText);
+        ConsolePrint(p_.out(), "%s", kComparePassText);
     }
     if (!options_.auto_mode) FinishJob(kStatusOk);
 }
@@ -335,7 +343,7 @@ void CMy742BTORVELINDlg::WriteResultLog() {
         StringPrintf(failure->copy ? kResultLogCopyNotWrittenFormat : kResultLogNotWrittenFormat,
                      failure->path.c_str(), failure->reason.c_str());
     model_.AddMessage(line);
-    if (!front_end_.EchoesMessageArea()) std::fprintf(stderr, "%s\n", line.c_str());
+    if (!front_end_.EchoesMessageArea()) std::fprintf(p_.err(), "%s\n", line.c_str());
 }
 
 void CMy742BTORVELINDlg::ShowError(std::string_view text, std::string_view /*caption*/) { front_end_.ShowOk(text); }
@@ -376,6 +384,9 @@ void CMy742BTORVELINDlg::ExitProgram() {
     // for, and buffered output is flushed first. A program asked to end by a signal
     // ends by it, after the same clean-up.
     std::fflush(nullptr);
+    // What is still queued for the console goes out now, unless the console has
+    // stopped taking output: then the program ends without it.
+    p_.console.Flush(SystemClock(), kConsoleFlushLimitMs);
     p_.runtime_dir.Remove();
     if (signal != 0) DeferredSignals::EndBySignal(signal);
     ::_exit(ExitStatusOf(exit_code_.load()));
@@ -386,7 +397,7 @@ void CMy742BTORVELINDlg::Run() {
     // invisible, until its run or something outside ends it.
     const bool ended_by_run = startup_started_ && options_.auto_mode;
     const bool needs_operator = !(ended_by_run || options_.silent_mode);
-    if (options_.silent_mode && !ended_by_run) std::fprintf(stderr, "%s\n", kSilentWaitText);
+    if (options_.silent_mode && !ended_by_run) std::fprintf(p_.err(), "%s\n", kSilentWaitText);
     front_end_.RunEventLoop(needs_operator, [this] { RequestClose(); });
     // No operator can be reached.
     jobs_->JoinThreads();

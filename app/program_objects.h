@@ -10,6 +10,9 @@
 #include "app/logind_inhibitor.h"
 #include "app/machine_files.h"
 #include "app/runtime_dir.h"
+#include "common/console_fd_sink.h"
+#include "common/console_writer.h"
+#include "common/console_writer_streams.h"
 #include "hw/io_library.h"
 #include "hw/utility.h"
 #include "image/crc32.h"
@@ -27,6 +30,17 @@ struct ProgramObjects {
     ProgramObjects() = default;
     // With the program's files in `program_directory` instead of beside the executable.
     explicit ProgramObjects(std::string program_directory) : utility(DriverIo(), std::move(program_directory)) {}
+
+    // Standard output and error, written by a thread of their own: nothing that says
+    // something (a worker inside a chip's write included) waits for the console.
+    // Everything the program prints goes through here, so it comes out in order.
+    FdConsoleSink console_sink;
+    ConsoleWriter console{console_sink};
+    UniqueFile console_out = OpenConsoleWriterFile(console, ConsoleStream::kOut);
+    UniqueFile console_err = OpenConsoleWriterFile(console, ConsoleStream::kErr);
+    ConsoleWriterStream spi_messages{console, ConsoleStream::kOut};  // the SPI time-out lines
+    std::FILE* out() const { return console_out ? console_out.get() : stdout; }
+    std::FILE* err() const { return console_err ? console_err.get() : stderr; }
 
     CUtility utility;
     CIni settings;  // all zero until the settings file is loaded

@@ -3,7 +3,7 @@
 // standard error is no terminal (or the run is silent).
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "app/console_progress.h"
@@ -11,29 +11,60 @@
 namespace zeq {
 namespace {
 
-std::string Written(bool shown, void (*play)(ConsoleProgress&)) {
-    std::FILE* out = std::tmpfile();
-    EXPECT_NE(out, nullptr);
-    ConsoleProgress progress(out, shown);
-    play(progress);
-    std::rewind(out);
-    std::string text;
-    for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) text += static_cast<char>(c);
-    std::fclose(out);
-    return text;
+class StandardError final : public ConsoleSink {
+public:
+    void Write(ConsoleStream stream, std::string_view text) override {
+        std::lock_guard lock(mu_);
+        if (stream == ConsoleStream::kErr) text_ += text;
+    }
+    std::string text() {
+        std::lock_guard lock(mu_);
+        return text_;
+    }
+
+private:
+    std::mutex mu_;
+    std::string text_;
+};
+
+// Each report is written before the next is made, so that none is replaced by the
+// next one while it waits (the console writer's own tests cover that).
+class Reports {
+public:
+    Reports(ConsoleWriter& writer, bool shown) : writer_(writer), progress_(writer, shown) {}
+    void Step(int slot, FlashStep step, uint32_t done, uint32_t total) {
+        progress_.StepProgress(slot, step, done, total);
+        EXPECT_TRUE(writer_.Flush(SystemClock(), 60'000));
+    }
+    void Ended(int slot) {
+        progress_.OperationEnded(slot);
+        EXPECT_TRUE(writer_.Flush(SystemClock(), 60'000));
+    }
+
+private:
+    ConsoleWriter& writer_;
+    ConsoleProgress progress_;
+};
+
+std::string Written(bool shown, void (*play)(Reports&)) {
+    StandardError sink;
+    ConsoleWriter writer(sink);
+    Reports reports(writer, shown);
+    play(reports);
+    return sink.text();
 }
 
-void TwoControllers(ConsoleProgress& p) {
-    p.StepProgress(0, FlashStep::kErase, 0, 1);
-    p.StepProgress(0, FlashStep::kErase, 1, 1);
-    p.StepProgress(0, FlashStep::kBlankCheck, 0, 26624);
-    p.StepProgress(0, FlashStep::kProgram, 11182, 26624);
-    p.StepProgress(0, FlashStep::kVerify, 26624, 26624);
-    p.OperationEnded(0);
-    p.OperationEnded(0);  // nothing open: nothing more
-    p.StepProgress(1, FlashStep::kVerify, 0, 100);
-    p.OperationEnded(1);
-    p.OperationEnded(3);  // an operation that reported no step leaves no line
+void TwoControllers(Reports& p) {
+    p.Step(0, FlashStep::kErase, 0, 1);
+    p.Step(0, FlashStep::kErase, 1, 1);
+    p.Step(0, FlashStep::kBlankCheck, 0, 26624);
+    p.Step(0, FlashStep::kProgram, 11182, 26624);
+    p.Step(0, FlashStep::kVerify, 26624, 26624);
+    p.Ended(0);
+    p.Ended(0);  // nothing open: nothing more
+    p.Step(1, FlashStep::kVerify, 0, 100);
+    p.Ended(1);
+    p.Ended(3);  // an operation that reported no step leaves no line
 }
 
 TEST(ConsoleProgress, OnATerminalOneLineAControllerRewrittenInPlace) {
@@ -50,13 +81,26 @@ TEST(ConsoleProgress, NotATerminalNothingIsWritten) { EXPECT_EQ(Written(false, T
 
 TEST(ConsoleProgress, AnotherControllersLineNeverOverwritesAnOpenOne) {
     EXPECT_EQ(Written(true,
-                      [](ConsoleProgress& p) {
-                          p.StepProgress(0, FlashStep::kProgram, 0, 10);
-                          p.StepProgress(1, FlashStep::kErase, 0, 1);
-                          p.OperationEnded(0);  // not the open line
-                          p.OperationEnded(1);
+                      [](Reports& p) {
+                          p.Step(0, FlashStep::kProgram, 0, 10);
+                          p.Step(1, FlashStep::kErase, 0, 1);
+                          p.Ended(0);  // not the open line
+                          p.Ended(1);
                       }),
               "\rdev 0: program       0%\n\rdev 1: erase         0%\n");
+}
+
+// However many rewrites the writer replaces on the way, the line ends as the last
+// report left it, and ended.
+TEST(ConsoleProgress, ManyRewritesEndWithTheLatestAndTheLineEnd) {
+    StandardError sink;
+    ConsoleWriter writer(sink);
+    ConsoleProgress progress(writer, true);
+    for (uint32_t done = 0; done <= 100; ++done) progress.StepProgress(2, FlashStep::kProgram, done, 100);
+    progress.OperationEnded(2);
+    ASSERT_TRUE(writer.Flush(SystemClock(), 60'000));
+    const std::string text = sink.text();
+    EXPECT_EQ(text.substr(text.size() > 25 ? text.size() - 25 : 0), "\rdev 2: program     100%\n");
 }
 
 }  // namespace

@@ -166,8 +166,10 @@ TEST(Console, AnUpdateShowsItsStepsOnATerminalOnlyAndNotWhenSilent) {
             EXPECT_EQ(shown, "");
             continue;
         }
-        for (const char* part : {"\rdev 0: erase         0%", "\rdev 0: erase       100%", "\rdev 0: blank check 100%",
-                                 "\rdev 0: program      50%", "\rdev 0: verify      100%\n"}) {
+        // A rewrite may replace another of its step while the terminal is busy: each
+        // step's last one is always shown.
+        for (const char* part : {"\rdev 0: erase       100%", "\rdev 0: blank check 100%", "\rdev 0: program     100%",
+                                 "\rdev 0: verify      100%\n"}) {
             EXPECT_NE(shown.find(part), std::string::npos) << part << "\n" << shown;
         }
         // The message area's lines are all there, each on a line of its own.
