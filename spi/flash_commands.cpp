@@ -33,12 +33,18 @@ void CSPIFlash::SendAddressed(FlashPartRecord& record, uint8_t opcode, uint32_t 
     ctrl_.SpiWriteData(Spi(record), bytes);
 }
 
+// The chip repeats its status for as long as it stays selected, each byte a fresh
+// sample. A full input cycle costs the same accesses as one byte, and its last byte is
+// the newest, so a busy wait sees the end of a write one poll sooner.
 Status CSPIFlash::ReadStatus(FlashPartRecord& record, uint8_t& status) const {
     const uint8_t opcode = Opcodes(record).read_status;
+    std::array<uint8_t, CSPICtrl::kMaxCycleBytes> samples{};
     ctrl_.SpiChipSelect(Spi(record));
     ctrl_.SpiWriteData(Spi(record), std::span(&opcode, 1));
-    ctrl_.SpiReadData(Spi(record), std::span(&status, 1));  // waits for the output cycle first
+    // waits for the output cycle first
+    const Status rc = ctrl_.SpiReadData(Spi(record), samples);
     ctrl_.SpiChipDeselect(Spi(record));
+    if (rc == kStatusOk) status = samples.back();
     return kStatusOk;
 }
 

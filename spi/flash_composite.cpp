@@ -74,17 +74,21 @@ Status CSPIFlash::UpdateFlash(FlashPartRecord& record, std::span<const uint8_t> 
     if (!readback) return kStatusNoMemory;
     const auto length = static_cast<uint32_t>(image.size());
 
+    ProgramMethod method = ProgramMethod::kFastest;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (StopRequested(record)) return kStatusTimeout;
         if ((rc = EraseStep(record)) != kStatusOk) continue;
         StepMeter blank_check(Progress(record), FlashStep::kBlankCheck, length);
         if ((rc = BlankCheck(record, length, &blank_check)) != kStatusOk) continue;
         StepMeter program(Progress(record), FlashStep::kProgram, length);
-        if ((rc = ProgramFlash(record, image, &program)) != kStatusOk) continue;
+        if ((rc = ProgramFlash(record, image, &program, method)) != kStatusOk) continue;
         StepMeter verify(Progress(record), FlashStep::kVerify, length);
         if ((rc = ReadFlash(record, 0, *readback, &verify)) != kStatusOk) continue;
         rc = std::ranges::equal(*readback, image) ? kStatusOk : kStatusDifferent;
         if (rc == kStatusOk) break;
+        // A chip that does not take the auto-address-increment sequence as its data
+        // sheet says still takes the byte program.
+        method = ProgramMethod::kPageCommands;
     }
     return rc;
 }

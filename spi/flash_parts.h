@@ -11,9 +11,10 @@
 
 namespace zeq {
 
-// The twelve opcodes of one set. The flash operations issue write enable, read
-// status, write status, enable write status, read, chip erase and page program; the
-// other columns are carried for completeness.
+// The twelve opcodes of one set. The flash operations issue write enable, write
+// disable, read status, write status, enable write status, read, chip erase, page
+// program and auto-address-increment program; the other columns are carried for
+// completeness.
 struct OpcodeSet {
     uint8_t write_enable;
     uint8_t write_disable;
@@ -26,8 +27,15 @@ struct OpcodeSet {
     uint8_t chip_erase;
     uint8_t sector_erase;
     uint8_t page_program;
-    uint8_t aai_program;  // auto-address-increment program
+    uint8_t aai_program;  // auto-address-increment program, 0 where the parts have none
 };
+
+// The SST parts' auto-address-increment programs: 0xAD takes a word (two bytes, from
+// an even address) per command, 0xAF one byte.
+inline constexpr uint8_t kOpAaiWord = 0xAD;
+inline constexpr uint32_t AaiBytesPerCommand(uint8_t aai_program) {
+    return aai_program == kOpAaiWord ? 2 : 1;
+}
 
 // The ID commands, the same for every part.
 inline constexpr uint8_t kOpReadJedecId = 0x9F;
@@ -64,7 +72,9 @@ inline std::string_view PartName(const FlashPartRow& row) {
 }
 
 // clang-format off
-inline constexpr std::array<OpcodeSet, 8> kOpcodeSets = {{
+// Sets 6 and 8 are the 25VF0x0B parts, whose data sheets give word AAI (0xAD) and no
+// byte AAI; the other SST parts program by byte AAI (0xAF).
+inline constexpr std::array<OpcodeSet, 9> kOpcodeSets = {{
     // WREN  WRDI  RDSR  RDSR2 WRSR  EWSR  READ  FREAD CE    SE    PP    AAI
     {0x06, 0x04, 0x05, 0x00, 0x01, 0x00, 0x03, 0x0B, 0xC7, 0x20, 0x02, 0x00},  // 0
     {0x06, 0x04, 0x05, 0x00, 0x01, 0x00, 0x03, 0x0B, 0xC7, 0xD7, 0x02, 0x00},  // 1
@@ -72,8 +82,9 @@ inline constexpr std::array<OpcodeSet, 8> kOpcodeSets = {{
     {0x06, 0x04, 0x05, 0x00, 0x01, 0x50, 0x03, 0x0B, 0xC7, 0x20, 0x02, 0xAF},  // 3
     {0x06, 0x04, 0x05, 0x00, 0x01, 0x50, 0x03, 0x00, 0x60, 0x20, 0x02, 0xAF},  // 4
     {0x06, 0x04, 0x05, 0x35, 0x01, 0x00, 0x03, 0x0B, 0xC7, 0x20, 0x02, 0x00},  // 5
-    {0x06, 0x04, 0x05, 0x35, 0x01, 0x50, 0x03, 0x0B, 0xC7, 0x20, 0x02, 0xAF},  // 6
+    {0x06, 0x04, 0x05, 0x35, 0x01, 0x50, 0x03, 0x0B, 0xC7, 0x20, 0x02, 0xAD},  // 6
     {0x06, 0x04, 0x05, 0x00, 0x01, 0x00, 0x03, 0x0B, 0xC7, 0x00, 0x02, 0x00},  // 7
+    {0x06, 0x04, 0x05, 0x00, 0x01, 0x50, 0x03, 0x0B, 0xC7, 0x20, 0x02, 0xAD},  // 8
 }};
 
 // Searched from the top; the first row whose ID matches is the part.
@@ -95,7 +106,7 @@ inline constexpr std::array<FlashPartRow, 51> kSupportedParts = {{
     {{0xBF, 0x48, 0xBF}, 4,  64, 1, 1,   1, "25VF512A",    1000,  1000},  // 13
     {{0xBF, 0x49, 0xBF}, 3, 128, 1, 1,   1, "25VF010A",    1000,  1000},  // 14
     {{0xBF, 0x25, 0x8C}, 6, 256, 2, 1,   1, "25VF020B",    1000,  1000},  // 15
-    {{0xBF, 0x25, 0x8D}, 3, 512, 1, 1,   1, "25VF040B",    1000,  1000},  // 16
+    {{0xBF, 0x25, 0x8D}, 8, 512, 1, 1,   1, "25VF040B",    1000,  1000},  // 16
     {{0xBF, 0x43, 0xBF}, 4, 256, 1, 1,   1, "25VF020",     1000,  1000},  // 17
     {{0x7F, 0x9D, 0x20}, 0,  64, 1, 0, 256, "Pm25LD512C",  1000,  1000},  // 18
     {{0x7F, 0x9D, 0x21}, 0, 128, 1, 0, 256, "Pm25LD010C",  1000,  1000},  // 19

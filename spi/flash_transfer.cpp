@@ -44,9 +44,14 @@ Status CSPIFlash::ProgramPage(FlashPartRecord& record, uint32_t address,
 }
 
 Status CSPIFlash::ProgramFlash(FlashPartRecord& record, std::span<const uint8_t> data,
-                               StepMeter* meter) const {
+                               StepMeter* meter, ProgramMethod method) const {
     const size_t page = record.part.page_size;
     if (data.empty() || page == 0) return kStatusInvalid;
+    if (method == ProgramMethod::kFastest && UsesAutoIncrement(record)) {
+        const Status rc = ProgramAutoIncrement(record, 0, data, meter);
+        // A wait that ran out ended the sequence early; the read-back finds the rest.
+        return rc == kStatusTimeout && !StopRequested(record) ? kStatusOk : rc;
+    }
     // Chunks start on page boundaries, so no command crosses into the next page.
     for (size_t address = 0; address < data.size(); address += page) {
         if (StopRequested(record)) return kStatusTimeout;

@@ -22,6 +22,12 @@ struct FlashRange {
     uint32_t length = 0;
 };
 
+// How ProgramFlash writes a part whose page is under four bytes (the SST parts).
+enum class ProgramMethod : uint8_t {
+    kFastest,       // auto-address increment where the part's set has it, else as below
+    kPageCommands,  // the page program command alone: one byte per command on those parts
+};
+
 class CSPIFlash {
 public:
     // Every command goes out through `ctrl`'s byte cycles.
@@ -61,10 +67,21 @@ public:
                      StepMeter* meter = nullptr) const;
     // One page program command of up to 65535 bytes (the chip wraps inside its page).
     Status ProgramPage(FlashPartRecord& record, uint32_t address, std::span<const uint8_t> data) const;
-    // Programs `data` from address 0, one page per command. 0, -10 for no data, -9
-    // when stopped. The waits' results are not checked: the read-back finds faults.
+    // One auto-address-increment sequence (the part's AAI opcode, word or byte wide):
+    // write enable, the first command with the address, then data-only commands, each
+    // followed by a ready wait, and write disable to end it. A word sequence starts on
+    // an even address; a stray first or last byte goes out as 0xFF, which leaves the
+    // byte beside it as it is. 0; -9 when a wait ran out or the worker was stopped
+    // (the sequence is ended at once); -10 for no data or a part without AAI.
+    Status ProgramAutoIncrement(FlashPartRecord& record, uint32_t address,
+                                std::span<const uint8_t> data, StepMeter* meter = nullptr) const;
+    // Programs `data` from address 0: one page per command, or by auto-address
+    // increment on parts whose page is under four bytes (unless `method` says not).
+    // 0, -10 for no data, -9 when stopped. The waits' results are not checked: the
+    // read-back finds faults.
     Status ProgramFlash(FlashPartRecord& record, std::span<const uint8_t> data,
-                        StepMeter* meter = nullptr) const;
+                        StepMeter* meter = nullptr,
+                        ProgramMethod method = ProgramMethod::kFastest) const;
     // Checks that the first `length` bytes read 0xFF. 0, -6, -10 for length 0, -9 stopped.
     Status BlankCheck(FlashPartRecord& record, uint32_t length, StepMeter* meter = nullptr) const;
 
@@ -75,7 +92,9 @@ public:
     // three attempts. 0, -6, -9 or -10.
     Status EraseAndVerify(FlashPartRecord& record) const;
     // Protection clear, then erase, blank check, program, read back and compare, up
-    // to three attempts. 0, -6, -8, -9 or -10 (empty image: nothing is erased).
+    // to three attempts. 0, -6, -8, -9 or -10 (empty image: nothing is erased). After
+    // a read-back that differs, the attempts left program with page commands only, so
+    // a chip that mishandles auto-address increment is still written.
     Status UpdateFlash(FlashPartRecord& record, std::span<const uint8_t> image) const;
     // Compares the flash with `image` (the verify step), except the bytes in `skipped`
     // (the caller's choice: the table the controller keeps for itself); up to three
@@ -85,6 +104,7 @@ public:
 private:
     // select, one output cycle, deselect
     void SendCommand(FlashPartRecord& record, uint8_t opcode) const;
+    static bool UsesAutoIncrement(const FlashPartRecord& record);
     // Opcode and 24-bit address as one output cycle (the flash stays selected).
     void SendAddressed(FlashPartRecord& record, uint8_t opcode, uint32_t address) const;
     Status ClearProtectionWithRetries(FlashPartRecord& record) const;

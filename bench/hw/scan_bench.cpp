@@ -1,6 +1,8 @@
 // Time of a full PCI scan (7 table entries x 255 buses x 32 devices x 8 functions =
 // 456,960 configuration reads): on a simulated machine through libzeqio.so, and on
-// the Linux backend's absent-function path over a fake sysfs tree.
+// the Linux backend's absent-function path over a fake sysfs tree; wall and CPU time.
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,15 +40,24 @@ private:
     zeqio::Backend& b_;
 };
 
+double CpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 void Measure(const char* name, zeq::CUtility& utility) {
     utility.ScanPciBus();  // warm up
+    const double cpu_start = CpuMs();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kRounds; ++i) utility.ScanPciBus();
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRounds;
+    const double cpu_ms = (CpuMs() - cpu_start) / kRounds;
     const double probes = 7.0 * 255 * 32 * 8;
-    std::printf("%-34s %d controllers  %7.2f ms per scan  %6.1f M probes/s  (goal: < 25 ms)\n", name,
-                utility.controller_count(), ms, probes / ms / 1000.0);
+    std::printf("%-34s %d controllers  wall %7.2f ms  cpu %7.2f ms per scan  %6.1f M probes/s"
+                "  (goal: < 25 ms)\n",
+                name, utility.controller_count(), ms, cpu_ms, probes / ms / 1000.0);
 }
 
 }  // namespace

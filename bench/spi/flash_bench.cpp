@@ -1,12 +1,17 @@
 // Cost of whole-chip flash work on the simulated machine (instant chip timing),
-// through the real libzeqio.so: configuration accesses per flash byte and the wall
-// and CPU time of a 512 KB read and a 512 KB update, with the update's phases.
+// through the real libzeqio.so, for one part of each chip family at its largest
+// size: configuration accesses per flash byte and in all for an update of the whole
+// chip and for its program step alone, the time those accesses take at 1 us and at
+// 25 us each (bare metal, and a VM's configuration-space access), and the wall and
+// CPU time here. The parts with a one-byte page also show their program step with
+// the byte program alone, the way a chip that fails its AAI verify is written.
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "common/clock.h"
@@ -20,10 +25,26 @@ namespace {
 
 using zeq::Status;
 
-constexpr char kMachine[] = R"({ "controllers": [{
-    "bus": 3, "device": 0, "function": 0, "device_id": "0x0742", "bar": "0xF7000000",
-    "flash": { "part": "MX25L4006E", "contents": "flash0.bin", "timing": "instant" } }] })";
-constexpr size_t kBytes = 512 * 1024;
+struct Family {
+    const char* family;
+    const char* part;
+};
+// One part per family of the simulated chip catalogue, each the largest of its family.
+constexpr Family kFamilies[] = {
+    {"macronix", "MX25L4006E"}, {"macronix-32", "MX25L1021E"}, {"eon", "EN25F40"},
+    {"plain-c7", "A25L040"},    {"winbond-x", "W25X40CL"},     {"gigadevice", "GD25Q40B"},
+    {"pmc-lv", "Pm25LV040"},    {"st-m25p", "M25P40"},         {"st-m25pe", "M25PE40"},
+    {"atmel-df", "AT25DF021A"}, {"sst-b", "25VF040B"},         {"sst-a", "25VF010A"},
+    {"sst-original", "25VF020"},
+};
+constexpr char kGoalPart[] = "25VF040B";
+constexpr double kGoalAccessesPerByte = 30.0;
+
+std::string Machine(const char* part) {
+    return std::string(R"({ "controllers": [{ "bus": 3, "device": 0, "function": 0,
+        "device_id": "0x0742", "bar": "0xF7000000", "flash": { "part": ")") +
+           part + R"(", "contents": ")" + part + R"(.bin", "timing": "instant" } }] })";
+}
 
 uint64_t ConfigAccesses() {
     const auto counters = zeqio::sim::inspect::ConfigAccesses(0);
@@ -37,28 +58,38 @@ double CpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Runs `work` once and prints its accesses per flash byte, wall and CPU time.
-Status Measure(const char* name, const std::function<Status()>& work, const char* goal) {
+struct Figures {
+    Status rc;
+    uint64_t accesses;
+    double wall;
+    double cpu;
+};
+
+Figures Measure(const std::function<Status()>& work) {
     const uint64_t accesses = ConfigAccesses();
     const double cpu = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const Status rc = work();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double cpu_used = CpuSeconds() - cpu;
-    const double per_byte = static_cast<double>(ConfigAccesses() - accesses) / kBytes;
-    std::printf("%-22s status %3d  %6.2f accesses/byte  wall %6.3f s  cpu %6.3f s  %s\n", name, rc,
-                per_byte, wall, cpu_used, goal);
-    return rc;
+    return {rc, ConfigAccesses() - accesses, wall, CpuSeconds() - cpu};
 }
 
-}  // namespace
+void Print(const char* what, const Figures& f, size_t bytes, const char* note = "") {
+    const auto n = static_cast<double>(f.accesses);
+    std::printf("  %-22s status %3d  %6.2f acc/byte  %10llu acc  at 1 us %7.2f s  at 25 us %8.1f s"
+                "  wall %6.3f s  cpu %6.3f s%s\n",
+                what, f.rc, n / static_cast<double>(bytes), static_cast<unsigned long long>(f.accesses),
+                n * 1e-6, n * 25e-6, f.wall, f.cpu, note);
+}
 
-int main() {
-    zeq::test::SimMachineDir machine(kMachine);
+// One chip: a whole-chip update, then its program step alone after an erase.
+bool RunPart(zeq::test::SimMachineDir& machine, const Family& family) {
+    machine.WriteMachine(Machine(family.part));
     zeq::IoLibrary& io = zeq::DriverIo();
+    io.UnloadZeqIODriver();
     if (io.LoadZeqIODriver() == 0) {
-        std::fprintf(stderr, "the simulated machine did not load\n");
-        return 1;
+        std::fprintf(stderr, "%s: the simulated machine did not load\n", family.part);
+        return false;
     }
     zeq::SpiContext context;
     context.io = &io;
@@ -71,31 +102,53 @@ int main() {
     zeq::FlashPartRecord flash;
     flash.spi = &spi;
     if (ctrl.SpiControllerInit(spi, 0, controller, context) != 0 || ctrl.SpiGetGrant(spi) != 0 ||
-        flash_ops.IdentifyFlash(flash) != 0 || flash.part.capacity_kb * 1024u != kBytes) {
-        std::fprintf(stderr, "the simulated flash was not found\n");
-        return 1;
+        flash_ops.IdentifyFlash(flash) != 0 || zeq::PartName(flash.part) != family.part) {
+        std::fprintf(stderr, "%s: the simulated flash was not found\n", family.part);
+        return false;
     }
-
-    std::vector<uint8_t> image(kBytes);
+    const size_t bytes = size_t{flash.part.capacity_kb} * 1024;
+    std::vector<uint8_t> image(bytes);
     std::mt19937 random(742);
     for (uint8_t& byte : image) byte = static_cast<uint8_t>(random());
-    std::vector<uint8_t> buffer(kBytes);
 
-    std::printf("%s, %zu KB, accesses are PCI configuration reads and writes\n",
-                std::string(zeq::PartName(flash.part)).c_str(), kBytes / 1024);
-    Measure("read", [&] { return flash_ops.ReadFlash(flash, 0, buffer); },
-            "(goal: 2.50 accesses/byte)");
-    Measure("update", [&] { return flash_ops.UpdateFlash(flash, image); },
-            "(goal: cpu < 0.5 s)");
-
-    std::printf("update phases:\n");
-    Measure("  chip erase", [&] { return flash_ops.ChipErase(flash); }, "");
-    Measure("  blank check", [&] { return flash_ops.BlankCheck(flash, kBytes); }, "");
-    Measure("  program", [&] { return flash_ops.ProgramFlash(flash, image); }, "");
-    Measure("  read back", [&] { return flash_ops.ReadFlash(flash, 0, buffer); }, "");
-    Measure("  compare", [&] { return buffer == image ? zeq::kStatusOk : zeq::kStatusDifferent; }, "");
-
+    const uint8_t aai = zeq::kOpcodeSets[flash.part.opcode_set].aai_program;
+    std::printf("%s (%s), %zu KB, page %u, AAI %02X\n", family.part, family.family, bytes / 1024,
+                unsigned{flash.part.page_size}, unsigned{aai});
+    const Figures update = Measure([&] { return flash_ops.UpdateFlash(flash, image); });
+    const bool goal = std::string_view(family.part) == kGoalPart;
+    char note[64] = "";
+    if (goal) {
+        std::snprintf(note, sizeof note, "  (goal: < %.0f acc/byte)", kGoalAccessesPerByte);
+    }
+    Print("update", update, bytes, note);
+    flash_ops.ChipErase(flash);
+    Print("program step", Measure([&] { return flash_ops.ProgramFlash(flash, image); }), bytes);
+    if (flash.part.page_size < 4) {
+        flash_ops.ChipErase(flash);
+        Print("program, byte program", Measure([&] {
+                  return flash_ops.ProgramFlash(flash, image, nullptr, zeq::ProgramMethod::kPageCommands);
+              }),
+              bytes);
+    }
+    if (std::string_view(family.part) == "MX25L4006E") {
+        std::vector<uint8_t> buffer(bytes);
+        Print("read", Measure([&] { return flash_ops.ReadFlash(flash, 0, buffer); }), bytes,
+              "  (goal: 2.50 acc/byte)");
+    }
     ctrl.SpiReleaseGrant(spi);
-    io.UnloadZeqIODriver();
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    std::printf("Accesses are PCI configuration reads and writes; the time columns project them "
+                "at 1 us (bare metal) and 25 us (a VM) per access.\n");
+    zeq::test::SimMachineDir machine("{}");
+    int failed = 0;
+    for (const Family& family : kFamilies) {
+        if (!RunPart(machine, family)) ++failed;
+    }
+    zeq::DriverIo().UnloadZeqIODriver();
+    return failed == 0 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // is shown (offscreen): the GUI thread's CPU time per line for growing line counts
 // (it should stay flat: a line costs the same however long the text is), and the
 // longest gap between two ticks of a 10 ms GUI timer (how long the window froze).
+// Also the wall time until every line is shown and the CPU time of all threads.
 // "flood": the worker appends as fast as it can; "paced": 20 lines per millisecond,
 // about what a run of four controllers writes at its busiest.
 #include <time.h>
@@ -23,15 +24,19 @@
 
 namespace {
 
-double ThreadCpuMs() {
+double CpuMs(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
+double ThreadCpuMs() { return CpuMs(CLOCK_THREAD_CPUTIME_ID); }
+double ProcessCpuMs() { return CpuMs(CLOCK_PROCESS_CPUTIME_ID); }
 
 struct Figures {
     double gui_cpu_ms;
     double worker_ms;
+    double wall_ms;         // until every line is on the screen
+    double process_cpu_ms;  // both threads, over the same time
     qint64 longest_gap_ms;
 };
 
@@ -57,6 +62,8 @@ Figures Run(int lines, bool paced) {
     });
 
     const double cpu_before = ThreadCpuMs();
+    const double process_cpu_before = ProcessCpuMs();
+    const qint64 wall_start = clock.nsecsElapsed();
     std::atomic<double> worker_ms{0};
     ticker.start();
     last_tick = clock.elapsed();
@@ -76,6 +83,8 @@ Figures Run(int lines, bool paced) {
     }
     worker.join();
     const double gui_cpu = ThreadCpuMs() - cpu_before;
+    const double process_cpu = ProcessCpuMs() - process_cpu_before;
+    const double wall = static_cast<double>(clock.nsecsElapsed() - wall_start) / 1e6;
     // A few more ticks, so a freeze at the very end is measured too.
     const qint64 settle = clock.elapsed() + 50;
     while (clock.elapsed() < settle)
@@ -83,7 +92,7 @@ Figures Run(int lines, bool paced) {
     ticker.stop();
     if (messages->blockCount() != lines + 1)
         std::printf("  (not all lines arrived: %d)\n", messages->blockCount());
-    return Figures{gui_cpu, worker_ms.load(), longest_gap};
+    return Figures{gui_cpu, worker_ms.load(), wall, process_cpu, longest_gap};
 }
 
 }  // namespace
@@ -92,14 +101,14 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::printf(
-        "mode    lines   GUI CPU ms   GUI CPU us/line   worker ms   longest tick gap ms (goal < "
-        "50)\n");
+        "mode    lines   GUI CPU ms   GUI CPU us/line   worker ms   wall ms   CPU ms (all threads)"
+        "   longest tick gap ms (goal < 50)\n");
     for (bool paced : {false, true}) {
         for (int lines : {2500, 5000, 10000, 20000}) {
             const Figures f = Run(lines, paced);
-            std::printf("%-6s  %5d   %10.1f   %15.2f   %9.1f   %d\n", paced ? "paced" : "flood",
-                        lines, f.gui_cpu_ms, 1000.0 * f.gui_cpu_ms / lines, f.worker_ms,
-                        static_cast<int>(f.longest_gap_ms));
+            std::printf("%-6s  %5d   %10.1f   %15.2f   %9.1f   %7.1f   %20.1f   %d\n",
+                        paced ? "paced" : "flood", lines, f.gui_cpu_ms, 1000.0 * f.gui_cpu_ms / lines,
+                        f.worker_ms, f.wall_ms, f.process_cpu_ms, static_cast<int>(f.longest_gap_ms));
         }
     }
     return 0;

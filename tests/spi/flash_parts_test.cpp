@@ -42,6 +42,12 @@ TEST(FlashPartsTable, EveryRowIsUsable) {
         if (row.needs_ewsr) {
             EXPECT_NE(kOpcodeSets[row.opcode_set].enable_write_status, 0);
         }
+        // A part that programs a byte per page command has an auto-address-increment
+        // program, word (0xAD) or byte (0xAF).
+        if (row.page_size == 1) {
+            const uint8_t aai = kOpcodeSets[row.opcode_set].aai_program;
+            EXPECT_TRUE(aai == 0xAD || aai == 0xAF) << int{aai};
+        }
     }
 }
 
@@ -62,6 +68,13 @@ TEST(FlashPartsTable, RowsKeepTheirPlaceAndValues) {
     EXPECT_EQ(sst.needs_ewsr, 1);
     EXPECT_EQ(kOpcodeSets[4].chip_erase, 0x60);
     EXPECT_EQ(kOpcodeSets[4].enable_write_status, 0x50);
+
+    // The 25VF0x0B parts take word AAI; the other SST parts byte AAI.
+    EXPECT_EQ(kOpcodeSets[kSupportedParts[15].opcode_set].aai_program, 0xAD);  // 25VF020B
+    EXPECT_EQ(kOpcodeSets[kSupportedParts[16].opcode_set].aai_program, 0xAD);  // 25VF040B
+    EXPECT_EQ(kOpcodeSets[kSupportedParts[14].opcode_set].aai_program, 0xAF);  // 25VF010A
+    EXPECT_EQ(AaiBytesPerCommand(0xAD), 2u);
+    EXPECT_EQ(AaiBytesPerCommand(0xAF), 1u);
 
     EXPECT_EQ(PartName(kSupportedParts[0]), "A25L512");
     EXPECT_EQ(PartName(kSupportedParts[50]), "GD25Q21B");

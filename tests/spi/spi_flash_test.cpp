@@ -2,6 +2,8 @@
 // each primitive, and the retries and status codes of the composite operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <memory_resource>
 #include <numeric>
 #include <optional>
@@ -131,9 +133,11 @@ TEST_F(SpiFlashTest, ProgramFlashWritesPageChunksFromAddressZero) {
     EXPECT_TRUE(std::equal(data.begin(), data.end(), rig_.io.chip.memory.begin()));
 }
 
-TEST_F(SpiFlashTest, ProgramFlashOnByteWidePartsSendsOneByteACommand) {
+TEST_F(SpiFlashTest, ByteProgramOnByteWidePartsSendsOneByteACommand) {
     UsePart({0xBF, 0x25, 0x8D});  // 25VF040B, page size 1
-    ASSERT_EQ(rig_.flash_ops.ProgramFlash(rig_.flash, Bytes{0x11, 0x22, 0x33}), kStatusOk);
+    ASSERT_EQ(rig_.flash_ops.ProgramFlash(rig_.flash, Bytes{0x11, 0x22, 0x33}, nullptr,
+                                          ProgramMethod::kPageCommands),
+              kStatusOk);
     const std::vector<SpiFrame> writes = FramesOf(rig_.io, {0x06, 0x02});
     const std::vector<SpiFrame> expected = {
         {{0x06}, {}}, {{0x02, 0, 0, 0, 0x11}, {}},
@@ -141,6 +145,97 @@ TEST_F(SpiFlashTest, ProgramFlashOnByteWidePartsSendsOneByteACommand) {
         {{0x06}, {}}, {{0x02, 0, 0, 2, 0x33}, {}},
     };
     EXPECT_EQ(writes, expected);
+}
+
+// Every frame sent, status polls included: the ready wait after each AAI command and
+// the write disable that ends the sequence are part of what is checked.
+TEST(AutoIncrementTest, WordAndByteSequencesPadStrayBytesAndEndWithWriteDisable) {
+    struct Case {
+        const char* what;
+        std::array<uint8_t, 3> jedec, signature;
+        uint32_t address;
+        Bytes data;
+        std::vector<Bytes> frames;
+    };
+    const Case cases[] = {
+        {"word, even start, odd length", {0xBF, 0x25, 0x8D}, {0xFF, 0xFF, 0xFF}, 0, {0x11, 0x22, 0x33},
+         {{0x06}, {0x05}, {0xAD, 0, 0, 0, 0x11, 0x22}, {0x05}, {0xAD, 0x33, 0xFF}, {0x05}, {0x04}}},
+        {"word, odd start, even length", {0xBF, 0x25, 0x8C}, {0xFF, 0xFF, 0xFF}, 0x10205, {0x11, 0x22, 0x33, 0x44},
+         {{0x06}, {0x05}, {0xAD, 0x01, 0x02, 0x04, 0xFF, 0x11}, {0x05}, {0xAD, 0x22, 0x33}, {0x05},
+          {0xAD, 0x44, 0xFF}, {0x05}, {0x04}}},
+        {"word, odd start, one byte", {0xBF, 0x25, 0x8D}, {0xFF, 0xFF, 0xFF}, 7, {0x5A},
+         {{0x06}, {0x05}, {0xAD, 0, 0, 6, 0xFF, 0x5A}, {0x05}, {0x04}}},
+        {"byte, odd start", {0xFF, 0xFF, 0xFF}, {0xBF, 0x49, 0xBF}, 5, {0x11, 0x22, 0x33},
+         {{0x06}, {0x05}, {0xAF, 0, 0, 5, 0x11}, {0x05}, {0xAF, 0x22}, {0x05}, {0xAF, 0x33}, {0x05}, {0x04}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::SpiRig rig;
+        rig.io.chip.jedec_id = c.jedec;
+        rig.io.chip.signature_id = c.signature;
+        ASSERT_EQ(rig.Ready(), kStatusOk);
+        ASSERT_EQ(rig.flash_ops.ProgramAutoIncrement(rig.flash, c.address, c.data), kStatusOk);
+        std::vector<Bytes> sent;
+        for (const SpiFrame& frame : rig.io.frames) sent.push_back(frame.out);
+        EXPECT_EQ(sent, c.frames);
+    }
+}
+
+TEST_F(SpiFlashTest, ProgramFlashUsesAutoIncrementOnlyWhereThePartHasIt) {
+    struct Case {
+        std::array<uint8_t, 3> jedec, signature;
+        uint8_t opcode;  // of the commands that carry the data
+        size_t commands;
+    };
+    const Case cases[] = {
+        {{0xBF, 0x25, 0x8D}, {0xFF, 0xFF, 0xFF}, 0xAD, 3},  // 25VF040B: word AAI
+        {{0xFF, 0xFF, 0xFF}, {0xBF, 0x48, 0xBF}, 0xAF, 5},  // 25VF512A: byte AAI
+        {{0xC2, 0x22, 0x10}, {0xFF, 0xFF, 0xFF}, 0x02, 1},  // MX25L5121E: 32-byte pages
+    };
+    for (const Case& c : cases) {
+        test::SpiRig rig;
+        rig.io.chip.jedec_id = c.jedec;
+        rig.io.chip.signature_id = c.signature;
+        ASSERT_EQ(rig.Ready(), kStatusOk);
+        SCOPED_TRACE(std::string(PartName(rig.flash.part)));
+        ASSERT_EQ(rig.flash_ops.ProgramFlash(rig.flash, Pattern(5)), kStatusOk);
+        EXPECT_EQ(rig.io.CountFrames(c.opcode), c.commands);
+        EXPECT_EQ(rig.io.CountFrames(0x06), 1u);
+        EXPECT_EQ(rig.io.CountFrames(0x04), c.opcode == 0x02 ? 0u : 1u);
+    }
+}
+
+TEST_F(SpiFlashTest, AutoIncrementEndsWithWriteDisableWhenStoppedOrTheChipStaysBusy) {
+    UsePart({0xBF, 0x25, 0x8D});
+    rig_.stop.request_stop();
+    rig_.spi.context.stop = rig_.stop.get_token();
+    EXPECT_EQ(rig_.flash_ops.ProgramFlash(rig_.flash, Pattern(64)), kStatusTimeout);
+    EXPECT_EQ(rig_.io.CountFrames(0xAD), 0u);
+    EXPECT_EQ(rig_.io.frames.back().out, Bytes{0x04});
+
+    // Busy for ever after the write enable: one AAI command, its 1 s wait, write
+    // disable; the program returns for the read-back to judge.
+    test::SpiRig rig;
+    rig.io.chip.jedec_id = {0xBF, 0x25, 0x8D};
+    ASSERT_EQ(rig.Ready(), kStatusOk);
+    rig.io.chip.status = 0x01;
+    const uint64_t start = rig.clock.peek_ms();
+    EXPECT_EQ(rig.flash_ops.ProgramFlash(rig.flash, Pattern(64)), kStatusOk);
+    EXPECT_LT(rig.clock.peek_ms() - start, 2100u);  // the latch wait and one ready wait
+    EXPECT_EQ(rig.io.CountFrames(0xAD), 1u);
+    EXPECT_EQ(rig.io.frames.back().out, Bytes{0x04});
+}
+
+// The scripted chip ignores the AAI commands, as a part that does not have them would:
+// the first attempt's read-back differs, the second writes one byte per command.
+TEST_F(SpiFlashTest, UpdateOfAChipThatIgnoresAutoIncrementFallsBackToTheByteProgram) {
+    UsePart({0xBF, 0x25, 0x8D});
+    const Bytes image = Pattern(301);
+    ASSERT_EQ(rig_.flash_ops.UpdateFlash(rig_.flash, image), kStatusOk);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), rig_.io.chip.memory.begin()));
+    EXPECT_EQ(rig_.io.CountFrames(0xC7), 2u);
+    EXPECT_EQ(rig_.io.CountFrames(0xAD), 151u);  // the first attempt only
+    EXPECT_EQ(rig_.io.CountFrames(0x02), 301u);  // the second
 }
 
 TEST_F(SpiFlashTest, ZeroLengthsAreRefusedWithoutTouchingTheChip) {

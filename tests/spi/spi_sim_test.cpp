@@ -6,6 +6,7 @@
 // either reads wrong bytes or loses cycles here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -153,6 +154,67 @@ INSTANTIATE_TEST_SUITE_P(OnePartPerFamily, SimWholeChipTest,
                                          "GD25Q512", "Pm25LV512A", "M25P05", "M25PE10", "25VF020B",
                                          "25VF512A", "25VF010A", "25VF020", "AT25DF021"),
                          [](const testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
+
+// Every part of the table that programs by auto-address increment, against the
+// simulated chip's own data-sheet model: a whole-chip update, an odd-length image
+// (the stray last byte of a word goes out as 0xFF) and an odd start, each written
+// with the part's AAI command alone (no byte program, so no fallback hides a wrong
+// opcode) and without a command the chip had to refuse.
+TEST_F(SimFlashTest, EveryAutoIncrementPartIsWrittenAndVerifiedByItsAaiCommand) {
+    size_t parts = 0;
+    for (const FlashPartRow& row : kSupportedParts) {
+        const uint8_t aai = kOpcodeSets[row.opcode_set].aai_program;
+        if (row.page_size >= 4 || aai == 0) continue;
+        ++parts;
+        SCOPED_TRACE(std::string(PartName(row)));
+        ASSERT_TRUE(Load(Machine(Flash(PartName(row), R"(, "protected": true)"))));
+        const auto before = Seen();
+        ASSERT_NO_FATAL_FAILURE(GrantAndIdentify());
+        const uint32_t width = AaiBytesPerCommand(aai);
+        EXPECT_EQ(width, PartName(row).ends_with("B") ? 2u : 1u);  // the 25VF0x0B parts take words
+
+        const Bytes image = Image(size_t{row.capacity_kb} * 1024);
+        ASSERT_EQ(flash_ops_.UpdateFlash(flash_, image), kStatusOk);
+        EXPECT_TRUE(FlashBytes() == image);
+        EXPECT_EQ(Commands(aai), image.size() / width);
+        EXPECT_EQ(Commands(0x02), 0u);
+        EXPECT_EQ(Commands(0x04), 1u);
+
+        Bytes odd = Image(4097);
+        std::ranges::reverse(odd);
+        ASSERT_EQ(flash_ops_.UpdateFlash(flash_, odd), kStatusOk);
+        Bytes expected(image.size(), 0xFF);
+        std::ranges::copy(odd, expected.begin());
+        EXPECT_TRUE(FlashBytes() == expected);
+
+        ASSERT_EQ(flash_ops_.ChipErase(flash_), kStatusOk);
+        const Bytes three = {0x12, 0x34, 0x56};
+        ASSERT_EQ(flash_ops_.ProgramAutoIncrement(flash_, 0x301, three), kStatusOk);
+        const Bytes now = FlashBytes();
+        EXPECT_EQ(Bytes(now.begin() + 0x300, now.begin() + 0x305), (Bytes{0xFF, 0x12, 0x34, 0x56, 0xFF}));
+        EXPECT_EQ(static_cast<size_t>(std::ranges::count(now, 0xFF)), now.size() - 3);
+        EXPECT_EQ(Commands(0x02), 0u);
+        ExpectNoRefusals(before);
+        ctrl_.SpiReleaseGrant(spi_);
+    }
+    EXPECT_EQ(parts, 5u);  // 25VF512A, 25VF010A, 25VF020B, 25VF040B, 25VF020
+}
+
+// A chip that answers with the 25VF040B's ID but has only byte AAI (0xAF): it ignores
+// every 0xAD. The first attempt's verify fails; the second writes it byte by byte.
+TEST_F(SimFlashTest, ChipThatIgnoresWordAutoIncrementIsWrittenByTheByteProgram) {
+    ASSERT_TRUE(Load(Machine(Flash("25VF010A", R"(, "jedec_id": "BF 25 8D")"))));
+    ASSERT_NO_FATAL_FAILURE(GrantAndIdentify());
+    ASSERT_EQ(PartName(flash_.part), "25VF040B");
+    const Bytes image = Image(64 * 1024);
+    ASSERT_EQ(flash_ops_.UpdateFlash(flash_, image), kStatusOk);
+    const Bytes now = FlashBytes();
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), now.begin()));
+    EXPECT_EQ(Commands(0xC7), 2u);
+    EXPECT_EQ(Commands(0xAD), image.size() / 2);
+    EXPECT_EQ(Commands(0x02), image.size());
+    EXPECT_EQ(Seen().chip.unsupported_opcode, image.size() / 2);
+}
 
 TEST_F(SimFlashTest, StuckZeroBitFailsAllThreePassesWithMinus6) {
     ASSERT_TRUE(Load(Machine(Flash("MX25L512E", R"(, "faults": { "stuck_zero_bits": [{ "address": "0x1234", "mask": "0x01" }] })"))));
