@@ -4,7 +4,9 @@
 # through, the libraries (Qt 6 for the windows, libsystemd's sd-bus for logind's
 # shutdown inhibitor), dbus-daemon (the inhibitor's tests run a private bus), the
 # tools that make and check the Debian package (dpkg-dev, file, lintian), render the
-# manual page (groff, man-db), and a virtual X server for the start-up table (xvfb).
+# manual page (groff, man-db), a virtual X server for the start-up table (xvfb), and
+# FUSE (fuse3, libfuse3-dev) for the sysfs tests, which drive the hardware backend on a
+# sysfs tree served by the simulated machine.
 # With --fuzz also clang's libFuzzer runtime, with --screenshots what
 # scripts/screenshots.sh needs. Runs as root on Debian 12; a machine that has them
 # all is left alone.
@@ -17,6 +19,7 @@ packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   dpkg-dev file groff-base man-db lintian
   xvfb
+  fuse3 libfuse3-dev
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)

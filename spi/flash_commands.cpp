@@ -69,13 +69,18 @@ template <class Done>
 Status CSPIFlash::WaitStatus(FlashPartRecord& record, uint64_t limit_ms, uint8_t initial,
                              Done done) const {
     uint8_t status = initial;
+    bool stuck = false;
     // PollUntil gives up at elapsed >= limit; the limits here are "more than" limits.
     const WaitResult waited =
         PollUntil(*Spi(record).context.clock, limit_ms + 1, Spi(record).context.stop, [&] {
             ReadStatus(record, status);
-            return done(status);
+            // A master that no longer ends its cycles (or a device that is gone)
+            // will not show the status change: waiting out the limit, page after
+            // page, would hold the run for hours.
+            stuck = Spi(record).master_stuck;
+            return stuck || done(status);
         });
-    return waited == WaitResult::kReady ? kStatusOk : kStatusTimeout;
+    return waited == WaitResult::kReady && !stuck ? kStatusOk : kStatusTimeout;
 }
 
 Status CSPIFlash::WaitWriteEnable(FlashPartRecord& record) const {

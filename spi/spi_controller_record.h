@@ -19,6 +19,11 @@ struct SpiControllerRecord {
     uint32_t base_address = 0;  // memory base, flag bits cleared
     uint32_t spi_base = 0;      // base_address + 0xA00: the SPI data register
     SpiContext context;
+    // Set when a cycle did not end within the idle limit: the master is stuck, or the
+    // device is gone and reads all ones. Every later cycle of the operation fails at
+    // once instead of waiting out the limit again (a whole-chip read would otherwise
+    // take hours); SpiControllerInit clears it for the next operation.
+    mutable bool master_stuck = false;
 };
 
 using SpiControllerRecords = std::array<SpiControllerRecord, kMaxControllers>;

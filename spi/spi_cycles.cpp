@@ -26,6 +26,7 @@ void CSPICtrl::SpiChipDeselect(const SpiControllerRecord& record) const {
 }
 
 Status CSPICtrl::SpiIdle(const SpiControllerRecord& record) const {
+    if (record.master_stuck) return kStatusTimeout;
     uint32_t control = 0;
     const WaitResult waited =
         PollUntil(*record.context.clock, kIdleLimitMs, record.context.stop, [&] {
@@ -35,6 +36,7 @@ Status CSPICtrl::SpiIdle(const SpiControllerRecord& record) const {
     if (waited == WaitResult::kReady) return kStatusOk;
     if (waited == WaitResult::kTimedOut) {
         spi_text::ShowIdleTimeout(record.context.out, static_cast<uint8_t>(control));
+        record.master_stuck = true;
     }
     return kStatusTimeout;
 }

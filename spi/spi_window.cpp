@@ -11,6 +11,7 @@ Status CSPICtrl::SpiControllerInit(SpiControllerRecord& record, int slot,
                                    const SpiContext& context) const {
     static constexpr char kFunction[] = "CSPICtrl::SpiControllerInit";
     record.context = context;
+    record.master_stuck = false;
     record.bus = controller.bus;
     record.device = controller.device;
     record.function = controller.function;

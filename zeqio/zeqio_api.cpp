@@ -100,10 +100,20 @@ public:
 private:
     // The hardware is reached only when ZEQIO_SIM is not set at all: a variable that
     // is set but empty (a script's unset path variable, say) is a mistake, not a
-    // request for the real machine.
+    // request for the real machine. ZEQIO_SYSFS puts another tree in the place of
+    // /sys for the hardware backend (a test file system answering as sysfs does);
+    // the root check belongs to the kernel's own files and is not made there.
     static std::unique_ptr<Backend> Open(std::string& error) {
         const char* sim_dir = std::getenv("ZEQIO_SIM");
-        if (sim_dir == nullptr) return linuxhw::LinuxBackend::Open("/sys", error);
+        if (sim_dir == nullptr) {
+            const char* sysfs = std::getenv("ZEQIO_SYSFS");
+            if (sysfs == nullptr) return linuxhw::LinuxBackend::Open("/sys", error);
+            if (*sysfs == '\0') {
+                error = "ZEQIO_SYSFS is set but empty: name a sysfs tree, or unset it to use /sys";
+                return nullptr;
+            }
+            return linuxhw::LinuxBackend::Open(sysfs, error, /*require_root=*/false);
+        }
         if (*sim_dir == '\0') {
             error = "ZEQIO_SIM is set but empty: name a machine directory, or unset it to use the hardware";
             return nullptr;

@@ -93,12 +93,12 @@ std::vector<std::string> ToolFolder::Environment() const {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("ZEQIO_SIM=", 0) == 0 || entry.rfind("ZEQ_TRACE=", 0) == 0 ||
+        if (entry.rfind("ZEQIO_SIM=", 0) == 0 || entry.rfind("ZEQIO_SYSFS=", 0) == 0 || entry.rfind("ZEQ_TRACE=", 0) == 0 ||
             entry.rfind("ZEQ_HEADLESS=", 0) == 0 || entry.rfind("QT_QPA_PLATFORM=", 0) == 0)
             continue;
         env.push_back(entry);
     }
-    env.push_back("ZEQIO_SIM=" + machine_.path());
+    env.push_back(sysfs_root_.empty() ? "ZEQIO_SIM=" + machine_.path() : "ZEQIO_SYSFS=" + sysfs_root_);
     env.push_back(windows_ ? "QT_QPA_PLATFORM=offscreen" : "ZEQ_HEADLESS=1");
     return env;
 }

@@ -45,6 +45,9 @@ public:
     // Later runs choose their face as a user's would, on Qt's offscreen platform (a
     // display that needs no server) instead of being told to run headless.
     void ShowWindowsOffscreen() { windows_ = true; }
+    // Later runs reach the machine through the hardware backend, on the sysfs tree at
+    // `root` (ZEQIO_SYSFS, ZEQIO_SIM unset) instead of the simulated machine directly.
+    void UseSysfsTree(const std::string& root) { sysfs_root_ = root; }
 
     // Runs the tool with these arguments (no shell in between), stdin from `input`.
     ToolResult Run(const std::vector<std::string>& args, const std::string& input = "") const;
@@ -67,6 +70,7 @@ private:
 
     std::string exe_name_;
     bool windows_ = false;
+    std::string sysfs_root_;
     TempDir program_;
     TempDir machine_;
 };

@@ -172,15 +172,25 @@ TEST_F(SpiCtrlTest, StuckBusyTimesOutAfterOneSecondWithTheControlByte) {
     EXPECT_LT(elapsed, 1010u);
     EXPECT_EQ(rig_.out.str(), "\nSpiIdle: timeout!!!\n    SpiIdle: SPI Ctrl Register 0 = 0x29\n");
 
-    // The next cycle finds the master still busy and starts nothing.
+    // The next cycle of the operation fails at once: the master is taken as stuck
+    // (a device that is gone reads busy for ever), so a whole-chip read or program
+    // does not wait out the limit cycle after cycle. It starts nothing.
     rig_.out.str("");
     rig_.io.config_log.clear();
     uint8_t byte = 0x5A;
+    const uint64_t again = rig_.clock.peek_ms();
     EXPECT_EQ(rig_.ctrl.SpiReadData(rig_.spi, std::span(&byte, 1)), kStatusTimeout);
+    EXPECT_LT(rig_.clock.peek_ms() - again, 10u);
+    EXPECT_TRUE(rig_.out.str().empty());
     EXPECT_EQ(byte, 0x5A);
     for (const ConfigAccess& access : rig_.io.config_log) {
         EXPECT_FALSE(access.write && access.offset == 0xD4);
     }
+
+    // The next operation initialises the slot afresh and waits for the master again.
+    EXPECT_TRUE(rig_.spi.master_stuck);
+    rig_.Init();
+    EXPECT_FALSE(rig_.spi.master_stuck);
 }
 
 TEST_F(SpiCtrlTest, StoppedWorkerLeavesTheBusyWaitWithoutMessages) {
