@@ -51,6 +51,9 @@ ProductionWindow::ProductionWindow(DialogModel& model, QWidget* parent)
         this, [this](std::vector<ModelChange>& batch) { Apply(batch); });
     Build();
     space_filter_ = new SpaceKeyFilter(this, {});
+    space_filter_->Guard({Control(id::kDevice1), Control(id::kDevice2), Control(id::kDevice3),
+                          Control(id::kDevice4)},
+                         [this] { return !model_.Busy(); });
     qApp->installEventFilter(space_filter_);
     // The listener runs on whichever thread changed the model; a text box's state notice
     // carries the box's text as it was then, so the notices are applied as they come.
@@ -88,6 +91,9 @@ void ProductionWindow::ApplyPendingNotices() {
 // --- Building -----------------------------------------------------------------------
 
 void ProductionWindow::Build() {
+    // The window holds the focus itself when the control that had it goes away.
+    setFocusPolicy(Qt::NoFocus);
+
     for (const ControlRow& row : ControlTable()) widgets_[row.id] = MakeWidget(row);
 
     // Group boxes only frame: behind every other control, the outer ones lowest.
@@ -288,6 +294,12 @@ void ProductionWindow::Refresh(ControlId control) {
         }
     }
     widget->setGeometry(Place(row, *state, widget));
+    // Qt would pass the focus on along the chain, perhaps to a device box where a
+    // later Space unchecks a board: the window keeps it instead.
+    if (QWidget* focus = focusWidget();
+        (!state->enabled || !state->visible) && focus != nullptr && (focus == widget || widget->isAncestorOf(focus))) {
+        setFocus(Qt::OtherFocusReason);
+    }
     widget->setEnabled(state->enabled);
     widget->setVisible(state->visible);
 }

@@ -5,6 +5,8 @@
 //
 // Keys: Enter presses no button and Escape does not close the window (the window has
 // no dialog keys of its own); Space is the model's, through the space key filter.
+// When the control with the focus is disabled or hidden, the focus goes to the window
+// itself, never on along the chain to a control (a device box) that Space would toggle.
 #pragma once
 
 #include <QWidget>
