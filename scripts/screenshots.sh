@@ -180,3 +180,38 @@ for _ in $(seq 200); do  # at most a minute
 done
 stop
 echo "  $out/auto-failed.png"
+
+# A screen smaller than the window: 1024 x 768 at a scale factor of 2 leaves 512 x 384
+# device-independent pixels. The window fits the screen and scrolls; after a run it
+# shows the result and "Start". The picture is the whole screen.
+echo "== A small screen at a scale factor of 2"
+for n in $(seq 141 190); do
+  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || { small_display=:$n; break; }
+done
+Xvfb "$small_display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+small_xvfb_pid=$!
+trap 'cleanup; kill "$small_xvfb_pid" 2>/dev/null || true' EXIT
+export DISPLAY=$small_display QT_SCALE_FACTOR=2
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+dir=$(setup small-screen "")
+start "$dir"
+sleep 2
+# Screen pixels are twice the window's: the lock button of the unscrolled window.
+click $((lock_button[0] * 2)) $((lock_button[1] * 2))
+timeout 10 xdotool search --sync --onlyvisible --name "^Login$" >/dev/null
+type_keys quilter
+xdotool key Return
+sleep 1
+# The wheel scrolls to the bottom right, where "Start" is: buttons 5 (down) and 7 (right).
+xdotool mousemove --window "$window" 300 300
+xdotool click --repeat 20 --delay 50 5
+xdotool click --repeat 20 --delay 50 7
+sleep 0.5
+# The canvas is 677 x 620, the view 512 x 384 less the scroll bars (16 wide): "Start"
+# is then at its template place less the part of the canvas the view does not show.
+bar=16
+click $(( (start_button[0] - (677 - (512 - bar))) * 2 )) $(( (start_button[1] - (620 - (384 - bar))) * 2 ))
+sleep 3
+import -window root "$out/small-screen.png"
+echo "  $out/small-screen.png"
+stop

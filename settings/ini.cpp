@@ -12,16 +12,18 @@
 
 namespace zeq {
 
-bool CIni::SaveIni(const std::string& path) const {
+bool CIni::SaveIni(const std::string& path, std::string* why) const {
     try {
-        return WriteWholeFile(path, FormatIniText(*this));
+        return WriteWholeFile(path, FormatIniText(*this), why);
     } catch (const std::bad_alloc&) {
+        if (why != nullptr) *why = std::strerror(ENOMEM);
         return false;
     }
 }
 
 bool CIni::LoadIni(const std::string& path, const std::string& program_directory,
-                   const ShowMessageBox& show_message_box) {
+                   const ShowMessageBox& show_message_box, bool* refused) {
+    if (refused != nullptr) *refused = false;
     *this = CIni{};
     if (!PathExists(path)) return false;  // no file: the defaults, as documented
     // A file that is there but cannot be used is said, not quietly replaced by the
@@ -42,6 +44,7 @@ bool CIni::LoadIni(const std::string& path, const std::string& program_directory
         why = std::strerror(ENOMEM);
     }
     *this = CIni{};
+    if (refused != nullptr) *refused = true;
     if (show_message_box) show_message_box(StringPrintf(kIniNotReadFormat, path.c_str(), why.c_str()));
     return false;
 }

@@ -27,8 +27,8 @@ public:
     // Writes the record as the INI text to `path`, replacing the file whole (the old
     // file survives a failed write). An existing file that is read-only, a symbolic
     // link, or anything else that fails FileAccessible, is refused. True when the
-    // file was written.
-    bool SaveIni(const std::string& path) const;
+    // file was written; otherwise `why` (when given) says why not.
+    bool SaveIni(const std::string& path, std::string* why = nullptr) const;
 
     // Clears the record and fills it from `path`. False when the file is missing or
     // fails FileAccessible or cannot be read, or is larger than kIniMaxFileBytes or
@@ -36,9 +36,11 @@ public:
     // there, one message box names it and says why), when an unknown line was met,
     // when the version is neither 24 nor 23 (one message box, values kept), when the
     // firmware file is required but missing, or after more than 37 lines.
-    // `program_directory` resolves a relative `load_fw`.
+    // `program_directory` resolves a relative `load_fw`. `refused` (when given) is set
+    // when the file is there but was not read at all (the message box above), so that
+    // a caller holding other settings can keep them.
     bool LoadIni(const std::string& path, const std::string& program_directory,
-                 const ShowMessageBox& show_message_box);
+                 const ShowMessageBox& show_message_box, bool* refused = nullptr);
 
     bool operator==(const CIni&) const = default;
 

@@ -112,6 +112,8 @@ inline constexpr size_t kIniMaxLineBytes = 64 * 1024;
 
 // The one line that says why an existing settings file was not read: path, reason.
 inline constexpr const char* kIniNotReadFormat = "The settings file %s was not read: %s";
+// The one line that says why the settings were not saved to a file: path, reason.
+inline constexpr const char* kIniNotSavedFormat = "The settings file %s was not saved: %s";
 
 inline constexpr std::string_view kIniInvalidLineMessage =
     "Line of Configuration String in INI file is invalid !";

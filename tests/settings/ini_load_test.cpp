@@ -250,6 +250,7 @@ TEST_F(IniLoadTest, AMissingFileLeavesTheRecordClearedAndSaysNothing) {
     record.ini_auto_mode = 1;
     test::IniLoadResult result = LoadFile(dir.file("missing.ini"));
     EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.refused);
     EXPECT_TRUE(result.message_boxes.empty());
     EXPECT_EQ(record, CIni{});
 }
@@ -285,6 +286,7 @@ TEST_F(IniLoadTest, AFileThatIsThereButCannotBeUsedIsNamedWithTheReason) {
         record.ini_auto_mode = 1;
         test::IniLoadResult result = LoadFile(c.path);
         EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.refused);
         EXPECT_EQ(result.message_boxes, std::vector<std::string>{"The settings file " + c.path + " was not read: " + c.reason});
         EXPECT_EQ(record, CIni{});
     }

@@ -12,6 +12,7 @@ namespace zeq::test {
 
 struct IniLoadResult {
     bool ok = false;
+    bool refused = false;  // there, but not read at all
     std::vector<std::string> message_boxes;
 };
 
@@ -26,7 +27,7 @@ protected:
         IniLoadResult result;
         result.ok = record.LoadIni(path, dir.path(), [&](const std::string& message) {
             result.message_boxes.push_back(message);
-        });
+        }, &result.refused);
         return result;
     }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QProgressBar>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <functional>
 
@@ -149,10 +151,14 @@ TEST_F(ProductionWindowTest, ChangesMadeByTheModelItselfReachTheWidgets) {
 
 // --- Geometry -----------------------------------------------------------------------
 
+// The controls' canvas is the template; the window is that size as far as the screen
+// allows (the offscreen screen is 800 x 600) and scrolls over the rest.
 TEST_F(ProductionWindowTest, TheWindowIsTheTemplateInTheFontsDialogUnits) {
     const DialogBase base = MeasureDialogBase(window.font());
-    EXPECT_EQ(window.size(),
-              ToQRect(ToPixels({0, 0, kTemplateWidth, kTemplateHeight}, base)).size());
+    const QSize template_size = ToQRect(ToPixels({0, 0, kTemplateWidth, kTemplateHeight}, base)).size();
+    EXPECT_EQ(window.ScrollArea()->widget()->size(), template_size);
+    EXPECT_EQ(window.size(), template_size.boundedTo(window.screen()->availableGeometry().size()));
+    EXPECT_EQ(window.maximumSize(), template_size);
     for (const ControlRow& row : ControlTable()) {
         const QRect place = ToQRect(ToPixels(row.rect, base));
         if (row.kind == ControlKind::kPicture) {

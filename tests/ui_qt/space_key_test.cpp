@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <array>
+#include <functional>
 
 #include "tests/ui_qt/window_fixture.h"
 
@@ -148,6 +150,146 @@ TEST(SpaceKeyModel, StartsTheNextRunOnlyAfterARunWithBarCodeScanOnEvenWhileLocke
         EXPECT_EQ(runs, c.runs);
         EXPECT_EQ(model.Busy(), c.runs > 0);
         EXPECT_TRUE(ShowsModel(window, model));
+    }
+}
+
+}  // namespace
+}  // namespace zeq::ui::qt::test
+
+namespace zeq::ui::qt::test {
+namespace {
+
+// The device boxes choose the boards a run writes: the keyboard must not change them
+// behind the operator's back.
+class DeviceBoxKeyTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        controllers = 4;
+        ini.fw_update_enable = 1;
+        ini.update_rom = 1;
+        StartUp();
+        LogIn(zeq::ui::test::kLevel1);
+        Show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.SetSpaceKeyHandler([this] { return model.PressSpace(); });
+        ASSERT_TRUE(IsEnabled(model, id::kStart));
+    }
+
+    std::array<bool, 4> Boxes() {
+        window.ApplyPendingNotices();
+        std::array<bool, 4> boxes{};
+        for (int i = 0; i < 4; ++i) boxes[static_cast<std::size_t>(i)] = W<QCheckBox>(id::kDevice1 + i)->isChecked();
+        return boxes;
+    }
+
+    bool FocusOnADeviceBox() {
+        for (int i = 0; i < 4; ++i) {
+            if (QApplication::focusWidget() == window.Control(id::kDevice1 + i)) return true;
+        }
+        return false;
+    }
+
+    // Space as a keyboard or a scanner sends it, to whatever has the focus.
+    void Space() {
+        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &window;
+        QTest::keyClick(target, Qt::Key_Space);
+        window.ApplyPendingNotices();
+    }
+
+    // Tab from the control before `control` in the focus chain, as an operator does.
+    void TabTo(ControlId control) {
+        QWidget* box = window.Control(control);
+        QWidget* before = box->previousInFocusChain();
+        while (!((before->focusPolicy() & Qt::TabFocus) && before->isEnabled() && before->isVisible())) {
+            before = before->previousInFocusChain();
+        }
+        before->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+    }
+
+    void EndRun() {
+        model.UnlockRunControls();
+        model.EndWork(/*run_ended=*/true);
+        window.ApplyPendingNotices();
+    }
+};
+
+TEST_F(DeviceBoxKeyTest, StartDisablingItselfLeavesNoDeviceBoxWithTheFocusAndSpaceChangesNoBoard) {
+    for (const bool barcode : {false, true}) {
+        SCOPED_TRACE(barcode ? "BarCodeScan on" : "BarCodeScan off");
+        if (IsChecked(model, id::kBarCodeScan) != barcode) {
+            ClickOn(id::kSerialNumberEnable);
+            ClickOn(id::kBarCodeScan);
+            ClickOn(id::kSerialNumberEnable);
+        }
+        ClickOn(id::kDevice3);  // the operator leaves board 3 out
+        const std::array<bool, 4> chosen = Boxes();
+        const auto selected = model.Settings().device_select;
+
+        ClickOn(id::kStart);
+        ASSERT_TRUE(model.Busy());
+        ASSERT_FALSE(W<QPushButton>(id::kStart)->isEnabled());
+        EXPECT_FALSE(FocusOnADeviceBox());
+        for (int i = 0; i < 3; ++i) Space();  // during the run
+        EXPECT_EQ(Boxes(), chosen);
+        EndRun();
+        EXPECT_FALSE(FocusOnADeviceBox());
+        Space();  // after it: with BarCodeScan the next run, without nothing
+        EXPECT_EQ(model.Busy(), barcode);
+        EXPECT_EQ(Boxes(), chosen);
+        EXPECT_EQ(model.Settings().device_select, selected);
+        EXPECT_TRUE(ShowsModel(window, model));
+        if (model.Busy()) EndRun();
+        ClickOn(id::kDevice3);
+    }
+}
+
+struct BoxFocusCase {
+    const char* name;
+    std::function<void()> focus;  // gives "2nd device" the focus
+    bool run_on_space;                             // the Space comes during a run
+    bool toggles;
+};
+
+TEST_F(DeviceBoxKeyTest, SpaceTogglesADeviceBoxOnlyWhenTheOperatorChoseItWhileIdle) {
+    const std::vector<BoxFocusCase> cases = {
+        {"clicked", [this] { ClickOn(id::kDevice2); ClickOn(id::kDevice2); }, false, true},
+        {"Tab while idle", [this] { TabTo(id::kDevice2); }, false, true},
+        {"clicked, Space during a run", [this] { ClickOn(id::kDevice2); ClickOn(id::kDevice2); },
+         true, false},
+        {"Tab during a run",
+         [this] {
+             ASSERT_TRUE(model.BeginWork());
+             TabTo(id::kDevice2);
+         },
+         true, false},
+        {"moved there by the program", [this] { window.Control(id::kDevice2)->setFocus(); },
+         false, false},
+        {"the window's first focus",
+         [this] { window.Control(id::kDevice2)->setFocus(Qt::ActiveWindowFocusReason); }, false,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.focus();
+        ASSERT_EQ(QApplication::focusWidget(), window.Control(id::kDevice2));
+        if (c.run_on_space && !model.Busy()) {
+            ASSERT_TRUE(model.BeginWork());
+        }
+        const bool before = W<QCheckBox>(id::kDevice2)->isChecked();
+        Space();
+        EXPECT_EQ(W<QCheckBox>(id::kDevice2)->isChecked() != before, c.toggles);
+        EXPECT_TRUE(ShowsModel(window, model));
+        if (model.Busy()) {
+            model.EndWork();
+            // A blank during the run also unchose the box: after it, Space leaves it too.
+            const bool after_run = W<QCheckBox>(id::kDevice2)->isChecked();
+            Space();
+            EXPECT_EQ(W<QCheckBox>(id::kDevice2)->isChecked(), after_run);
+        }
+        window.setFocus();
     }
 }
 

@@ -5,6 +5,8 @@
 #include <cctype>
 
 #include "common/file_util.h"
+#include "common/string_printf.h"
+#include "settings/ini_layout.h"
 #include "ui/model/dialog_model.h"
 #include "ui/model/dialog_texts.h"
 #include "ui/model/setting_boxes.h"
@@ -261,18 +263,27 @@ std::optional<std::string> DialogModel::ChooseFile(FileKind kind, std::string_vi
     return path;
 }
 
-// The record is written whole to the chosen file; a failed write is not reported.
+// The record, with the chosen path in it, is written whole to the chosen file. Only a
+// written file becomes the dialog's settings path; a write that fails is said, with the
+// file and the reason, so that nobody walks away believing the settings were saved.
 void DialogModel::OnSaveIni(Edit&, HandlerContext& context, bool) {
     context.after.push_back([this] {
         const std::optional<std::string> path = ChooseFile(FileKind::kSaveIni, text::kIniFileFilter);
         if (!path) return;
-        CIni record;
+        CIni record = Settings();
+        record.ini_file_path = *path;
+        std::string why;
+        if (!record.SaveIni(*path, &why)) {
+            if (why.empty()) why = "it could not be written";
+            if (hooks_.message_boxes != nullptr) {
+                hooks_.message_boxes->ShowOk(StringPrintf(kIniNotSavedFormat, path->c_str(), why.c_str()));
+            }
+            return;
+        }
         store_.Change([&](Edit& e, Deferred&) {
             e.PutText(id::kIniPath, *path);
             settings_.ini_file_path = *path;
-            record = settings_;
         });
-        record.SaveIni(*path);
     });
 }
 
@@ -284,12 +295,19 @@ void DialogModel::OnLoadIni(Edit&, HandlerContext& context, bool) {
 }
 
 // The file is read into a record of its own (its message boxes shown meanwhile), which
-// then replaces the dialog's record at once.
+// then replaces the dialog's record at once. A file that was refused unread leaves the
+// record, the controls and the path box as they were: a later "Save ini" must not
+// write cleared settings over the station's file.
 void DialogModel::LoadIniFile(const std::string& path) {
     CIni loaded;
-    loaded.LoadIni(path, hooks_.program_directory, [this](const std::string& text) {
-        if (hooks_.message_boxes != nullptr) hooks_.message_boxes->ShowOk(text);
-    });
+    bool refused = false;
+    loaded.LoadIni(
+        path, hooks_.program_directory,
+        [this](const std::string& text) {
+            if (hooks_.message_boxes != nullptr) hooks_.message_boxes->ShowOk(text);
+        },
+        &refused);
+    if (refused) return;
     store_.Change([&](Edit& e, Deferred&) {
         settings_ = loaded;
         e.PutText(id::kIniPath, settings_.ini_file_path.str());

@@ -10,7 +10,11 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <set>
 
@@ -26,6 +30,8 @@ namespace {
 
 // Timer 1: one step of the progress bar while an automatic job runs.
 constexpr int kProgressTickMs = 100;
+// Room left around a control scrolled into view.
+constexpr int kViewMargin = 8;
 
 bool IsLog(ControlId control) {
     return control == id::kMessageArea || control == id::kDeviceBox;
@@ -51,6 +57,9 @@ ProductionWindow::ProductionWindow(DialogModel& model, QWidget* parent)
         this, [this](std::vector<ModelChange>& batch) { Apply(batch); });
     Build();
     space_filter_ = new SpaceKeyFilter(this, {});
+    space_filter_->Guard({Control(id::kDevice1), Control(id::kDevice2), Control(id::kDevice3),
+                          Control(id::kDevice4)},
+                         [this] { return !model_.Busy(); });
     qApp->installEventFilter(space_filter_);
     // The listener runs on whichever thread changed the model; a text box's state notice
     // carries the box's text as it was then, so the notices are applied as they come.
@@ -88,6 +97,17 @@ void ProductionWindow::ApplyPendingNotices() {
 // --- Building -----------------------------------------------------------------------
 
 void ProductionWindow::Build() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);  // the controls' Tab order stays as it was
+    canvas_ = new QWidget;
+    scroll_->setWidget(canvas_);
+    layout->addWidget(scroll_);
+    // The window holds the focus itself when the control that had it goes away.
+    setFocusPolicy(Qt::NoFocus);
+
     for (const ControlRow& row : ControlTable()) widgets_[row.id] = MakeWidget(row);
 
     // Group boxes only frame: behind every other control, the outer ones lowest.
@@ -116,7 +136,7 @@ QWidget* ProductionWindow::MakeWidget(const ControlRow& row) {
         case ControlKind::kButton:
         case ControlKind::kDefaultButton: {
             // No default button: Enter presses nothing in this window.
-            auto* button = new QPushButton(this);
+            auto* button = new QPushButton(canvas_);
             button->setAutoDefault(false);
             connect(button, &QPushButton::clicked, this, [this, control] {
                 model_.Click(control);
@@ -125,7 +145,7 @@ QWidget* ProductionWindow::MakeWidget(const ControlRow& row) {
             return button;
         }
         case ControlKind::kCheckBox: {
-            auto* box = new QCheckBox(this);
+            auto* box = new QCheckBox(canvas_);
             connect(box, &QCheckBox::clicked, this, [this, control] {
                 model_.Click(control);
                 Forwarded(control);
@@ -133,17 +153,17 @@ QWidget* ProductionWindow::MakeWidget(const ControlRow& row) {
             return box;
         }
         case ControlKind::kGroupBox:
-            return new QGroupBox(this);
+            return new QGroupBox(canvas_);
         case ControlKind::kStatic:
-            return new QLabel(this);
+            return new QLabel(canvas_);
         case ControlKind::kPicture: {
-            auto* picture = new QLabel(this);
+            auto* picture = new QLabel(canvas_);
             const ResultPicture& look = control == id::kPassPicture ? kPassPicture : kFailPicture;
             picture->setPixmap(QPixmap::fromImage(DrawResultPicture(look)));
             return picture;
         }
         case ControlKind::kEdit: {
-            auto* edit = new QLineEdit(this);
+            auto* edit = new QLineEdit(canvas_);
             connect(edit, &QLineEdit::textEdited, this, [this, control](const QString& text) {
                 model_.EditText(control, ToStdString(text));
                 Forwarded(control);
@@ -151,12 +171,12 @@ QWidget* ProductionWindow::MakeWidget(const ControlRow& row) {
             return edit;
         }
         case ControlKind::kMultiLineEdit: {
-            auto* log = new LogView(this);
+            auto* log = new LogView(canvas_);
             logs_[control] = log;
             return log;
         }
         case ControlKind::kComboBox: {
-            auto* combo = new QComboBox(this);
+            auto* combo = new QComboBox(canvas_);
             combo->setEditable(true);
             combo->setInsertPolicy(QComboBox::NoInsert);
             connect(combo, &QComboBox::activated, this, [this, control](int index) {
@@ -171,11 +191,11 @@ QWidget* ProductionWindow::MakeWidget(const ControlRow& row) {
             return combo;
         }
         case ControlKind::kProgressBar:
-            progress_ = new QProgressBar(this);
+            progress_ = new QProgressBar(canvas_);
             progress_->setTextVisible(false);
             return progress_;
     }
-    return new QWidget(this);
+    return new QWidget(canvas_);
 }
 
 // --- Drawing the model ----------------------------------------------------------------
@@ -288,8 +308,26 @@ void ProductionWindow::Refresh(ControlId control) {
         }
     }
     widget->setGeometry(Place(row, *state, widget));
+    // Qt would pass the focus on along the chain, perhaps to a device box where a
+    // later Space unchecks a board: the window keeps it instead.
+    if (QWidget* focus = focusWidget();
+        (!state->enabled || !state->visible) && focus != nullptr && (focus == widget || widget->isAncestorOf(focus))) {
+        setFocus(Qt::OtherFocusReason);
+    }
+    const bool appears = widget->isHidden() && state->visible;
     widget->setEnabled(state->enabled);
     widget->setVisible(state->visible);
+    if (appears && row.kind == ControlKind::kPicture) KeepRunEndInView();
+}
+
+// The result picture appears at the end of a run: it and "Start" for the next one are
+// scrolled into view, the picture first if both do not fit.
+void ProductionWindow::KeepRunEndInView() {
+    QWidget* start = Control(id::kStart);
+    if (!start->isHidden()) scroll_->ensureWidgetVisible(start, kViewMargin, kViewMargin);
+    for (ControlId picture : {id::kPassPicture, id::kFailPicture}) {
+        if (!Control(picture)->isHidden()) scroll_->ensureWidgetVisible(Control(picture), kViewMargin, kViewMargin);
+    }
 }
 
 void ProductionWindow::RefreshProgress() {
@@ -308,7 +346,26 @@ void ProductionWindow::RefreshWindow() {
     const QSize size =
         state.size ? QSize(state.size->width, state.size->height)
                    : ToQRect(ToPixels({0, 0, kTemplateWidth, kTemplateHeight}, base_)).size();
-    setFixedSize(size);
+    canvas_->setFixedSize(size);
+    setMaximumSize(size);
+    if (size != fitted_for_) {
+        fitted_for_ = size;
+        FitToScreen();
+    }
+}
+
+void ProductionWindow::FitToScreen() {
+    QSize room = canvas_->size();
+    if (const QScreen* shown_on = screen(); shown_on != nullptr) {
+        // The frame the window system draws around the window is known once it is shown.
+        const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+        room = shown_on->availableGeometry().size() - frame;
+    }
+    resize(canvas_->size().boundedTo(room));
+    if (const QScreen* shown_on = screen(); shown_on != nullptr && isVisible()) {
+        const QRect available = shown_on->availableGeometry();
+        if (!available.contains(frameGeometry())) move(available.topLeft());
+    }
 }
 
 // --- Keys and closing -------------------------------------------------------------------
@@ -323,6 +380,11 @@ void ProductionWindow::keyPressEvent(QKeyEvent* event) {
         default:
             QWidget::keyPressEvent(event);
     }
+}
+
+void ProductionWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) FitToScreen();
 }
 
 void ProductionWindow::closeEvent(QCloseEvent* event) {

@@ -5,6 +5,13 @@
 //
 // Keys: Enter presses no button and Escape does not close the window (the window has
 // no dialog keys of its own); Space is the model's, through the space key filter.
+// When the control with the focus is disabled or hidden, the focus goes to the window
+// itself, never on along the chain to a control (a device box) that Space would toggle.
+//
+// The controls sit on a canvas of the template's size inside a scroll area. The window
+// is the template's size where the screen allows, and smaller on a small screen (or a
+// large scale factor), where it scrolls; at the end of a run it scrolls "Start" and the
+// result picture into view.
 #pragma once
 
 #include <QWidget>
@@ -17,6 +24,7 @@
 #include "ui/model/dialog_model.h"
 
 class QProgressBar;
+class QScrollArea;
 class QTimer;
 
 namespace zeq::ui::qt {
@@ -35,6 +43,8 @@ class ProductionWindow final : public QWidget {
     QWidget* Control(ControlId control) const;
     QProgressBar* ProgressBar() const;
     QTimer* ProgressTimer() const { return progress_timer_; }
+    // The scroll area around the controls.
+    QScrollArea* ScrollArea() const { return scroll_; }
 
     // Space in the window (see SpaceKeyFilter); `press` returns true when it took the key.
     void SetSpaceKeyHandler(std::function<bool()> press);
@@ -48,6 +58,7 @@ class ProductionWindow final : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
@@ -57,6 +68,9 @@ class ProductionWindow final : public QWidget {
     void Refresh(ControlId control);
     void RefreshWindow();
     void RefreshProgress();
+    // Sizes the window to the canvas, bounded by the screen's available room.
+    void FitToScreen();
+    void KeepRunEndInView();
     QRect Place(const ControlRow& row, const ControlState& state, QWidget* widget) const;
     // After input the model may have ignored (a control that changed under the
     // operator's hand): show the model's state again at once.
@@ -64,6 +78,9 @@ class ProductionWindow final : public QWidget {
 
     DialogModel& model_;
     DialogBase base_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* canvas_ = nullptr;
+    QSize fitted_for_;  // the canvas size the window was last fitted to
     std::map<ControlId, QWidget*> widgets_;
     std::map<ControlId, LogView*> logs_;
     QProgressBar* progress_ = nullptr;

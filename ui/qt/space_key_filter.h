@@ -7,11 +7,17 @@
 //  - none with the focus in an editable text box: there the space is typed (a path or
 //    a serial number may hold one), so typing never starts a flash run by accident;
 //  - a key held down starts at most one run: its repeats are swallowed.
-// A press the model does not take goes on to the focused control as usual.
+// A press the model does not take goes on to the focused control as usual, except to a
+// guarded box (the device boxes, which choose the boards a run writes): Space toggles
+// one only when the operator chose it, by the mouse or by Tab while no work runs, and
+// never while work runs. A box that got the focus any other way (the window's first
+// focus, a focus the program moved) is left as it is, and a scanner's blank during a
+// run changes nothing.
 #pragma once
 
 #include <QObject>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -23,13 +29,21 @@ class SpaceKeyFilter final : public QObject {
     SpaceKeyFilter(QWidget* window, std::function<bool()> press);
 
     void SetPress(std::function<bool()> press) { press_ = std::move(press); }
+    // The guarded boxes, and whether the dialog is idle (no work running).
+    void Guard(std::vector<const QObject*> boxes, std::function<bool()> idle);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    bool IsGuarded(const QObject* object) const;
+    void NoteFocusIn(const QObject* object, Qt::FocusReason reason);
+
     QWidget* window_;
     std::function<bool()> press_;
+    std::vector<const QObject*> guarded_;
+    std::function<bool()> idle_;
+    const QObject* chosen_ = nullptr;  // the guarded box the operator chose, if any
 };
 
 }  // namespace zeq::ui::qt
