@@ -8,6 +8,7 @@ if(NOT ZEQ_RESOLVED_LINK_PREFIX STREQUAL "/usr")
 endif()
 set(_root "$ENV{DESTDIR}")
 set(ZEQ_PROGRAM "${CMAKE_INSTALL_PREFIX}/742XRTORVELIN")
+set(ZEQ_LAUNCHER /usr/libexec/zeq742x/zeq742x-launch)
 
 function(_zeq_put source destination)
   message(STATUS "Installing: ${_root}${destination}")
@@ -24,6 +25,9 @@ _zeq_put("${ZEQ_PACKAGING_DIR}/lintian-overrides" /usr/share/lintian/overrides/z
 _zeq_put("${ZEQ_PACKAGING_DIR}/zeq742x.desktop.in" /usr/share/applications/zeq742x.desktop)
 _zeq_put("${ZEQ_PACKAGING_DIR}/zeq742x.svg" /usr/share/icons/hicolor/scalable/apps/zeq742x.svg)
 _zeq_put("${ZEQ_PACKAGING_DIR}/zeq742x.policy.in" /usr/share/polkit-1/actions/org.zeq742x.firmware-tool.policy)
+_zeq_put("${ZEQ_PACKAGING_DIR}/zeq742x-launch.in" ${ZEQ_LAUNCHER})
+file(CHMOD "${_root}${ZEQ_LAUNCHER}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+     WORLD_READ WORLD_EXECUTE)
 
 # A native package's changelog: changelog.gz, compressed reproducibly.
 set(_changelog /usr/share/doc/zeq742x/changelog.gz)

@@ -23,8 +23,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The desktop entry starts the window through pkexec; the console needs nothing more.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS pkexec)
+# The desktop entry's launcher starts the window through pkexec and says in a window
+# (xmessage, x11-utils) why when it cannot.
+# The window's icon is an SVG: Qt draws it with its SVG plugin.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "pkexec, x11-utils, libqt6svg6")
 # libzeqio.so is the package's own library, found beside the programs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CPACK_PACKAGING_INSTALL_PREFIX})
 include(CPack)

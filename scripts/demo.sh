@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Builds the tool and runs an automatic update on the demo simulated machine: four
 # controllers with different flash parts (demo/machine), an image made by zeqimage,
-# and a settings file with the update and the result log switched on. Then /D shows
-# the versions now in the flash.
+# and a settings file with the update and the result log switched on. zeqscan lists
+# the controllers first; after the update /D shows the versions now in the flash.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target zeq_tool zeqimage zeqio
+cmake --build build -j "$(nproc)" --target zeq_tool zeqimage zeqscan zeqio
 
 # The tool keeps its settings, image and log beside itself, as it would on a
 # production PC: the demo gets a folder of its own in the build tree (made afresh
 # each time, left for a look afterwards; nothing goes to /tmp).
 work="$PWD/build/demo"
+bin="$PWD/build/bin"
 rm -rf "$work"
 mkdir -p "$work"
 cp build/bin/742XRTORVELIN build/bin/libzeqio.so demo/742XRTORVELIN.ini "$work/"
@@ -23,6 +24,8 @@ export ZEQIO_SIM="$work/machine"
 cd "$work"
 
 echo "== Demo folder: $work (simulated machine in machine/)"
+echo "== zeqscan: the controllers found"
+"$bin/zeqscan"
 echo "== Before: 742XRTORVELIN /D"
 ./742XRTORVELIN /D 2>/dev/null
 echo "== 742XRTORVELIN /A  (automatic update of every controller; narration on stderr)"

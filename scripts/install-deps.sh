@@ -17,7 +17,7 @@ packages=(
   libpci-dev nlohmann-json3-dev libxcb1-dev libsystemd-dev dbus-daemon
   googletest libgtest-dev libgmock-dev
   qt6-base-dev libgl-dev fonts-dejavu-core
-  dpkg-dev file groff-base man-db lintian
+  dpkg-dev file groff-base man-db lintian desktop-file-utils
   xvfb
   fuse3 libfuse3-dev
 )

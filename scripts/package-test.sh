@@ -30,7 +30,7 @@ for f in ./$folder/742XRTORVELIN ./$folder/libzeqio.so ./$folder/zeqimage ./$fol
          ./usr/share/doc/zeq742x/copyright ./usr/share/doc/zeq742x/changelog.gz \
          ./usr/share/lintian/overrides/zeq742x ./usr/share/applications/zeq742x.desktop \
          ./usr/share/icons/hicolor/scalable/apps/zeq742x.svg \
-         ./usr/share/polkit-1/actions/org.zeq742x.firmware-tool.policy; do
+         ./usr/share/polkit-1/actions/org.zeq742x.firmware-tool.policy ./usr/libexec/zeq742x/zeq742x-launch; do
   grep -q " $f\$" "$tmp/contents" || fail "$f missing"
 done
 for name in 742XRTORVELIN zeqimage zeqscan; do
@@ -62,8 +62,39 @@ program="$tmp/root/$folder"
 # tool keeps the display.
 desktop="$tmp/root/usr/share/applications/zeq742x.desktop"
 policy="$tmp/root/usr/share/polkit-1/actions/org.zeq742x.firmware-tool.policy"
-grep -qx "Exec=pkexec /$folder/742XRTORVELIN" "$desktop" || fail "the desktop entry does not run pkexec /$folder/742XRTORVELIN"
+launcher="$tmp/root/usr/libexec/zeq742x/zeq742x-launch"
+echo "== desktop-file-validate"
+desktop-file-validate "$desktop" || fail "desktop-file-validate found problems in the desktop entry"
+grep -qx "Exec=/usr/libexec/zeq742x/zeq742x-launch" "$desktop" || fail "the desktop entry does not run the launcher"
 grep -qx "Icon=zeq742x" "$desktop" || fail "the desktop entry names no icon"
+grep -qx "StartupWMClass=742XRTORVELIN" "$desktop" || fail "the desktop entry does not name the window's class"
+[[ -x $launcher ]] || fail "the launcher is not executable"
+sh -n "$launcher" || fail "the launcher is not a valid shell script"
+grep -qx "program=/$folder/742XRTORVELIN" "$launcher" || fail "the launcher does not start /$folder/742XRTORVELIN"
+grep -q "<allow_active>auth_admin</allow_active>" "$policy" || fail "the polkit action does not ask every time"
+! grep -q "auth_admin_keep" "$policy" || fail "the polkit action keeps an authorisation"
+[[ $depends == *pkexec* && $depends == *x11-utils* ]] || fail "the launcher's pkexec and xmessage are not declared"
+
+# Without pkexec, or when pkexec ends 127 (no polkit agent) or 126 (refused), the
+# launcher says why and ends with that status; a fake pkexec and xmessage on the PATH
+# stand in (the message window is recorded, not shown).
+mkdir -p "$tmp/fake"
+printf '#!/bin/sh\necho "$*" >"%s/shown"\n' "$tmp" >"$tmp/fake/xmessage"
+chmod +x "$tmp/fake/xmessage"
+for case in missing:127 127:127 126:126 0:0; do
+  pk=${case%%:*} want=${case##*:}
+  rm -f "$tmp/fake/pkexec" "$tmp/shown"
+  [[ $pk == missing ]] || { printf '#!/bin/sh\nexit %s\n' "$pk" >"$tmp/fake/pkexec"; chmod +x "$tmp/fake/pkexec"; }
+  got=0
+  env PATH="$tmp/fake" /bin/sh "$launcher" 2>/dev/null || got=$?
+  [[ $got -eq $want ]] || fail "launcher with pkexec $pk ended $got, not $want"
+  if [[ $want -ne 0 ]]; then
+    [[ -s $tmp/shown ]] || fail "launcher with pkexec $pk showed no message"
+  else
+    [[ ! -e $tmp/shown ]] || fail "launcher showed a message after a good start"
+  fi
+done
+echo "== the launcher says why pkexec failed"
 grep -q "<annotate key=\"org.freedesktop.policykit.exec.path\">/$folder/742XRTORVELIN</annotate>" "$policy" ||
   fail "the polkit action is not for /$folder/742XRTORVELIN"
 grep -q "<annotate key=\"org.freedesktop.policykit.exec.allow_gui\">true</annotate>" "$policy" ||

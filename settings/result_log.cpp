@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "common/file_util.h"
+#include "settings/ini_layout.h"
+#include "settings/log_copy_rule.h"
 #include "settings/result_log_format.h"
 
 namespace zeq {
@@ -97,8 +99,8 @@ std::optional<ResultLogFailure> WriteResultLog(const CIni& settings, const Contr
         if (!copy) return std::nullopt;
         const std::string copy_path = settings.savelog_path.str();
         if (!appended.copy_why.empty()) return ResultLogFailure{.copy = true, .path = copy_path, .reason = appended.copy_why};
-        std::string why;
-        if (!WriteWholeFile(copy_path, log_bytes, &why)) {
+        std::string why = LogCopyRefusal(program_directory + "/" + std::string(kDefaultIniFileName), copy_path);
+        if (!why.empty() || !WriteWholeFile(copy_path, log_bytes, &why)) {
             return ResultLogFailure{.copy = true, .path = copy_path, .reason = why};
         }
         return std::nullopt;

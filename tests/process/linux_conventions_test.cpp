@@ -2,9 +2,11 @@
 // --version on standard output, and a manual page that renders cleanly and covers
 // every option and exit status.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "app/exit_statuses.h"
@@ -48,25 +50,51 @@ TEST(LinuxConventions, AHelpRequestAfterASlashOptionIsThatOptionsValue) {
 }
 
 // The two small tools beside the program answer --help (and -h) like it: the usage
-// on standard output, exit 0, no hardware touched.
-TEST(LinuxConventions, TheSmallToolsPrintTheirUsageOnStandardOutputWhenAsked) {
-    for (const char* tool : {"zeqimage", "zeqscan"}) {
-        for (const char* ask : {"--help", "-h"}) {
-            SCOPED_TRACE(std::string(tool) + " " + ask);
-            const std::string command = std::string("env -u ZEQIO_SIM '") + ZEQ_BIN_DIR + "/" + tool + "' " + ask;
-            std::string out;
-            FILE* pipe = ::popen((command + " 2>&1 1>/dev/null").c_str(), "r");
-            ASSERT_NE(pipe, nullptr);
-            std::array<char, 512> buffer;
-            for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
-            EXPECT_EQ(::pclose(pipe), 0);
-            EXPECT_EQ(out, "") << "standard error";
-            pipe = ::popen(command.c_str(), "r");
-            ASSERT_NE(pipe, nullptr);
-            out.clear();
-            for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
-            EXPECT_EQ(::pclose(pipe), 0);
-            EXPECT_EQ(out.rfind(std::string("usage: ") + tool, 0), 0u) << out;
+// on standard output, exit 0; --version names the tool and the project's version;
+// an argument they do not know gives the usage on standard error and exit 2. No
+// hardware is touched.
+struct SmallToolCase {
+    const char* tool;
+    const char* args;
+    int status;
+    std::string out_starts;  // standard output begins with this
+    std::string err_starts;  // standard error begins with this
+};
+
+TEST(LinuxConventions, TheSmallToolsAnswerHelpVersionAndAWrongArgument) {
+    const std::string version = std::string(" ") + ZEQ_VERSION + "\n";
+    const SmallToolCase cases[] = {
+        {"zeqscan", "--help", 0, "usage: zeqscan\n", ""},
+        {"zeqscan", "-h", 0, "usage: zeqscan\n", ""},
+        {"zeqscan", "--version", 0, "zeqscan" + version, ""},
+        {"zeqscan", "--frobnicate", 2, "", "zeqscan: unknown argument --frobnicate\nusage: zeqscan\n"},
+        {"zeqscan", "--version extra", 2, "", "zeqscan: unknown argument --version\nusage: zeqscan\n"},
+        {"zeqimage", "--help", 0, "usage: zeqimage info FILE\n", ""},
+        {"zeqimage", "-h", 0, "usage: zeqimage info FILE\n", ""},
+        {"zeqimage", "--version", 0, "zeqimage" + version, ""},
+        {"zeqimage", "--frobnicate", 2, "", "usage: zeqimage info FILE\n"},
+    };
+    const zeq::test::TempDir dir;
+    for (const SmallToolCase& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + " " + c.args);
+        const std::string err_file = dir.file("err");
+        const std::string command = std::string("env -u ZEQIO_SIM '") + ZEQ_BIN_DIR + "/" + c.tool + "' " + c.args +
+                                    " 2>'" + err_file + "'";
+        std::string out;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::array<char, 512> buffer;
+        for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
+        const int status = ::pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
+        const std::string err = zeq::test::ReadFileBytes(err_file);
+        EXPECT_EQ(out.rfind(c.out_starts, 0), 0u) << out;
+        EXPECT_EQ(err.rfind(c.err_starts, 0), 0u) << err;
+        if (c.out_starts.empty()) {
+            EXPECT_EQ(out, "");
+        }
+        if (c.err_starts.empty()) {
+            EXPECT_EQ(err, "");
         }
     }
 }
@@ -127,6 +155,27 @@ TEST(LinuxConventions, TheManualPageRendersWithoutWarningsAndCoversEveryOptionAn
                                  "742XRTORVELIN " + version};
     for (const std::string& name : named) {
         EXPECT_NE(text.out.find(name), std::string::npos) << name;
+    }
+}
+
+// Every page renders cleanly and shows examples; the small tools' pages describe
+// --help and --version and their usage error, 2.
+TEST(LinuxConventions, EachManualPageHasExamplesAndTheSmallToolsPagesTheirOptions) {
+    const std::string folder = std::filesystem::path(ZEQ_MAN_PAGE).parent_path().string();
+    for (const char* name : {"742XRTORVELIN", "zeqscan", "zeqimage"}) {
+        SCOPED_TRACE(name);
+        const std::string page = folder + "/" + name + ".1";
+        const Shell warnings = RunShell("groff -man -Tutf8 -ww '" + page + "' 2>&1 >/dev/null");
+        EXPECT_EQ(warnings.out, "");
+        const Shell text = RunShell("groff -man -Tutf8 -P -cbou '" + page + "' 2>/dev/null");
+        ASSERT_EQ(text.status, 0);
+        EXPECT_NE(text.out.find("\nEXAMPLES\n"), std::string::npos);
+        if (std::string(name) == "742XRTORVELIN") continue;
+        const size_t options_at = text.out.find("\nOPTIONS\n"), statuses_at = text.out.find("\nEXIT STATUS\n");
+        ASSERT_LT(options_at, statuses_at);
+        const std::string described = text.out.substr(options_at, statuses_at - options_at);
+        for (const char* option : {"-h", "--help", "--version"}) EXPECT_TRUE(HasWord(described, option)) << option;
+        EXPECT_NE(text.out.find("\n       2      ", statuses_at), std::string::npos) << text.out.substr(statuses_at);
     }
 }
 

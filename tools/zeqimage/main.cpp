@@ -15,7 +15,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: zeqimage info FILE\n"
     "       zeqimage build -o FILE [options]\n"
-    "       zeqimage --help\n"
+    "       zeqimage --help | --version\n"
     "info: prints validity (with the first rule broken), header fields, versions,\n"
     "      register table and serial-number stamp. Exit 0 valid, 1 invalid, 2 error.\n"
     "build options:\n"
@@ -65,6 +65,10 @@ int main(int argc, char** argv) {
     // Asked for, the usage is the answer: standard output, success.
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("zeqimage %s\n", ZEQ_VERSION);
         return 0;
     }
     if (args.size() == 2 && args[0] == "info") return Info(args[1]);

@@ -9,7 +9,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: zeqscan\n"
-    "       zeqscan --help\n"
+    "       zeqscan --help | --version\n"
     "Lists the ZEQ742X/R controllers on the PCI buses (the simulated machine named by\n"
     "ZEQIO_SIM, if set): slot, bus address, device ID, SVID/SSID and link status.\n"
     "Reads PCI configuration space only (root on real hardware).\n"
@@ -23,6 +23,10 @@ int main(int argc, char** argv) {
         // Asked for, the usage is the answer: standard output, success.
         if (argc == 2 && (arg == "--help" || arg == "-h")) {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (argc == 2 && arg == "--version") {
+            std::printf("zeqscan %s\n", ZEQ_VERSION);
             return 0;
         }
         std::fprintf(stderr, "zeqscan: unknown argument %s\n%s", argv[1], kUsage);

@@ -1,6 +1,7 @@
 #include "ui/qt/qt_front_end.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include "ui/model/dialog_model.h"
 #include "ui/qt/file_dialogs.h"
@@ -12,7 +13,12 @@ namespace zeq::ui::qt {
 
 // Boxes asked before the window exists (the usage text, an option error) have the
 // program's name as their caption; later ones the window's.
-QtFrontEnd::QtFrontEnd() : boxes_(invoker_, "742xRTORVELIN") {}
+// The icon is the package's (icons/hicolor/scalable/apps/zeq742x.svg), found through
+// the icon theme; the desktop file name ties the window to the package's entry.
+QtFrontEnd::QtFrontEnd() : boxes_(invoker_, "742xRTORVELIN") {
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zeq742x")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("zeq742x"));
+}
 
 QtFrontEnd::~QtFrontEnd() = default;
 
