@@ -1,6 +1,7 @@
 #include "image/image_header.h"
 
 #include <algorithm>
+#include <array>
 
 #include "image/image_layout.h"
 #include "image/le_bytes.h"
@@ -33,6 +34,18 @@ std::optional<ImageHeader> ReadImageHeader(std::span<const uint8_t> image) {
     h.header_sum = image[kHdrSum];
     h.computed_sum = ByteSum(image, kHeaderOffset, kHeaderSize - 1);
     return h;
+}
+
+std::optional<SourceHeader> ReadImageHeader(ByteSource& image) {
+    // The span rules above look at nothing before the header: the bytes below it stay
+    // zero and unread, and the span is as long as the image up to the header's end.
+    std::array<uint8_t, kHeaderOffset + kHeaderSize> start{};
+    const size_t held = static_cast<size_t>(std::min<uint64_t>(image.size(), start.size()));
+    if (held > kHeaderOffset && !image.Read(kHeaderOffset, std::span(start).subspan(kHeaderOffset, held - kHeaderOffset))) {
+        return std::nullopt;
+    }
+    const auto bytes = std::span<const uint8_t>(start).first(held);
+    return SourceHeader{FindHeader(bytes), ReadImageHeader(bytes)};
 }
 
 }  // namespace zeq::image
