@@ -193,7 +193,7 @@ int main() {
     std::printf("The listing of four controllers, in-process\n");
     ListInProcess("demo machine, blank flashes", Machine(demo_parts), {});
     ListInProcess("demo machine, demo image (128 KB firmware)", Machine(demo_parts), demo_updated);
-    ListInProcess("4 x 512 KB (MX25L4006E), 40 KB image", Machine(std::vector<std::string>(kControllers, "MX25L4006E")),
+    ListInProcess("4 x 512 KB (MX25L4006E), a 42 KB image", Machine(std::vector<std::string>(kControllers, "MX25L4006E")),
                   std::vector<std::string>(kControllers, Flash(small_image, 512)));
     ListInProcess("4 x 64 KB (MX25L512E), the same image", Machine(std::vector<std::string>(kControllers, "MX25L512E")),
                   std::vector<std::string>(kControllers, Flash(small_image, 64)));

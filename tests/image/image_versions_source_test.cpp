@@ -56,6 +56,7 @@ struct FailureCase {
 
 const FailureCase kFailures[] = {
     {"HeaderOfAFlash", kHeaderOffset, VersionSource::kFlash, std::nullopt, std::nullopt},
+    {"HeaderFieldsOfAFlash", kHeaderOffset + kSignatureSize, VersionSource::kFlash, std::nullopt, std::nullopt},
     {"HeaderOfAFile", kHeaderOffset, VersionSource::kImageFile, std::nullopt, std::nullopt},
     {"PciDataPointer", kOptionRomOffset + kPciDataPointerOffset, VersionSource::kFlash, std::nullopt,
      "120921_00_00_01"},
@@ -95,13 +96,13 @@ TEST(VersionReads, NothingFailingGivesTheVersionsOfTheWholeBuffer) {
     EXPECT_EQ(sparse.has_header, whole.has_header);
 }
 
-TEST(VersionReads, AFlashWithoutTheHeaderCostsTheHeaderAreaOnly) {
+TEST(VersionReads, AFlashWithoutTheHeaderCostsItsSignatureOnly) {
     const Bytes blank(kFlashSize, 0xFF);
     FlakyFlash source(blank, std::nullopt);
     const ImageVersions versions = ReadImageVersions(source, VersionSource::kFlash);
     EXPECT_FALSE(versions.has_header);
-    EXPECT_LE(source.bytes_read, kHeaderSize);
-    EXPECT_LE(source.end_read, kHeaderOffset + kHeaderSize);
+    EXPECT_EQ(source.bytes_read, kSignatureSize);
+    EXPECT_EQ(source.end_read, kHeaderOffset + kSignatureSize);
 }
 
 TEST(VersionReads, AFlashHoldingAnImageIsReadNoFurtherThanTheImage) {

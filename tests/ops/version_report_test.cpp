@@ -192,9 +192,10 @@ TEST_F(VersionReport, CostsTheSameOnA512KAndA64KPart) {
     EXPECT_LT(on_512k, 3 * img.size());
 }
 
-TEST_F(VersionReport, ABlankChipCostsItsHeaderArea) {
+// The controller's start, the identification and the 16-byte signature (about 110).
+TEST_F(VersionReport, ABlankChipCostsLittleMoreThanItsSignature) {
     Report(kPart512, Flash(Bytes{}, 512));
-    EXPECT_LT(accesses_, 3000u);
+    EXPECT_LT(accesses_, 300u);
 }
 
 }  // namespace
