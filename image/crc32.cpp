@@ -29,8 +29,8 @@ constexpr std::array<uint32_t, 256> BuildTable() {
 
 constinit const std::array<uint32_t, 256> CGetCrc::kTable = BuildTable();
 
-uint32_t CGetCrc::Crc32(std::span<const uint8_t> bytes) const {
-    uint32_t c = 0xFFFFFFFF;
+uint32_t CGetCrc::Crc32(std::span<const uint8_t> bytes, uint32_t previous) const {
+    uint32_t c = previous ^ 0xFFFFFFFF;
     for (uint8_t b : bytes) c = (c >> 8) ^ kTable[(c ^ b) & 0xFF];
     return c ^ 0xFFFFFFFF;
 }

@@ -13,7 +13,9 @@ class CGetCrc {
 public:
     virtual ~CGetCrc() = default;
 
-    uint32_t Crc32(std::span<const uint8_t> bytes) const;
+    // `previous`: the CRC of the bytes before these, for a section taken piece by
+    // piece (0 for the first piece).
+    uint32_t Crc32(std::span<const uint8_t> bytes, uint32_t previous = 0) const;
     uint32_t Crc32(const uint8_t* bytes, size_t n) const { return Crc32(std::span(bytes, n)); }
 
 private:

@@ -1,6 +1,7 @@
 #include "image/image_header.h"
 
 #include <algorithm>
+#include <array>
 
 #include "image/image_layout.h"
 #include "image/le_bytes.h"
@@ -33,6 +34,25 @@ std::optional<ImageHeader> ReadImageHeader(std::span<const uint8_t> image) {
     h.header_sum = image[kHdrSum];
     h.computed_sum = ByteSum(image, kHeaderOffset, kHeaderSize - 1);
     return h;
+}
+
+std::optional<SourceHeader> ReadImageHeader(ByteSource& image) {
+    // The span rules above look at nothing before the header: the bytes below it stay
+    // zero and unread, and the span is as long as the image up to the header's end.
+    std::array<uint8_t, kHeaderOffset + kHeaderSize> start{};
+    const size_t held = static_cast<size_t>(std::min<uint64_t>(image.size(), start.size()));
+    if (SpanFits(kHeaderOffset, kSignatureSize, held)) {
+        // The signature first: without it nothing more of the header is looked at.
+        const auto area = std::span(start).subspan(kHeaderOffset, held - kHeaderOffset);
+        if (!image.Read(kHeaderOffset, area.first(kSignatureSize))) return std::nullopt;
+        const bool signed_image = std::equal(kSignature.begin(), kSignature.end(), area.begin());
+        if (signed_image && area.size() > kSignatureSize &&
+            !image.Read(kHeaderOffset + kSignatureSize, area.subspan(kSignatureSize))) {
+            return std::nullopt;
+        }
+    }
+    const auto bytes = std::span<const uint8_t>(start).first(held);
+    return SourceHeader{FindHeader(bytes), ReadImageHeader(bytes)};
 }
 
 }  // namespace zeq::image

@@ -5,6 +5,8 @@
 #include <optional>
 #include <span>
 
+#include "image/byte_source.h"
+
 namespace zeq::image {
 
 enum class HeaderState {
@@ -34,5 +36,13 @@ HeaderState FindHeader(std::span<const uint8_t> image);
 
 // The header fields; nothing unless the whole header lies inside the image.
 std::optional<ImageHeader> ReadImageHeader(std::span<const uint8_t> image);
+
+// The header as a source holds it, reading only the bytes 0x200-0x2FF (those of them
+// the source has); nullopt when they could not be read.
+struct SourceHeader {
+    HeaderState state = HeaderState::kAbsent;
+    std::optional<ImageHeader> fields;  // when the state is kPresent
+};
+std::optional<SourceHeader> ReadImageHeader(ByteSource& image);
 
 }  // namespace zeq::image

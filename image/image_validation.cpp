@@ -1,5 +1,8 @@
 #include "image/image_validation.h"
 
+#include <algorithm>
+#include <array>
+
 #include "image/crc32.h"
 #include "image/image_header.h"
 #include "image/image_layout.h"
@@ -8,60 +11,97 @@
 namespace zeq::image {
 namespace {
 
+// Sections are read in pieces of this size, so a flash's section costs no buffer of
+// its own size.
+constexpr size_t kCrcPiece = 4096;
+
 // A section of length 0 covers no bytes: its CRC is that of nothing (0), wherever
-// its offset points.
-bool CrcMatches(std::span<const uint8_t> image, const SectionSpan& s) {
-    const auto bytes = s.length == 0 ? std::span<const uint8_t>{} : image.subspan(s.offset, s.length);
-    return CGetCrc().Crc32(bytes) == s.crc;
+// its offset points. nullopt: a byte of the section could not be read.
+std::optional<bool> CrcMatches(ByteSource& image, const SectionSpan& s) {
+    std::array<uint8_t, kCrcPiece> piece;
+    uint32_t crc = 0;
+    for (uint64_t done = 0; done < s.length;) {
+        const auto bytes = std::span(piece).first(static_cast<size_t>(std::min<uint64_t>(kCrcPiece, s.length - done)));
+        if (!image.Read(s.offset + done, bytes)) return std::nullopt;
+        crc = CGetCrc().Crc32(bytes, crc);
+        done += bytes.size();
+    }
+    return crc == s.crc;
 }
 
-bool Inside(std::span<const uint8_t> image, const SectionSpan& s) {
+// kValid when the section's CRC matches, `broken` when it does not, nullopt when
+// its bytes could not be read.
+std::optional<ImageRule> CrcRule(ByteSource& image, const SectionSpan& s, ImageRule broken) {
+    const auto matches = CrcMatches(image, s);
+    if (!matches) return std::nullopt;
+    return *matches ? ImageRule::kValid : broken;
+}
+
+bool Inside(const ByteSource& image, const SectionSpan& s) {
     return s.length == 0 || SpanFits(s.offset, s.length, image.size());
 }
 
 }  // namespace
 
-ImageRule CheckImage(std::span<const uint8_t> image) {
-    switch (FindHeader(image)) {
+std::optional<ImageRule> CheckImage(ByteSource& image) {
+    const auto header = ReadImageHeader(image);
+    if (!header) return std::nullopt;
+    switch (header->state) {
         case HeaderState::kAbsent: return ImageRule::kValid;
         case HeaderState::kTruncated: return ImageRule::kHeaderTruncated;
         case HeaderState::kPresent: break;
     }
-    const ImageHeader h = *ReadImageHeader(image);
+    const ImageHeader& h = *header->fields;
     if (h.computed_sum != h.header_sum) return ImageRule::kHeaderSum;
     if (h.image_length != image.size()) return ImageRule::kImageLength;
 
+    // A CRC rule that is broken, or could not be checked, ends the check.
+    std::optional<ImageRule> crc;
     if (h.oprom.present()) {
         if (h.oprom.offset != kOptionRomOffset) return ImageRule::kOptionRomOffset;
         if (!Inside(image, h.oprom)) return ImageRule::kOptionRomOutside;
-        if (!CrcMatches(image, h.oprom)) return ImageRule::kOptionRomCrc;
+        if ((crc = CrcRule(image, h.oprom, ImageRule::kOptionRomCrc)) != ImageRule::kValid) return crc;
     }
     if (h.table.present()) {
         if (h.table.offset != kSecondTableOffset) return ImageRule::kTableOffset;
         if (h.table.length != kSecondTableLength) return ImageRule::kTableLength;
-        if (!CrcMatches(image, h.table)) return ImageRule::kTableCrc;  // inside: the header follows it
+        // Inside: the header follows it.
+        if ((crc = CrcRule(image, h.table, ImageRule::kTableCrc)) != ImageRule::kValid) return crc;
     }
     if (h.table.present() && !h.firmware.present()) return ImageRule::kTableWithoutFirmware;
     if (!h.table.present() && h.firmware.present()) return ImageRule::kFirmwareWithoutTable;
 
     if (h.firmware.present()) {
         if (!Inside(image, h.firmware)) return ImageRule::kFirmwareOutside;
-        if (!CrcMatches(image, h.firmware)) return ImageRule::kFirmwareCrc;
+        if ((crc = CrcRule(image, h.firmware, ImageRule::kFirmwareCrc)) != ImageRule::kValid) return crc;
         if (h.extra.present()) {
             if (!Inside(image, h.extra)) return ImageRule::kExtraOutside;
-            if (!CrcMatches(image, h.extra)) return ImageRule::kExtraCrc;
+            if ((crc = CrcRule(image, h.extra, ImageRule::kExtraCrc)) != ImageRule::kValid) return crc;
         }
     }
     return ImageRule::kValid;
 }
 
-ImageRule CheckFlashImage(std::span<const uint8_t> flash) {
+ImageRule CheckImage(std::span<const uint8_t> image) {
+    SpanSource bytes(image);
+    return *CheckImage(bytes);  // memory never fails a read
+}
+
+std::optional<ImageRule> CheckFlashImage(ByteSource& flash) {
     const auto header = ReadImageHeader(flash);
-    if (!header) return CheckImage(flash);
-    if (header->image_length > flash.size()) {
-        return header->computed_sum != header->header_sum ? ImageRule::kHeaderSum : ImageRule::kImageLength;
+    if (!header) return std::nullopt;
+    if (!header->fields) return CheckImage(flash);
+    const ImageHeader& h = *header->fields;
+    if (h.image_length > flash.size()) {
+        return h.computed_sum != h.header_sum ? ImageRule::kHeaderSum : ImageRule::kImageLength;
     }
-    return CheckImage(flash.first(header->image_length));
+    PrefixSource image(flash, h.image_length);
+    return CheckImage(image);
+}
+
+ImageRule CheckFlashImage(std::span<const uint8_t> flash) {
+    SpanSource bytes(flash);
+    return *CheckFlashImage(bytes);
 }
 
 Status ValidateImage(std::span<const uint8_t> image) {

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "common/status.h"
+#include "image/byte_source.h"
 
 namespace zeq::image {
 
@@ -29,12 +31,17 @@ enum class ImageRule {
 };
 
 ImageRule CheckImage(std::span<const uint8_t> image);
+// The same rules over bytes read on demand: the header, then only what each rule
+// checks, and nothing after the first rule broken. nullopt when bytes a rule needed
+// could not be read.
+std::optional<ImageRule> CheckImage(ByteSource& image);
 
 // The image a flash holds: its first image_length bytes, checked as an image file
 // of that length (the rest of the chip is whatever the erase left). A header that
 // claims more than the chip holds breaks the length rule. A flash whose update was
 // cut short has its header and version bytes programmed but a section CRC wrong.
 ImageRule CheckFlashImage(std::span<const uint8_t> flash);
+std::optional<ImageRule> CheckFlashImage(ByteSource& flash);
 
 // kStatusOk when the image may be used, kStatusInvalid otherwise. An image without
 // the header signature passes without further checks.

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "image/byte_source.h"
+
 namespace zeq::image {
 
 // "%02X%02X%02X_%02X_%02X_%02X" over the six version bytes of the firmware section;
@@ -30,5 +32,10 @@ struct ImageVersions {
 // An update cut short leaves the header and the version bytes programmed over a
 // half-written image: a flash whose image breaks the image rules carries no version.
 ImageVersions ReadImageVersions(std::span<const uint8_t> image, VersionSource source);
+// The same over bytes read on demand: the header, then (for a flash) what its image
+// rules check, then the bytes each version is made of, never past image.size(). A
+// version whose bytes could not be read is not found; a flash whose header or rule
+// bytes could not be read carries none.
+ImageVersions ReadImageVersions(ByteSource& image, VersionSource source);
 
 }  // namespace zeq::image

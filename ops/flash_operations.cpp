@@ -5,6 +5,7 @@
 
 #include "common/file_util.h"
 #include "common/string_printf.h"
+#include "image/byte_source.h"
 #include "image/image_file.h"
 #include "image/image_layout.h"
 #include "image/image_validation.h"
@@ -26,6 +27,23 @@ std::vector<uint8_t> Buffer(size_t size) {
         return {};
     }
 }
+
+// A slot's flash as image bytes, read a range at a time through the controller and
+// bounded by the part's capacity. Every byte costs register accesses, so the version
+// rules read only what they look at.
+class FlashBytes final : public image::ByteSource {
+public:
+    FlashBytes(const CSPIFlash& flash, const SpiSlotSession& session) : flash_(flash), session_(session) {}
+    uint64_t size() const override { return session_.CapacityBytes(); }
+    bool Read(uint64_t offset, std::span<uint8_t> out) override {
+        return image::SpanFits(offset, out.size(), size()) &&
+               flash_.ReadFlashExact(session_.part(), static_cast<uint32_t>(offset), out) == kStatusOk;
+    }
+
+private:
+    const CSPIFlash& flash_;
+    const SpiSlotSession& session_;
+};
 
 }  // namespace
 
@@ -227,17 +245,12 @@ Status FlashOperations::ReportSpiRomVersion(int slot, std::stop_token stop) {
     Say(kMsgBeginReport);
     ControllerRecord& controller = d_.access.utility.record(slot);
     SpiSlotSession session = Start(slot, kReportTexts, std::move(stop));
-    if (!session.identified()) {
-        controller.fw_version = kVersionNotAvailable;
-        controller.oprom_version = kVersionNotAvailable;
-        return kStatusFail;
-    }
-    std::vector<uint8_t> rom;
-    if (ReadWholeFlash(session, rom) == kStatusNoMemory) return kStatusNoMemory;
     controller.fw_version = kVersionNotAvailable;
     controller.oprom_version = kVersionNotAvailable;
+    if (!session.identified()) return kStatusFail;
+    FlashBytes flash(d_.access.flash, session);
     ImageDialog dialog{d_.messages, d_.device_box, d_.labels, d_.boxes, d_.access.utility.records()};
-    ShowImageVersions(rom, dialog, image::VersionSource::kFlash, slot);
+    ShowImageVersions(flash, dialog, image::VersionSource::kFlash, slot);
     Say(StringPrintf(kMsgReportDoneFormat, slot));
     session.Release();
     d_.messages.ScrollMessagesToEnd();

@@ -65,6 +65,10 @@ public:
     // the worker was stopped. `meter`, if any, follows the bytes read.
     Status ReadFlash(FlashPartRecord& record, uint32_t address, std::span<uint8_t> buffer,
                      StepMeter* meter = nullptr) const;
+    // The same command for bytes that are shown as read, with nothing to compare them
+    // against afterwards: the first cycle that fails ends it and its status (-9 on a
+    // stop or a busy time-out) is returned, so no byte left unread passes for one read.
+    Status ReadFlashExact(FlashPartRecord& record, uint32_t address, std::span<uint8_t> buffer) const;
     // One page program command of up to 65535 bytes (the chip wraps inside its page).
     Status ProgramPage(FlashPartRecord& record, uint32_t address, std::span<const uint8_t> data) const;
     // One auto-address-increment sequence (the part's AAI opcode, word or byte wide):
