@@ -1,5 +1,7 @@
 #include "image/image_validation.h"
 
+#include "common/flash_limits.h"
+
 #include "image/crc32.h"
 #include "image/image_header.h"
 #include "image/image_layout.h"
@@ -23,7 +25,7 @@ bool Inside(std::span<const uint8_t> image, const SectionSpan& s) {
 
 ImageRule CheckImage(std::span<const uint8_t> image) {
     switch (FindHeader(image)) {
-        case HeaderState::kAbsent: return ImageRule::kValid;
+        case HeaderState::kAbsent: return ImageRule::kNoSignature;
         case HeaderState::kTruncated: return ImageRule::kHeaderTruncated;
         case HeaderState::kPresent: break;
     }
@@ -64,13 +66,19 @@ ImageRule CheckFlashImage(std::span<const uint8_t> flash) {
     return CheckImage(flash.first(header->image_length));
 }
 
-Status ValidateImage(std::span<const uint8_t> image) {
+bool IsRawWholeChipImage(std::span<const uint8_t> image) {
+    return FindHeader(image) == HeaderState::kAbsent && IsFlashPartSize(image.size());
+}
+
+Status ValidateImage(std::span<const uint8_t> image, RawImage raw) {
+    if (raw == RawImage::kAccepted && IsRawWholeChipImage(image)) return kStatusOk;
     return CheckImage(image) == ImageRule::kValid ? kStatusOk : kStatusInvalid;
 }
 
 const char* DescribeRule(ImageRule rule) {
     switch (rule) {
         case ImageRule::kValid: return "valid";
+        case ImageRule::kNoSignature: return "no image header signature at 0x200";
         case ImageRule::kHeaderTruncated: return "the file ends inside the image header";
         case ImageRule::kHeaderSum: return "header sum (byte 0x2FF) does not match bytes 0x200-0x2FE";
         case ImageRule::kImageLength: return "image_length differs from the file length";
