@@ -165,12 +165,14 @@ void CMy742BTORVELINDlg::TakeRunSettings() {
 
 // A file without an image header is used only as a whole chip's contents, and only when
 // the operator says so for this run (default No; a silent or headless run answers No).
+// A signal that ends the program meanwhile answers No, so that nothing waits for it.
 void CMy742BTORVELINDlg::AskAboutRawImage() {
     if (run_settings_.raw_image_accepted == 1 || !RunUsesImageFile(run_settings_)) return;
     const std::string path = run_settings_.load_fw.str();
     if (!IsRawWholeChipImageFile(path)) return;
     const bool yes = !options_.silent_mode &&
-                     front_end_.AskQuestionDefaultNo(StringPrintf(kRawImageQuestionFormat, path.c_str()));
+                     front_end_.AskQuestionDefaultNo(StringPrintf(kRawImageQuestionFormat, path.c_str()),
+                                                     jobs_->interrupt_token());
     run_settings_.raw_image_accepted = yes ? 1 : 0;
 }
 

@@ -57,13 +57,13 @@ bool QtMessageBoxes::AskYesNo(std::string_view text, std::stop_token stop) {
     return answer.value_or(QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool QtMessageBoxes::AskYesNoDefaultNo(std::string_view text) {
+bool QtMessageBoxes::AskYesNoDefaultNo(std::string_view text, std::stop_token stop) {
     const auto answer = invoker_.Call<int>(
         [this, shown = std::string(text)](std::stop_token token) {
             return RunBox(owner_.data(), caption_, shown, QMessageBox::Yes | QMessageBox::No,
                           QMessageBox::No, token, QMessageBox::No);
         },
-        {});
+        stop);
     return answer.value_or(QMessageBox::No) == QMessageBox::Yes;
 }
 

@@ -26,7 +26,7 @@ class QtMessageBoxes final : public MessageBoxes {
     void ShowOk(std::string_view text, std::stop_token stop);
     bool AskYesNo(std::string_view text, std::stop_token stop);
     // The same question with No as its default button.
-    bool AskYesNoDefaultNo(std::string_view text);
+    bool AskYesNoDefaultNo(std::string_view text, std::stop_token stop);
 
   private:
     GuiInvoker& invoker_;

@@ -30,7 +30,7 @@ public:
         Record(boxes_, text);
         return false;
     }
-    bool AskQuestionDefaultNo(std::string_view text) override {
+    bool AskQuestionDefaultNo(std::string_view text, std::stop_token) override {
         Record(questions_, text);
         return answer_;
     }
