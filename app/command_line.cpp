@@ -93,6 +93,22 @@ std::vector<std::string> Words(const std::string& text) {
     return words;
 }
 
+// Deletes every blank-delimited occurrence of `word`; true when there was one.
+bool TakeWord(std::string& text, std::string_view word) {
+    bool found = false;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at)) {
+        const size_t end = at + word.size();
+        const bool whole = (at == 0 || IsBlank(text[at - 1])) && (end == text.size() || IsBlank(text[end]));
+        if (!whole) {
+            at = end;
+            continue;
+        }
+        text.erase(at, word.size());
+        found = true;
+    }
+    return found;
+}
+
 }  // namespace
 
 std::string CommandTextFromArguments(int argc, const char* const* argv) {
@@ -113,6 +129,7 @@ CommandOptions ParseCommandText(std::string command_text) {
         o.command_text = std::move(command_text);
         return o;
     }
+    o.raw_image = TakeWord(command_text, kRawImageOption);
     o.console_mode = !command_text.empty();
     std::vector<Piece> pieces = CutIntoPieces(command_text);
     if (TakeOption(pieces, 'a')) {
@@ -155,9 +172,11 @@ CommandOptions ParseCommandText(std::string command_text) {
 
 InfoRequest FindInfoRequest(int argc, const char* const* argv) {
     if (argc < 2 || argv[1] == nullptr) return InfoRequest::kNone;
-    const std::string_view first = argv[1];
-    if (first == "-h" || first == "--help") return InfoRequest::kHelp;
-    if (first == "--version") return InfoRequest::kVersion;
+    for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "-h" || arg == "--help") return InfoRequest::kHelp;
+    }
+    if (std::string_view(argv[1]) == "--version") return InfoRequest::kVersion;
     return InfoRequest::kNone;
 }
 

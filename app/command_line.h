@@ -18,6 +18,9 @@ struct CommandOptions {
     bool compare_job = false;
     bool restrict_subsys = false;
     bool restrict_version = false;
+    // "--raw-image": a file without an image header that is a whole chip's contents
+    // may be written (an automatic run takes none otherwise; the window asks).
+    bool raw_image = false;
     std::string command_text;     // what is left once the options are deleted
     std::string compare_version;  // upper case
     std::string subsys_filter;    // as typed
@@ -36,15 +39,16 @@ std::string CommandTextFromArguments(int argc, const char* const* argv);
 // An option is a slash and a letter ("/a" or "/A") at the start of the text, after
 // white space, or right after another slash-letter pair ("/A/S", "/x/D"); a slash
 // inside a word, such as that of an "SVID/SSID" value, is no option. "/?" counts
-// anywhere. Options are handled in a fixed order; each found option is deleted from
-// the text wherever it was recognised, and a value option takes the whole rest of
-// the text as its value.
+// anywhere. The word "--raw-image" is taken out first, wherever it stands, so that it
+// is never part of a value. Options are handled in a fixed order; each found option is
+// deleted from the text wherever it was recognised, and a value option takes the whole
+// rest of the text as its value.
 CommandOptions ParseCommandText(std::string command_text);
 
-// What a Linux user asks any program for. "-h", "--help" and "--version" count only
-// as the whole first argument, so they never stand in for a slash option's value
-// ("/T --help" compares with "--HELP"), and a run with slash options is never
-// mistaken for one. Answered before anything else starts.
+// What a Linux user asks any program for. "-h" and "--help" count as any whole
+// argument: asking for help never runs anything ("/A --help" updates nothing, and
+// "/T --help" compares nothing). "--version" counts only as the whole first argument.
+// Help wins over the version. Answered before anything else starts.
 enum class InfoRequest { kNone, kHelp, kVersion };
 InfoRequest FindInfoRequest(int argc, const char* const* argv);
 

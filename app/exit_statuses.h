@@ -28,8 +28,9 @@ inline constexpr ExitStatusRow kExitStatusRows[] = {
      "time limit: a job ran past 200 seconds (a chip being written is finished first), or another copy's run "
      "kept the machine's lock for 210 seconds"},
     {kStatusInvalid,
-     "an invalid image (also one larger than the largest flash part, 512 KB, refused before it is read), or an "
-     "option that needs a value was given without one"},
+     "an invalid image (a file without the image header included: empty, a few stray bytes, or a whole chip's "
+     "contents nobody asked for with --raw-image; also one larger than the largest flash part, 512 KB, refused "
+     "before it is read), or an option that needs a value was given without one"},
 };
 
 // The exit-status part of --help: a heading and one line per status.

@@ -14,6 +14,8 @@
 #include "ops/image_dialog.h"
 #include "ops/image_settings_view.h"
 #include "ops/link_mode_setting.h"
+#include "ops/operation_messages.h"
+#include "ops/raw_image.h"
 #include "ops/serial_number_report.h"
 #include "ops/thread_priority.h"
 #include "ops/version_pattern.h"
@@ -164,7 +166,23 @@ ControllerAccess CMy742BTORVELINDlg::Access() {
                             DriverIo(), clock_,  &p_.spi_messages};
 }
 
-void CMy742BTORVELINDlg::TakeRunSettings() { run_settings_ = model_.Settings(); }
+void CMy742BTORVELINDlg::TakeRunSettings() {
+    run_settings_ = model_.Settings();
+    run_settings_.raw_image_accepted = options_.raw_image ? 1 : 0;
+}
+
+// A file without an image header is used only as a whole chip's contents, and only when
+// the operator says so for this run (default No; a silent or headless run answers No).
+// A signal that ends the program meanwhile answers No, so that nothing waits for it.
+void CMy742BTORVELINDlg::AskAboutRawImage() {
+    if (run_settings_.raw_image_accepted == 1 || !RunUsesImageFile(run_settings_)) return;
+    const std::string path = run_settings_.load_fw.str();
+    if (!IsRawWholeChipImageFile(path)) return;
+    const bool yes = !options_.silent_mode &&
+                     front_end_.AskQuestionDefaultNo(StringPrintf(kRawImageQuestionFormat, path.c_str()),
+                                                     jobs_->interrupt_token());
+    run_settings_.raw_image_accepted = yes ? 1 : 0;
+}
 
 // Each work button's model part has made the dialog busy; the work itself runs in the
 // background and ends with WorkEnded.
@@ -217,6 +235,7 @@ void CMy742BTORVELINDlg::SetUpButtons() {
 
 void CMy742BTORVELINDlg::RunJob() {
     SetCurrentThreadPriority(ThreadPriority::kHighest);
+    AskAboutRawImage();
     jobs_->JobThread();
     // A worker left behind at the time limit may still reach its controller: the dialog
     // stays busy, so Re-Scan or the next run cannot, until it has returned.
@@ -329,7 +348,11 @@ Status CMy742BTORVELINDlg::CheckImageFile(const std::string& path) {
     image::ImageSettings view = ImageSettingsFrom(model_.Settings());
     view.load_fw = path;
     ImageDialog dialog{model_, model_, model_, front_end_, p_.utility.records(), options_.silent_mode};
-    return zeq::CheckImageFile(view, dialog);
+    // An automatic run has nobody to ask: only --raw-image lets it take a raw image.
+    const RawImageUse raw = options_.raw_image  ? RawImageUse::kAccepted
+                            : options_.auto_mode ? RawImageUse::kRefused
+                                                 : RawImageUse::kAskedAtStart;
+    return zeq::CheckImageFile(view, dialog, raw);
 }
 
 // On the job's thread, with the job's settings. A log that was not written is said

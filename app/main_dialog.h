@@ -89,6 +89,8 @@ private:
     // scan for the Space key; in automatic mode once the start-up scan has selected the
     // controllers): the dialog may change the record meanwhile without disturbing it.
     void TakeRunSettings();
+    // Before a run in the window: the question for a file without an image header.
+    void AskAboutRawImage();
     void SetUpButtons();
     // The job thread's work, on the background thread of a run, with the settings taken.
     void RunJob();

@@ -29,8 +29,12 @@ inline constexpr const char* kUsageText =
 // -h / --help print the usage text and then these lines; --version prints the name
 // and the version text. Both go to standard output with Linux line ends.
 inline constexpr const char* kHelpMoreText =
+    " --raw-image\t\tWith /A: take an image file without an image header when it is\r\n"
+    "\t\t\ta whole chip's contents (a saved flash)\r\n"
     " -h, --help\t\tShow this text\r\n"
     " --version\t\tShow the name and version\r\n";
+// The word that lets a file without an image header be written (CommandOptions).
+inline constexpr const char* kRawImageOption = "--raw-image";
 inline constexpr const char* kVersionOutputFormat = "%s %s\r\n";
 
 inline constexpr const char* kMissingVersionText = "Please Input Version!!\r\n";

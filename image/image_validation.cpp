@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "common/flash_limits.h"
+
 #include "image/crc32.h"
 #include "image/image_header.h"
 #include "image/image_layout.h"
@@ -47,7 +49,7 @@ std::optional<ImageRule> CheckImage(ByteSource& image) {
     const auto header = ReadImageHeader(image);
     if (!header) return std::nullopt;
     switch (header->state) {
-        case HeaderState::kAbsent: return ImageRule::kValid;
+        case HeaderState::kAbsent: return ImageRule::kNoSignature;
         case HeaderState::kTruncated: return ImageRule::kHeaderTruncated;
         case HeaderState::kPresent: break;
     }
@@ -104,7 +106,12 @@ ImageRule CheckFlashImage(std::span<const uint8_t> flash) {
     return *CheckFlashImage(bytes);
 }
 
-Status ValidateImage(std::span<const uint8_t> image) {
+bool IsRawWholeChipImage(std::span<const uint8_t> image) {
+    return FindHeader(image) == HeaderState::kAbsent && IsFlashPartSize(image.size());
+}
+
+Status ValidateImage(std::span<const uint8_t> image, RawImage raw) {
+    if (raw == RawImage::kAccepted && IsRawWholeChipImage(image)) return kStatusOk;
     return CheckImage(image) == ImageRule::kValid ? kStatusOk : kStatusInvalid;
 }
 

@@ -13,6 +13,7 @@ namespace zeq::image {
 // The rules in the order they are checked; CheckImage names the first one broken.
 enum class ImageRule {
     kValid,
+    kNoSignature,            // bytes 0x200-0x20F are not the header signature (or the file ends first)
     kHeaderTruncated,        // signature present, file ends inside the header
     kHeaderSum,
     kImageLength,            // image_length differs from the file length
@@ -43,9 +44,18 @@ std::optional<ImageRule> CheckImage(ByteSource& image);
 ImageRule CheckFlashImage(std::span<const uint8_t> flash);
 std::optional<ImageRule> CheckFlashImage(ByteSource& flash);
 
-// kStatusOk when the image may be used, kStatusInvalid otherwise. An image without
-// the header signature passes without further checks.
-Status ValidateImage(std::span<const uint8_t> image);
+// Whether a file without the header signature may stand for a whole chip's contents
+// (a saved flash, a raw restore). Only someone who asked for it may write one.
+enum class RawImage { kRefused, kAccepted };
+
+// A file without the header signature whose length is a flash part's capacity: taken
+// as a whole chip's contents when raw images are accepted.
+bool IsRawWholeChipImage(std::span<const uint8_t> image);
+
+// kStatusOk when the image may be used, kStatusInvalid otherwise. A file without the
+// header signature is no image: it passes only as a raw whole-chip image, and only
+// when `raw` accepts one.
+Status ValidateImage(std::span<const uint8_t> image, RawImage raw = RawImage::kRefused);
 
 // A short English description of the rule, for the image tool.
 const char* DescribeRule(ImageRule rule);

@@ -12,7 +12,7 @@
 
 namespace zeq {
 
-Status CheckImageFile(const image::ImageSettings& settings, ImageDialog& dialog) {
+Status CheckImageFile(const image::ImageSettings& settings, ImageDialog& dialog, RawImageUse raw) {
     const std::string& path = settings.load_fw;
     dialog.messages.AddMessage(kMsgBeginCheckFile);
     std::vector<uint8_t> image;
@@ -32,8 +32,9 @@ Status CheckImageFile(const image::ImageSettings& settings, ImageDialog& dialog)
         dialog.messages.AddMessage(StringPrintf(kMsgCantOpenFormat, path.c_str()));
         return read;
     }
-    if (image::ValidateImage(image) != kStatusOk) {
-        dialog.messages.AddMessage(StringPrintf(kMsgNotValidFormat, path.c_str()));
+    const image::RawImage accepted = raw == RawImageUse::kRefused ? image::RawImage::kRefused : image::RawImage::kAccepted;
+    if (image::ValidateImage(image, accepted) != kStatusOk) {
+        SayNotValidImage(dialog.messages, path, image);
         dialog.labels.SetOptionRomVersionLabel(std::string(kOpromVersionPrefix) + kVersionNotAvailable);
         dialog.labels.SetFirmwareVersionLabel(std::string(kFwVersionPrefix) + kVersionNotAvailable);
         if (!dialog.silent) dialog.boxes.ShowOk(StringPrintf(kBoxSelectAnother, path.c_str()));
@@ -41,6 +42,9 @@ Status CheckImageFile(const image::ImageSettings& settings, ImageDialog& dialog)
     }
     ShowImageVersions(image, dialog, image::VersionSource::kImageFile, 0);
     dialog.messages.AddMessage(kMsgCheckFileEnd);
+    if (raw == RawImageUse::kAskedAtStart && image::IsRawWholeChipImage(image)) {
+        dialog.messages.AddMessage(StringPrintf(kMsgRawImageChosenFormat, path.c_str()));
+    }
     return kStatusOk;
 }
 

@@ -8,6 +8,7 @@
 #include "image/image_file.h"
 #include "image/image_validation.h"
 #include "ops/operation_messages.h"
+#include "ops/raw_image.h"
 #include "ops/subsystem_ids_box.h"
 
 namespace zeq {
@@ -33,7 +34,7 @@ void Save(const image::ImageSettings& settings, const std::string& program_direc
         return;
     }
     if (image::ValidateImage(image) != kStatusOk) {
-        messages.AddMessage(StringPrintf(kMsgNotValidFormat, path.c_str()));
+        SayNotValidImage(messages, path, image);
         return;
     }
     if (settings.subsys_enable != 1) {

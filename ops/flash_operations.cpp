@@ -13,6 +13,7 @@
 #include "ops/flash_write_gate.h"
 #include "ops/image_settings_view.h"
 #include "ops/operation_messages.h"
+#include "ops/raw_image.h"
 #include "ops/show_versions.h"
 #include "ops/subsystem_ids_box.h"
 
@@ -205,9 +206,11 @@ Status FlashOperations::UpdateFirmware(int slot, UpdateMode mode, const CIni& se
         Say(StringPrintf(kMsgCantOpenFormat, path.c_str()));
         return kStatusFileError;
     }
-    if (image::ValidateImage(image) != kStatusOk) {
-        Say(StringPrintf(kMsgNotValidFormat, path.c_str()));
-        return kStatusFail;
+    // A file without the header is written only as a whole chip's contents, when the
+    // run was allowed to (--raw-image, or the operator's Yes as the run started).
+    if (image::ValidateImage(image, RawImageOf(settings)) != kStatusOk) {
+        SayNotValidImage(d_.messages, path, image);
+        return kStatusInvalid;
     }
     if (mode == UpdateMode::kUpdate) {
         const Status customised = ApplyCustomisation(slot, settings, image, stop);

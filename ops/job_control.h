@@ -86,6 +86,8 @@ public:
     // ends. Once asked, every later job of this object ends the same way.
     void Interrupt();
     bool interrupted() const { return interrupt_.stop_requested(); }
+    // Requested by Interrupt: what waits for an operator before a job gives up on it.
+    std::stop_token interrupt_token() const { return interrupt_.get_token(); }
     // Waits until the workers left behind at a time limit have returned.
     void WaitForWorkersLeftBehind();
 

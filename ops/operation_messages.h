@@ -72,6 +72,21 @@ inline constexpr const char* kMsgNotValidFormat = "%s is not a valid ZEQ742X/R S
 // path, TooLargeReason ("is 41943040000 bytes, more than 524288")
 inline constexpr const char* kMsgImageTooLarge =
     "%s is not a valid ZEQ742X/R SPI ROM file: it %s, the size of the largest flash part!!!";
+// The line after kMsgNotValidFormat for a file without the header signature.
+inline constexpr const char* kMsgNoSignatureEmpty = "No image header signature at 0x200: the file is empty";
+// size, "byte" / "bytes"
+inline constexpr const char* kMsgNoSignatureSizeFormat =
+    "No image header signature at 0x200, and %zu %s is no flash part's size";
+// KB
+inline constexpr const char* kMsgNoSignatureWholeChipFormat =
+    "No image header signature at 0x200: a whole chip's contents (%u KB) is used only when asked for "
+    "(--raw-image, or Yes to the question at Start)";
+// The chosen file is a whole chip's contents: the run asks before it uses it. path
+inline constexpr const char* kMsgRawImageChosenFormat =
+    "%s has no image header: Start asks before it is used as a whole chip's contents";
+// Asked as a run in the window starts, default No. path
+inline constexpr const char* kRawImageQuestionFormat =
+    "%s has no image header.\r\nUse it in this run as a whole chip's contents (a raw image)?";
 inline constexpr const char* kBoxScanFailed = "\r\n\r\nScan BarCode Failed!!!!!!\r\n\r\n";
 inline constexpr const char* kMsgSerialAddedFormat = "Add ATA Serial Number[%s]";
 inline constexpr const char* kMsgSerialNoRoomFormat = "%s is too short to add ATA Serial Number!!!";

@@ -74,6 +74,9 @@ public:
     uint8_t BarCode_enable = 0;
     int32_t SN_Numbers = 0;
     IniSerialText ATA_Serial;
+    // No key of the file: set only on a run's own copy, when a file without an image
+    // header may be used as a whole chip's contents (--raw-image, or Yes when asked).
+    uint8_t raw_image_accepted = 0;
 };
 
 }  // namespace zeq

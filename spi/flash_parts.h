@@ -148,4 +148,20 @@ inline constexpr std::array<FlashPartRow, 51> kSupportedParts = {{
 inline constexpr FlashPartRow kUnknownPartDefaults = {
     {0, 0, 0}, 0, 512, 1, 0, 256, "Unknown", 1000, 20000};
 
+// The capacities in common/flash_limits.h are this table's: every row's (and the
+// unknown part's) is listed there, and every listed one belongs to a row.
+consteval bool FlashPartSizesMatchTheTable() {
+    for (const FlashPartRow& row : kSupportedParts) {
+        if (!IsFlashPartSize(uint32_t{row.capacity_kb} * 1024)) return false;
+    }
+    if (!IsFlashPartSize(uint32_t{kUnknownPartDefaults.capacity_kb} * 1024)) return false;
+    for (const uint32_t size : kFlashPartSizes) {
+        bool used = false;
+        for (const FlashPartRow& row : kSupportedParts) used = used || uint32_t{row.capacity_kb} * 1024 == size;
+        if (!used) return false;
+    }
+    return true;
+}
+static_assert(FlashPartSizesMatchTheTable());
+
 }  // namespace zeq

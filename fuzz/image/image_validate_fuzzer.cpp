@@ -20,6 +20,11 @@ void Exercise(std::span<const uint8_t> bytes) {
     if ((zeq::image::ValidateImage(bytes) == zeq::kStatusOk) != (record.rule == zeq::image::ImageRule::kValid)) {
         std::abort();
     }
+    // Accepting raw images adds exactly the whole chips without a header.
+    if ((zeq::image::ValidateImage(bytes, zeq::image::RawImage::kAccepted) == zeq::kStatusOk) !=
+        (record.rule == zeq::image::ImageRule::kValid || zeq::image::IsRawWholeChipImage(bytes))) {
+        std::abort();
+    }
     zeq::image::ReadImageVersions(bytes, zeq::image::VersionSource::kFlash);
     zeq::image::ReadImageVersions(bytes, zeq::image::VersionSource::kImageFile);
 

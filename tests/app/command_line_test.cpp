@@ -128,9 +128,9 @@ TEST(CommandLine, TabsAndLineFeedsInArgumentsAreDropped) {
     EXPECT_EQ(zeq::CommandTextFromArguments(1, none), "");
 }
 
-// -h, --help and --version are whole first arguments only; anywhere else they are
-// command text like any other, so slash options and their values keep their meaning.
-TEST(CommandLine, HelpAndVersionRequestsAreOnlyTheWholeFirstArgument) {
+// -h and --help are asked for wherever they stand as a whole argument: asking for help
+// never runs anything. --version counts only as the whole first argument.
+TEST(CommandLine, HelpAnywhereAndVersionFirstAreRequests) {
     using zeq::InfoRequest;
     struct Case {
         std::vector<const char*> args;
@@ -141,30 +141,63 @@ TEST(CommandLine, HelpAndVersionRequestsAreOnlyTheWholeFirstArgument) {
         {{"-h"}, InfoRequest::kHelp},
         {{"--version"}, InfoRequest::kVersion},
         {{"--help", "/A"}, InfoRequest::kHelp},
-        {{"/T", "--help"}, InfoRequest::kNone},  // the value of /T
+        {{"/A", "--help"}, InfoRequest::kHelp},  // the update does not run
+        {{"/A", "/S", "-h"}, InfoRequest::kHelp},
+        {{"/T", "--help"}, InfoRequest::kHelp},  // never a value
+        {{"/A", "--raw-image", "--help"}, InfoRequest::kHelp},
+        {{"--version", "--help"}, InfoRequest::kHelp},
         {{"/D", "--version"}, InfoRequest::kNone},
         {{"--HELP"}, InfoRequest::kNone},
         {{"-help"}, InfoRequest::kNone},
-        {{"--helper"}, InfoRequest::kNone},
+        {{"/A", "--helper"}, InfoRequest::kNone},
         {{"-h/D"}, InfoRequest::kNone},
+        {{"/I", "1D42/-h"}, InfoRequest::kNone},
         {{"--version=1"}, InfoRequest::kNone},
         {{}, InfoRequest::kNone},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"742XRTORVELIN"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        EXPECT_EQ(zeq::FindInfoRequest(static_cast<int>(argv.size()), argv.data()), c.request)
-            << (c.args.empty() ? "(none)" : c.args[0]);
+        std::string shown;
+        for (const char* arg : c.args) shown += std::string(" ") + arg;
+        EXPECT_EQ(zeq::FindInfoRequest(static_cast<int>(argv.size()), argv.data()), c.request) << shown;
     }
-    // Not taken as a request, "/T --help" is a compare job with that pattern.
-    EXPECT_EQ(ParseCommandText("/T --help").compare_version, "--HELP");
+}
+
+// --raw-image is a word of its own wherever it stands, never part of a value.
+TEST(CommandLine, RawImageIsAWordOfItsOwnWhereverItStands) {
+    struct Case {
+        const char* text;
+        bool raw_image;
+        bool auto_mode;
+        std::string version_filter;
+        std::vector<std::string> ignored;
+    };
+    const Case cases[] = {
+        {"/A --raw-image", true, true, "", {}},
+        {"--raw-image /A", true, true, "", {}},
+        {"/A /L 1209XX_00_00_00 --raw-image", true, true, "1209XX_00_00_00", {}},
+        {"/A --raw-image /L 1209XX_00_00_00", true, true, "1209XX_00_00_00", {}},
+        {"/A", false, true, "", {}},
+        {"/A --raw-images", false, true, "", {"--raw-images"}},
+        {"/A x--raw-image", false, true, "", {"x--raw-image"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CommandOptions o = ParseCommandText(c.text);
+        EXPECT_EQ(o.raw_image, c.raw_image);
+        EXPECT_EQ(o.auto_mode, c.auto_mode);
+        EXPECT_EQ(o.version_filter, c.version_filter);
+        EXPECT_EQ(o.ignored, c.ignored);
+    }
 }
 
 TEST(CommandLine, HelpPrintsTheUsageTextAndVersionTheNameWithLinuxLineEnds) {
     const std::string help = zeq::InfoRequestText(zeq::InfoRequest::kHelp);
     EXPECT_EQ(help.rfind("742xRTORVELIN.exe Ver 2.5.3.2\nUsage: 742xRTORVELIN  [/? |  /A | /D | /F | /I | /L | /T ] \n", 0), 0u)
         << help;
-    for (const char* line : {" /S\t\t\tSilent Install \n", " -h, --help\t\tShow this text\n", " --version\t"}) {
+    for (const char* line : {" /S\t\t\tSilent Install \n", " -h, --help\t\tShow this text\n", " --version\t",
+                             " --raw-image\t\tWith /A: take an image file without an image header"}) {
         EXPECT_NE(help.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(help.find('\r'), std::string::npos);

@@ -62,15 +62,17 @@ TEST_P(ImageValidationTest, NamesTheFirstRuleBroken) {
 const Case kCases[] = {
     {"BuiltImageIsValid", test::FullImage, Nothing, ImageRule::kValid},
     {"OptionRomWithoutTableAndFirmwareIsValid", OptionRomOnlyImage, Nothing, ImageRule::kValid},
-    {"NoSignatureIsValidWithoutFurtherChecks", [] { return NoSignature(0x1000); }, Nothing, ImageRule::kValid},
-    {"EmptyFileIsValid", [] { return Bytes{}; }, Nothing, ImageRule::kValid},
-    {"FileEndingInsideTheSignatureIsValid",
+    {"NoSignatureIsNoImage", [] { return NoSignature(0x1000); }, Nothing, ImageRule::kNoSignature},
+    {"EmptyFileIsNoImage", [] { return Bytes{}; }, Nothing, ImageRule::kNoSignature},
+    {"SignatureOverwrittenIsNoImage", test::FullImage, [](Bytes& img) { img[kHeaderOffset] ^= 0xFF; },
+     ImageRule::kNoSignature},
+    {"FileEndingInsideTheSignatureIsNoImage",
      [] {
          Bytes img = test::FullImage();
          img.resize(kHeaderOffset + kSignatureSize - 1);
          return img;
      },
-     Nothing, ImageRule::kValid},
+     Nothing, ImageRule::kNoSignature},
     {"SignatureButFileEndsInsideTheHeader",
      [] {
          Bytes img = test::FullImage();
@@ -163,7 +165,7 @@ TEST(FlashImageTest, ChecksTheImageInTheFirstImageLengthBytesOfTheFlash) {
     const FlashCase cases[] = {
         {"valid image, erased rest", OnFlash(image), ImageRule::kValid},
         {"image filling the whole chip", image, ImageRule::kValid},
-        {"erased chip", Bytes(64 * 1024, 0xFF), ImageRule::kValid},
+        {"erased chip", Bytes(64 * 1024, 0xFF), ImageRule::kNoSignature},
         {"update cut short", cut_short, ImageRule::kFirmwareCrc},
         {"image_length beyond the chip", too_long, ImageRule::kImageLength},
         {"header sum wrong", bad_sum, ImageRule::kHeaderSum},
@@ -171,6 +173,41 @@ TEST(FlashImageTest, ChecksTheImageInTheFirstImageLengthBytesOfTheFlash) {
     };
     for (const FlashCase& c : cases) {
         EXPECT_EQ(CheckFlashImage(c.flash), c.expected) << c.name << ": " << DescribeRule(CheckFlashImage(c.flash));
+    }
+}
+
+// A file without the header signature passes only as a whole chip's contents (its
+// length a flash part's capacity), and only when raw images are accepted.
+TEST(RawImageTest, OnlyAWholeChipWithoutHeaderPassesAndOnlyWhenAccepted) {
+    Bytes broken = test::FullImage();
+    broken[kHeaderOffset] ^= 0xFF;
+    Bytes whole_chip_with_broken_header = OnFlash(test::FullImage());
+    whole_chip_with_broken_header[kHdrSum] += 1;
+    struct RawCase {
+        const char* name;
+        Bytes image;
+        bool raw;     // IsRawWholeChipImage
+        bool passes;  // with RawImage::kAccepted
+    };
+    const RawCase cases[] = {
+        {"empty", Bytes{}, false, false},
+        {"1 byte", Bytes(1, 0xFF), false, false},
+        {"1000 bytes", Bytes(1000, 0x5A), false, false},
+        {"a good image with its signature broken", broken, false, false},
+        {"64 KB erased", Bytes(64 * 1024, 0xFF), true, true},
+        {"512 KB of zeros", Bytes(512 * 1024, 0x00), true, true},
+        {"one byte more than 64 KB", Bytes(64 * 1024 + 1, 0xFF), false, false},
+        {"96 KB", Bytes(96 * 1024, 0xFF), false, false},
+        {"a valid image", test::FullImage(), false, true},
+        // The header decides: a whole chip with a broken header is a broken image.
+        {"a whole chip whose header is broken", whole_chip_with_broken_header, false, false},
+    };
+    for (const RawCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsRawWholeChipImage(c.image), c.raw);
+        EXPECT_EQ(ValidateImage(c.image, RawImage::kAccepted), c.passes ? kStatusOk : kStatusInvalid);
+        EXPECT_EQ(ValidateImage(c.image), c.name == std::string("a valid image") ? kStatusOk : kStatusInvalid);
+        EXPECT_EQ(ValidateImage(c.image, RawImage::kRefused), ValidateImage(c.image));
     }
 }
 

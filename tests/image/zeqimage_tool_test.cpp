@@ -78,6 +78,32 @@ TEST_F(ZeqImageToolTest, InfoNamesTheBrokenRuleOfAnInvalidImage) {
     EXPECT_NE(info.output.find("MISMATCH"), std::string::npos);
 }
 
+// A file without the header signature is no image; the report says why, and says when
+// it is a whole chip's contents that the firmware tool writes only when asked to.
+TEST_F(ZeqImageToolTest, InfoSaysWhyAFileWithoutHeaderIsNoImage) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string valid_line;
+    };
+    const Case cases[] = {
+        {"empty", "", "valid: no: no image header signature at 0x200: the file is empty"},
+        {"one byte", "x", "valid: no: no image header signature at 0x200, and 1 byte is no flash part's size"},
+        {"1000 bytes", std::string(1000, '\x5A'),
+         "valid: no: no image header signature at 0x200, and 1000 bytes is no flash part's size"},
+        {"whole chip", std::string(128 * 1024, '\xFF'),
+         "valid: no: no image header signature at 0x200; as a whole chip's contents (128 KB) 742XRTORVELIN writes "
+         "it only with --raw-image, or after Yes to its question at Start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteFileBytes(rom, c.bytes);
+        const ToolRun info = RunTool("info " + rom);
+        EXPECT_EQ(info.exit_status, 1);
+        EXPECT_NE(info.output.find("\n" + c.valid_line + "\n"), std::string::npos) << info.output;
+    }
+}
+
 TEST_F(ZeqImageToolTest, RefusesBadOptionsAndUnreadableFiles) {
     for (const std::string& args : std::vector<std::string>{"build", "build -o " + rom + " --reg 12345:0100", "build -o " + rom + " --fw-version 1209",
           "build -o " + rom + " --extra-size 0x40", "build -o " + rom + " --bogus 1", "info " + dir.file("none.rom"),

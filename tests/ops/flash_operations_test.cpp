@@ -130,6 +130,32 @@ TEST_F(Operations, EraseLeavesTheFlashBlank) {
     EXPECT_EQ(dialog_.messages.back(), "Erase SPI flash ROM......PASS");
 }
 
+// A whole chip's contents without an image header (a saved flash) is written, and
+// compared, only by a run that accepted it; any other run refuses it before the flash.
+TEST_F(Operations, ARawWholeChipIsUsedOnlyByARunThatAcceptedIt) {
+    const std::string raw = Pattern(512, 9);
+    test::WriteFileBytes(program_dir_.file("fw.rom"), raw);
+    settings_.load_fw = program_dir_.file("fw.rom");
+    WriteFlashFile(0, Pattern(512, 4));
+    Load(Controllers({Flash("MX25L4006E", 0)}));
+    for (const UpdateMode mode : {UpdateMode::kUpdate, UpdateMode::kCheck}) {
+        dialog_.messages.clear();
+        EXPECT_EQ(Ops().UpdateFirmware(0, mode, settings_, stop_.get_token()), kStatusInvalid);
+        EXPECT_EQ(dialog_.messages,
+                  (Lines{mode == UpdateMode::kUpdate ? "Begin to update the firmware...." : "Begin to check the firmware....",
+                         settings_.load_fw.str() + " is not a valid ZEQ742X/R SPI ROM file!!!",
+                         "No image header signature at 0x200: a whole chip's contents (512 KB) is used only when asked "
+                         "for (--raw-image, or Yes to the question at Start)"}));
+        EXPECT_EQ(FlashFile(0), Pattern(512, 4));
+    }
+    settings_.raw_image_accepted = 1;
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusOk);
+    EXPECT_EQ(FlashFile(0), raw);
+    dialog_.messages.clear();
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kCheck, settings_, stop_.get_token()), kStatusOk);
+    EXPECT_EQ(dialog_.messages.back(), "Compare SPI flash ROM......PASS!!!");
+}
+
 TEST_F(Operations, UpdateWritesTheImageAndCheckComparesIt) {
     const image::Bytes img = MakeImage();
     UseImage(img);
@@ -215,7 +241,10 @@ TEST_F(Operations, ACancelledScanFailsThatControllerBeforeItsFlashIsTouched) {
 }
 
 TEST_F(Operations, AnImageTooShortForTheSerialStampFailsBeforeTheScanAndTheFlash) {
-    const image::Bytes short_image(0x3FF, 0x00);  // no header: valid, but ends inside 0x300-0x3FF
+    // A valid image of the header alone, ending inside 0x300-0x3FF.
+    image::Bytes short_image = image::BuildImage({});
+    short_image.resize(0x3FF);
+    image::SealImage(short_image);
     for (const uint8_t barcode : {uint8_t{0}, uint8_t{1}}) {
         SCOPED_TRACE(int{barcode});
         UseImage(short_image);

@@ -42,11 +42,14 @@ TEST(LinuxConventions, HelpAndVersionPrintOnStandardOutputAndExitAtOnce) {
     }
 }
 
-TEST(LinuxConventions, AHelpRequestAfterASlashOptionIsThatOptionsValue) {
+// Asked for anywhere, help is all that happens: never a value, never a job.
+TEST(LinuxConventions, AHelpRequestAfterASlashOptionIsStillOnlyHelp) {
     const ToolFolder folder(kMachine);
     const ToolResult r = folder.Run({"/T", "--help"});
-    EXPECT_EQ(r.exit_status, zeq::ExitStatusOf(zeq::kStatusVersionMismatch));
-    EXPECT_NE(r.out.find("Input Version is --HELP"), std::string::npos) << r.out;
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out.rfind("742xRTORVELIN.exe Ver 2.5.3.2\nUsage: ", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find("Input Version"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
 }
 
 // The two small tools beside the program answer --help (and -h) like it: the usage
@@ -141,7 +144,7 @@ TEST(LinuxConventions, TheManualPageRendersWithoutWarningsAndCoversEveryOptionAn
     const std::string described = text.out.substr(options_at, statuses_at - options_at);
     const std::string statuses = text.out.substr(statuses_at);
     const std::string usage = std::string(zeq::kUsageText) + zeq::kHelpMoreText;
-    for (const std::string option : {"/?", "/A", "/D", "/F", "/I", "/L", "/S", "/T", "-h", "--help", "--version"}) {
+    for (const std::string option : {"/?", "/A", "/D", "/F", "/I", "/L", "/S", "/T", "-h", "--help", "--version", "--raw-image"}) {
         ASSERT_NE(usage.find(option), std::string::npos) << option << " is no longer an option of the tool";
         EXPECT_TRUE(HasWord(described, option)) << option << " is not described";
     }

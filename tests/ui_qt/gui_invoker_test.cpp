@@ -65,6 +65,40 @@ TEST(GuiInvoker, AQuestionAskedFromAWorkerIsAnsweredOnTheGuiThread) {
     EXPECT_EQ(title, "742XRTORVELIN");
 }
 
+// The question before a file without an image header is written has No as its default:
+// Enter (or a scanner's line end) answers No; only a click on Yes is Yes.
+TEST(GuiInvoker, AQuestionWithNoAsDefaultIsAnsweredNoByEnterOrAStop) {
+    GuiInvoker invoker;
+    QtMessageBoxes boxes(invoker, "742XRTORVELIN");
+    for (const bool click_yes : {false, true}) {
+        SCOPED_TRACE(click_yes ? "Yes clicked" : "Enter");
+        QMessageBox::StandardButton default_button = QMessageBox::NoButton;
+        AnswerWhenShown<QMessageBox> operator_answers([&](QMessageBox* box) {
+            default_button = box->standardButton(box->defaultButton());
+            if (click_yes) {
+                QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+            } else {
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        std::atomic<int> answer{-1};
+        std::jthread worker([&] { answer = boxes.AskYesNoDefaultNo("saved.rom has no image header.\r\n", {}) ? 1 : 0; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer != -1; }, kWaitMs));
+        worker.join();
+        EXPECT_EQ(answer, click_yes ? 1 : 0);
+        EXPECT_EQ(default_button, QMessageBox::No);
+    }
+    // A signal that ends the program while nobody answers: No, and the box goes.
+    std::stop_source stop;
+    std::jthread signal;
+    AnswerWhenShown<QMessageBox> nobody([&](QMessageBox*) { signal = std::jthread([&] { stop.request_stop(); }); });
+    std::atomic<int> answer{-1};
+    std::jthread worker([&] { answer = boxes.AskYesNoDefaultNo("saved.rom has no image header.", stop.get_token()); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer != -1; }, kWaitMs));
+    EXPECT_EQ(answer, 0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, kWaitMs));
+}
+
 TEST(GuiInvoker, ASerialNumberAskedFromAWorkerComesBackToIt) {
     GuiInvoker invoker;
     AnswerWhenShown<SerialNumberWindow> scanner([](SerialNumberWindow* window) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/flash_limits.h"
 #include "image/crc32.h"
 #include "image/image_record.h"
 #include "image/le_bytes.h"
@@ -57,8 +58,19 @@ bool PrintImageInfo(std::FILE* out, std::span<const uint8_t> bytes) {
     std::fprintf(out, "size: 0x%zX (%zu bytes)\n", r.size, r.size);
     if (r.rule == image::ImageRule::kValid) {
         std::fprintf(out, "valid: yes\n");
-    } else {
+    } else if (r.rule != image::ImageRule::kNoSignature) {
         std::fprintf(out, "valid: no: %s\n", image::DescribeRule(r.rule));
+    } else if (r.size == 0) {
+        std::fprintf(out, "valid: no: %s: the file is empty\n", image::DescribeRule(r.rule));
+    } else if (!IsFlashPartSize(r.size)) {
+        std::fprintf(out, "valid: no: %s, and %zu %s is no flash part's size\n", image::DescribeRule(r.rule), r.size,
+                     r.size == 1 ? "byte" : "bytes");
+    } else {
+        // A saved flash: the tool writes it only when asked to.
+        std::fprintf(out,
+                     "valid: no: %s; as a whole chip's contents (%zu KB) 742XRTORVELIN writes it only with "
+                     "--raw-image, or after Yes to its question at Start\n",
+                     image::DescribeRule(r.rule), r.size / 1024);
     }
     std::fprintf(out, "header: %s\n", HeaderStateName(r.header_state));
     if (r.header) {

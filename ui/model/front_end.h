@@ -36,6 +36,13 @@ public:
     void ShowOk(std::string_view text) final { ShowMessage(text, {}); }
     void ShowOkUnlessStopped(std::string_view text, std::stop_token stop) final { ShowMessage(text, std::move(stop)); }
     bool AskYesNo(std::string_view text) final { return AskQuestion(text, {}); }
+    // A question whose default answer (Enter, a scanner's line end) is No: asked before
+    // something the operator must mean, such as writing a file without an image header.
+    // A face without a default button (headless, which answers No) need not override it.
+    // Answered No at once when `stop` is requested.
+    virtual bool AskQuestionDefaultNo(std::string_view text, std::stop_token stop) {
+        return AskQuestion(text, std::move(stop));
+    }
 
     // The serial-number window, from any thread: true with the accepted entry in
     // `serial`; false on Cancel, at the end of input, or on a stop request. The entry

@@ -17,10 +17,10 @@ QString BoxText(const std::string& text) {
 
 int RunBox(QWidget* owner, const std::string& caption, const std::string& text,
            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton on_stop,
-           std::stop_token stop) {
+           std::stop_token stop, QMessageBox::StandardButton default_answer = QMessageBox::Yes) {
     QMessageBox box(buttons == QMessageBox::Ok ? QMessageBox::Information : QMessageBox::Question,
                     ToQString(caption), BoxText(text), buttons, owner);
-    if (buttons != QMessageBox::Ok) box.setDefaultButton(QMessageBox::Yes);
+    if (buttons != QMessageBox::Ok) box.setDefaultButton(default_answer);
     // Declared after the box: it is unregistered (waiting for a running callback)
     // before the box goes. A close posted to a box already gone is dropped by Qt.
     std::stop_callback close_on_stop(stop, [&box, on_stop] {
@@ -52,6 +52,16 @@ bool QtMessageBoxes::AskYesNo(std::string_view text, std::stop_token stop) {
         [this, shown = std::string(text)](std::stop_token token) {
             return RunBox(owner_.data(), caption_, shown, QMessageBox::Yes | QMessageBox::No,
                           QMessageBox::No, token);
+        },
+        stop);
+    return answer.value_or(QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool QtMessageBoxes::AskYesNoDefaultNo(std::string_view text, std::stop_token stop) {
+    const auto answer = invoker_.Call<int>(
+        [this, shown = std::string(text)](std::stop_token token) {
+            return RunBox(owner_.data(), caption_, shown, QMessageBox::Yes | QMessageBox::No,
+                          QMessageBox::No, token, QMessageBox::No);
         },
         stop);
     return answer.value_or(QMessageBox::No) == QMessageBox::Yes;

@@ -25,6 +25,8 @@ class QtMessageBoxes final : public MessageBoxes {
     bool AskYesNo(std::string_view text) override { return AskYesNo(text, {}); }
     void ShowOk(std::string_view text, std::stop_token stop);
     bool AskYesNo(std::string_view text, std::stop_token stop);
+    // The same question with No as its default button.
+    bool AskYesNoDefaultNo(std::string_view text, std::stop_token stop);
 
   private:
     GuiInvoker& invoker_;

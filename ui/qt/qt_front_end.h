@@ -23,6 +23,9 @@ class QtFrontEnd final : public FrontEnd {
 
     void ShowMessage(std::string_view text, std::stop_token stop) override;
     bool AskQuestion(std::string_view text, std::stop_token stop) override;
+    bool AskQuestionDefaultNo(std::string_view text, std::stop_token stop) override {
+        return boxes_.AskYesNoDefaultNo(text, std::move(stop));
+    }
     bool EnterSerialNumber(const SerialEntryRequest& request, std::string& serial) override;
     UnlockLevels RunLogin() override;
     std::optional<std::string> ChooseFile(const FileRequest& request) override;
