@@ -93,6 +93,31 @@ std::vector<std::string> Words(const std::string& text) {
     return words;
 }
 
+// Takes every blank-separated word "--json" out of the text (before the options are
+// looked for, so a value option's value never holds it).
+bool TakeJsonWord(std::string& text) {
+    constexpr std::string_view kJson = "--json";
+    bool found = false;
+    for (size_t at = text.find(kJson); at != std::string::npos; at = text.find(kJson, at)) {
+        const size_t end = at + kJson.size();
+        if ((at == 0 || IsBlank(text[at - 1])) && (end == text.size() || IsBlank(text[end]))) {
+            text.erase(at, kJson.size());
+            found = true;
+        } else {
+            at = end;
+        }
+    }
+    return found;
+}
+
+// The first of the jobs /A, /D and /T in the text, as its lower-case letter; 0 for none.
+char FirstJob(const std::vector<Piece>& pieces) {
+    for (const Piece& piece : pieces) {
+        if (piece.letter == 'a' || piece.letter == 'd' || piece.letter == 't') return piece.letter;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string CommandTextFromArguments(int argc, const char* const* argv) {
@@ -113,8 +138,10 @@ CommandOptions ParseCommandText(std::string command_text) {
         o.command_text = std::move(command_text);
         return o;
     }
+    o.json = TakeJsonWord(command_text);
     o.console_mode = !command_text.empty();
     std::vector<Piece> pieces = CutIntoPieces(command_text);
+    const char first_job = FirstJob(pieces);
     if (TakeOption(pieces, 'a')) {
         o.auto_mode = true;
         o.console_mode = false;
@@ -146,6 +173,19 @@ CommandOptions ParseCommandText(std::string command_text) {
         }
         o.*v.value = v.upper ? Upper(value) : value;
         value_taken = true;
+    }
+    // /D and /T end the program once they have printed, and /A detaches the console
+    // they print on: together, the job named first runs alone.
+    if (first_job != 0 && o.auto_mode + o.show_version_job + o.compare_job > 1) {
+        const auto drop = [&](bool& flag, const char* name) {
+            if (!flag) return;
+            flag = false;
+            o.dropped.emplace_back(name);
+        };
+        if (first_job != 'a') drop(o.auto_mode, "/A");
+        if (first_job != 'd') drop(o.show_version_job, "/D");
+        if (first_job != 't') drop(o.compare_job, "/T");
+        o.console_mode = !o.auto_mode;
     }
     o.command_text = Remaining(pieces);
     // A value option takes the rest of the text; without one, what is left is no option.
