@@ -109,6 +109,14 @@ bool TakeWord(std::string& text, std::string_view word) {
     return found;
 }
 
+// The first of the jobs /A, /D and /T in the text, as its lower-case letter; 0 for none.
+char FirstJob(const std::vector<Piece>& pieces) {
+    for (const Piece& piece : pieces) {
+        if (piece.letter == 'a' || piece.letter == 'd' || piece.letter == 't') return piece.letter;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string CommandTextFromArguments(int argc, const char* const* argv) {
@@ -130,8 +138,10 @@ CommandOptions ParseCommandText(std::string command_text) {
         return o;
     }
     o.raw_image = TakeWord(command_text, kRawImageOption);
+    o.json = TakeWord(command_text, kJsonOption);
     o.console_mode = !command_text.empty();
     std::vector<Piece> pieces = CutIntoPieces(command_text);
+    const char first_job = FirstJob(pieces);
     if (TakeOption(pieces, 'a')) {
         o.auto_mode = true;
         o.console_mode = false;
@@ -163,6 +173,19 @@ CommandOptions ParseCommandText(std::string command_text) {
         }
         o.*v.value = v.upper ? Upper(value) : value;
         value_taken = true;
+    }
+    // /D and /T end the program once they have printed, and /A detaches the console
+    // they print on: together, the job named first runs alone.
+    if (first_job != 0 && o.auto_mode + o.show_version_job + o.compare_job > 1) {
+        const auto drop = [&](bool& flag, const char* name) {
+            if (!flag) return;
+            flag = false;
+            o.dropped.emplace_back(name);
+        };
+        if (first_job != 'a') drop(o.auto_mode, "/A");
+        if (first_job != 'd') drop(o.show_version_job, "/D");
+        if (first_job != 't') drop(o.compare_job, "/T");
+        o.console_mode = !o.auto_mode;
     }
     o.command_text = Remaining(pieces);
     // A value option takes the rest of the text; without one, what is left is no option.

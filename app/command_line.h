@@ -21,6 +21,9 @@ struct CommandOptions {
     // "--raw-image": a file without an image header that is a whole chip's contents
     // may be written (an automatic run takes none otherwise; the window asks).
     bool raw_image = false;
+    // "--json": /D, /T and /A also give their result as one JSON object on standard
+    // output; their usual standard-output lines then go to standard error.
+    bool json = false;
     std::string command_text;     // what is left once the options are deleted
     std::string compare_version;  // upper case
     std::string subsys_filter;    // as typed
@@ -30,6 +33,9 @@ struct CommandOptions {
     // The words of the text that were no option (and no option's value), each named on
     // standard error and otherwise ignored.
     std::vector<std::string> ignored;
+    // Of the jobs /A, /D and /T only the one that comes first in the text runs; the
+    // others given with it ("/A", "/D", "/T"), each named on standard error.
+    std::vector<std::string> dropped;
 };
 
 // The arguments after the program name, joined by blanks, with every tab and

@@ -15,6 +15,13 @@ namespace zeq {
 
 void AttachConsoleOutput() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
 
+int SetStandardOutputAsideForJson() {
+    const int kept = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (kept < 0) return -1;
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    return kept;
+}
+
 void DetachConsole() {
     std::fflush(stdout);
     const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);

@@ -7,6 +7,10 @@
 namespace zeq {
 
 void AttachConsoleOutput();
+// For "--json": standard output (descriptor 1) is pointed at standard error from now
+// on, so that every usual line goes there; the returned descriptor (-1: none could be
+// had) is standard output as it was, kept for the JSON report alone.
+int SetStandardOutputAsideForJson();
 // Standard output goes nowhere from now on (lower layers print SPI time-outs there).
 void DetachConsole();
 // Standard output (`out`: the program's console writer), with console line ends

@@ -14,7 +14,9 @@
 namespace zeq {
 namespace {
 
-constexpr int kDeferred[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+// SIGUSR1 is the notice of a copy of the program starting on this machine that ends
+// this one (process_control.h): received here, it says why before the program ends.
+constexpr int kDeferred[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGUSR1};
 
 // The deferred signals the program was not started with ignored.
 sigset_t DeferredSet() {
@@ -75,9 +77,10 @@ void DeferredSignals::Start(FlashWriteGate& gate, SignalTarget& target) {
         const sigset_t set = DeferredSet();
         const timespec tick{0, 100'000'000};
         while (!quit_) {
-            const int sig = ::sigtimedwait(&set, nullptr, &tick);
+            siginfo_t info{};
+            const int sig = ::sigtimedwait(&set, &info, &tick);
             if (sig > 0) {
-                Handle(sig, gate, target);
+                Handle(sig, gate, target, info.si_pid);
             } else {
                 Tick(gate);
             }
@@ -85,7 +88,18 @@ void DeferredSignals::Start(FlashWriteGate& gate, SignalTarget& target) {
     });
 }
 
-void DeferredSignals::Handle(int sig, FlashWriteGate& gate, SignalTarget& target) {
+void DeferredSignals::Handle(int sig, FlashWriteGate& gate, SignalTarget& target, pid_t sender) {
+    if (sig == SIGUSR1) {
+        // The starting copy sends it holding the flash lock, so no chip of this copy is
+        // being written; one sent by anything else never cuts a write.
+        if (gate.writing_slot() >= 0) return;
+        char text[256];
+        std::snprintf(text, sizeof text, kEndedByNewCopyFormat, static_cast<int>(sender));
+        target.Say(text);
+        // Ends as the SIGKILL that follows the notice would: 137 for the shell.
+        pending_ = SIGKILL;
+        target.EndNow();
+    }
     if (sig == SIGTSTP) {
         // Chips wait at the gate until the program has been continued.
         const int slot = gate.Pause();

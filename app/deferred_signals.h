@@ -7,6 +7,8 @@
 // Only SIGKILL and a power loss remain.
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -52,8 +54,9 @@ public:
     // (the program's own clean-up comes first: SignalTarget::EndNow).
     [[noreturn]] static void EndBySignal(int signal);
 
-    // One received signal (the thread's body; tests call it directly).
-    void Handle(int signal, FlashWriteGate& gate, SignalTarget& target);
+    // One received signal (the thread's body; tests call it directly); `sender`: the
+    // process that sent it, 0 when not known.
+    void Handle(int signal, FlashWriteGate& gate, SignalTarget& target, pid_t sender = 0);
     // Called about every 100 ms: a stop deferred for a chip's write happens once it ends.
     void Tick(FlashWriteGate& gate);
 

@@ -6,6 +6,8 @@
 
 #include "app/console.h"
 #include "app/console_progress.h"
+#include "app/escaped_text.h"
+#include "app/json_report.h"
 #include "app/process_control.h"
 #include "app/program_texts.h"
 #include "app/restart.h"
@@ -67,7 +69,14 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
         front_end_.ShowOk(kUsageText);
         FinishJob(kStatusOk);
     }
-    for (const std::string& word : options_.ignored) std::fprintf(p_.err(), kIgnoredArgumentFormat, word.c_str());
+    // Before anything is printed: with "--json" standard output carries the report alone.
+    if (options_.json) json_fd_ = SetStandardOutputAsideForJson();
+    // Echoed escaped: a word may hold bytes a terminal would act on.
+    for (const std::string& word : options_.ignored) {
+        std::fprintf(p_.err(), kIgnoredArgumentFormat, EscapedForTerminal(word).c_str());
+    }
+    const char* job_run = options_.auto_mode ? "/A" : options_.show_version_job ? "/D" : "/T";
+    for (const std::string& dropped : options_.dropped) std::fprintf(p_.err(), kDroppedJobFormat, dropped.c_str(), job_run);
     if (options_.auto_mode) model_.ApplyAutoModeLayout();
     if (!options_.error_text.empty()) {
         front_end_.ShowOk(options_.error_text);
@@ -316,10 +325,15 @@ void CMy742BTORVELINDlg::ShowVersionJob() {
         ConsolePrint(p_.out(), kSubsystemLineFormat, r.ssid.c_str(), r.svid.c_str());
         ConsolePrint(p_.out(), kVersionLineFormat, r.fw_version.c_str());
     }
-    if (count == 0) {
-        ConsolePrint(p_.out(), "%s", kShowNoDeviceText);
-        FinishJob(kStatusNoController);
+    if (count == 0) ConsolePrint(p_.out(), "%s", kShowNoDeviceText);
+    if (options_.json) {
+        std::vector<ControllerReport> reports;
+        for (int i = 0; i < std::min(count, kMaxControllers); ++i) {
+            reports.push_back({&p_.utility.record(i), &p_.flash_records[static_cast<size_t>(i)], std::nullopt});
+        }
+        WriteJson(ControllersJson(reports));
     }
+    if (count == 0) FinishJob(kStatusNoController);
     if (!options_.auto_mode) FinishJob(kStatusOk);
 }
 
@@ -327,20 +341,27 @@ void CMy742BTORVELINDlg::CompareJob() {
     ListControllers();
     ConsolePrint(p_.out(), kCompareInputFormat, options_.compare_version.c_str());
     const int count = p_.utility.controller_count();
+    // The controllers compared so far: the job stops at the first that differs.
+    std::vector<ControllerReport> compared;
     if (count == 0) {
         ConsolePrint(p_.out(), "%s", kCompareNoDeviceText);
+        if (options_.json) WriteJson(ControllersJson(compared));
         FinishJob(kStatusNoController);
     }
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < std::min(count, kMaxControllers); ++i) {
         const ControllerRecord& r = p_.utility.record(i);
         ConsolePrint(p_.out(), kTargetHostFormat, i, r.bus, r.device, r.function);
         ConsolePrint(p_.out(), kVersionLineFormat, r.fw_version.c_str());
-        if (CompareVersionPattern(options_.compare_version, r.fw_version) != kStatusOk) {
+        const bool match = CompareVersionPattern(options_.compare_version, r.fw_version) == kStatusOk;
+        compared.push_back({&r, &p_.flash_records[static_cast<size_t>(i)], match});
+        if (!match) {
             ConsolePrint(p_.out(), "%s", kCompareFailText);
+            if (options_.json) WriteJson(ControllersJson(compared));
             FinishJob(kStatusVersionMismatch);
         }
         ConsolePrint(p_.out(), "%s", kComparePassText);
     }
+    if (options_.json) WriteJson(ControllersJson(compared));
     if (!options_.auto_mode) FinishJob(kStatusOk);
 }
 
@@ -400,8 +421,33 @@ void CMy742BTORVELINDlg::FinishJob(Status exit_code) {
     ExitProgram();
 }
 
+void CMy742BTORVELINDlg::WriteJson(const std::string& document) {
+    if (json_fd_ < 0) return;
+    // The usual lines, queued before, still go to standard error: only once they have
+    // all been written may standard output be put back. When standard error has
+    // stopped taking them, no report is written (the exit status still says the outcome).
+    if (!p_.console.Flush(SystemClock(), kConsoleFlushLimitMs)) return;
+    ::dup2(json_fd_, STDOUT_FILENO);
+    ::close(json_fd_);
+    json_fd_ = -1;
+    p_.console.Text(ConsoleStream::kOut, document);
+}
+
+std::string CMy742BTORVELINDlg::RunJsonDocument(int exit_status) const {
+    std::vector<RunReport> reports;
+    const int count = std::min<int>(p_.utility.controller_count(), kMaxControllers);
+    for (int i = 0; i < count && jobs_; ++i) {
+        reports.push_back({&p_.utility.record(i), jobs_->outcome(i), jobs_->outcome_status(i), run_settings_.load_fw.str()});
+    }
+    return RunJson(reports, exit_status);
+}
+
 void CMy742BTORVELINDlg::ExitProgram() {
     const int signal = p_.deferred_signals.pending();
+    // An automatic run's report comes at its every end, an end by a signal included.
+    if (options_.auto_mode && json_fd_ >= 0) {
+        WriteJson(RunJsonDocument(signal != 0 ? 128 + signal : ExitStatusOf(exit_code_.load())));
+    }
     if (signal == 0 && front_end_.ShowsWindow()) clock_.sleep_ms(500);
     // Ends the process at once, from whichever thread: other threads are not waited
     // for, and buffered output is flushed first. A program asked to end by a signal

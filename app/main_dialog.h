@@ -81,6 +81,10 @@ public:
     void JoinWork() { work_.Join(); }
 
 private:
+    // "--json": the report goes to the standard output set aside at start-up, once,
+    // after everything said before it.
+    void WriteJson(const std::string& document);
+    std::string RunJsonDocument(int exit_status) const;
     void ShowVersionJob();
     void CompareJob();
     JobMode Mode() const;
@@ -110,6 +114,7 @@ private:
     // the records on the thread that runs it.
     std::atomic<int> listed_count_{0};
     bool startup_started_ = false;
+    int json_fd_ = -1;  // standard output kept for the JSON report; -1: none (or written)
     std::unique_ptr<ConsoleProgress> progress_;
     std::unique_ptr<FlashOperations> ops_;
     std::unique_ptr<JobControl> jobs_;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -41,6 +42,19 @@ std::string ExecutableName(const std::string& proc_root, pid_t pid) {
     if (path.size() > kDeleted.size() && path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether the process blocks SIGUSR1 (its SigBlk in /proc/<pid>/status), as a copy
+// does from the first line of its main(): only then does the notice reach the copy's
+// signal thread instead of ending it by the signal's default action.
+bool BlocksNotice(pid_t pid, const std::string& proc_root) {
+    std::ifstream status(proc_root + "/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (!line.starts_with("SigBlk:")) continue;
+        const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
+        return (mask >> (SIGUSR1 - 1) & 1) != 0;
+    }
+    return false;
 }
 
 }  // namespace
@@ -90,13 +104,21 @@ OtherCopy EndOtherCopies(const std::vector<pid_t>& pids, FlashLock& lock, Clock&
     }
     // Holding the lock, no other copy can start on a flash before it has ended; the
     // lock is let go only once they have all stopped running altogether.
-    for (const pid_t pid : pids) TerminateProcessById(pid);
+    // A copy still starting (before its main) is not told: it has said nothing yet.
+    bool noticed = false;
+    for (const pid_t pid : pids) {
+        if (BlocksNotice(pid, proc_root)) noticed = ::kill(pid, SIGUSR1) == 0 || noticed;
+    }
     const auto all_ended = [&] {
         for (const pid_t pid : pids) {
             if (!ProcessEnded(pid, proc_root)) return false;
         }
         return true;
     };
+    if (noticed) PollUntil(clock, kEndedCopyNoticeLimitMs, {}, all_ended, 10);
+    for (const pid_t pid : pids) {
+        if (!ProcessEnded(pid, proc_root)) TerminateProcessById(pid);
+    }
     PollUntil(clock, kEndedCopyGoneLimitMs, {}, all_ended, 10);
     lock.Release();
     return OtherCopy::kEnded;

@@ -37,13 +37,17 @@ enum class OtherCopy {
 
 // A copy's job lets go of the flashes by its own time limit, and ends soon after.
 inline constexpr uint64_t kOtherCopyWaitLimitMs = 210'000;
+// An ended copy is first sent SIGUSR1, so that it can say why it ends; one that has
+// not ended by then (its console may have stopped taking output) gets SIGKILL.
+inline constexpr uint64_t kEndedCopyNoticeLimitMs = 3000;
 // A process ended by SIGKILL is gone within milliseconds; this only bounds the wait
 // for one that is stuck in the kernel.
 inline constexpr uint64_t kEndedCopyGoneLimitMs = 5000;
 
 // Ends `pids`, the other copies of the program, never while one works on a flash or
 // has not written its result log yet: first this copy takes `lock` (waiting at most
-// `limit_ms` on `clock`, said on `err`), then ends them all, waits for them to be gone
+// `limit_ms` on `clock`, said on `err`), then ends them all (a notice, then SIGKILL
+// for those still running: kEndedCopyNoticeLimitMs), waits for them to be gone
 // and lets the lock go. Nothing to end: kNone.
 OtherCopy EndOtherCopies(const std::vector<pid_t>& pids, FlashLock& lock, Clock& clock, uint64_t limit_ms,
                          std::FILE* err, const std::string& proc_root = "/proc");

@@ -35,6 +35,7 @@ inline constexpr const char* kHelpMoreText =
     " --version\t\tShow the name and version\r\n";
 // The word that lets a file without an image header be written (CommandOptions).
 inline constexpr const char* kRawImageOption = "--raw-image";
+inline constexpr const char* kJsonOption = "--json";
 inline constexpr const char* kVersionOutputFormat = "%s %s\r\n";
 
 inline constexpr const char* kMissingVersionText = "Please Input Version!!\r\n";
@@ -72,6 +73,12 @@ inline constexpr const char* kWaitingForOtherCopyFormat =
 inline constexpr const char* kOtherCopyStillBusyFormat =
     "742xRTORVELIN: the other copy (process %s) still works on the flashes after %d seconds; it is left "
     "running and this copy ends";
+// Standard error of a copy ended by the start-up rule of a copy starting on the same
+// machine: that copy's process number.
+inline constexpr const char* kEndedByNewCopyFormat =
+    "742xRTORVELIN: ended by a new copy of the program starting on this machine (process %d)";
+// Of the jobs /A, /D and /T given together, one that does not run: the option and the one that runs.
+inline constexpr const char* kDroppedJobFormat = "742xRTORVELIN: %s dropped: %s comes first and runs alone\n";
 // A signal that ends (or stops) the program while a chip is written: its name and the
 // controller's slot.
 inline constexpr const char* kSignalDeferredFormat =

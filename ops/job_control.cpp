@@ -151,6 +151,7 @@ Status JobControl::JobThread() {
         for (int slot = 0; slot < kMaxControllers; ++slot) {
             utility_.record(slot).result_ok = 0;
             utility_.record(slot).stamped_serial.clear();
+            SetOutcome(slot, ControllerOutcome::kNotReached);
         }
         if (mode_.auto_mode) {
             host_.StartProgressTimer();
@@ -261,12 +262,14 @@ Status JobControl::RunWorkers(const RunSettings& run) {
         DeviceJob& job = *w.job;
         if (!job.selected) {
             job.finished = 1;
+            SetOutcome(slot, ControllerOutcome::kNotSelected);
             AddMessage(kNotSelectedFormat, slot + 1);
             continue;
         }
         job.index = static_cast<uint8_t>(slot);
         job.finished = 0;
         ++workers_started_;
+        SetOutcome(slot, ControllerOutcome::kStarted);
         // The worker keeps the run's settings alive, also if it is left behind.
         w.thread = std::jthread([this, &job, run](std::stop_token stop) {
             SetCurrentThreadPriority(ThreadPriority::kTimeCritical);
@@ -313,6 +316,7 @@ Status JobControl::DeviceThread(DeviceJob& job, const CIni& run, std::stop_token
     } catch (const std::exception&) {
         // Out of memory and the like: the controller keeps its result flag clear and the
         // worker does not report itself finished, so the job ends by its time limit.
+        SetOutcome(job.index, ControllerOutcome::kFailed, kStatusFail);
         return kStatusFail;
     }
     job.finished = 1;
@@ -348,6 +352,8 @@ Status JobControl::RunOperations(DeviceJob& job, const CIni& run, const std::sto
             AddMessage(refusal, i);
         }
         record.result_ok = 0;
+        SetOutcome(i, refusal == kSubsysMismatchFormat ? ControllerOutcome::kSubsysRefused
+                                                       : ControllerOutcome::kVersionRefused);
         return status;
     }
     if (erase) status = ops_.EraseSpiRom(i, stop);
@@ -357,11 +363,13 @@ Status JobControl::RunOperations(DeviceJob& job, const CIni& run, const std::sto
     // its status is its own.
     if (status == kStatusOk) {
         record.result_ok = 1;
+        SetOutcome(i, ran_any ? ControllerOutcome::kPassed : ControllerOutcome::kNothingEnabled);
     } else if (mode_.auto_mode) {
         // The auto-mode bar is the operator's only verdict on screen: a controller
         // whose operation failed turns it red, as a refused one does.
         host_.SetProgressFailed();
     }
+    if (status != kStatusOk) SetOutcome(i, ControllerOutcome::kFailed, status);
     clock_.sleep_ms(500);
     return status;
 }

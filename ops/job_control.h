@@ -17,6 +17,7 @@
 #include "common/clock.h"
 #include "common/status.h"
 #include "hw/utility.h"
+#include "ops/controller_outcome.h"
 #include "ops/device_operations.h"
 #include "ops/flash_write_gate.h"
 #include "ops/job_flash_lock.h"
@@ -97,8 +98,17 @@ public:
     // Workers that did not leave after their stop request and still run.
     int workers_left_behind() const;
     const JobMode& mode() const { return mode_; }
+    // What the last run did with the controller in `slot`, and the status of a failed
+    // one (any thread: a worker left behind may still change it).
+    ControllerOutcome outcome(int slot) const { return outcomes_[static_cast<size_t>(slot)].load(); }
+    Status outcome_status(int slot) const { return outcome_statuses_[static_cast<size_t>(slot)].load(); }
 
 private:
+    void SetOutcome(int slot, ControllerOutcome outcome, Status status = kStatusOk) {
+        outcome_statuses_[static_cast<size_t>(slot)] = status;
+        outcomes_[static_cast<size_t>(slot)] = outcome;
+    }
+
     struct Worker {
         std::unique_ptr<DeviceJob> job;  // on the heap: a worker left behind keeps it
         std::jthread thread;
@@ -136,6 +146,8 @@ private:
     std::jthread startup_thread_;
     std::atomic<uint8_t> job_finished_{0};
     std::atomic<Status> last_job_status_{kStatusOk};
+    std::array<std::atomic<ControllerOutcome>, kMaxControllers> outcomes_{};
+    std::array<std::atomic<Status>, kMaxControllers> outcome_statuses_{};
 };
 
 }  // namespace zeq

@@ -25,10 +25,58 @@ TEST(CommandLine, EmptyTextIsTheProductionDialog) {
 }
 
 TEST(CommandLine, AutoModeTurnsTheConsoleOff) {
-    const CommandOptions o = ParseCommandText("/d /a");
+    const CommandOptions o = ParseCommandText("/s /a");
     EXPECT_TRUE(o.auto_mode);
-    EXPECT_TRUE(o.show_version_job);
     EXPECT_FALSE(o.console_mode);
+}
+
+// Of the jobs /A, /D and /T the first given runs alone; the others are named.
+TEST(CommandLine, OfSeveralJobsTheFirstRunsAndTheOthersAreDropped) {
+    struct Case {
+        const char* text;
+        bool auto_mode, show_version, compare;
+        std::vector<std::string> dropped;
+    };
+    const Case cases[] = {
+        {"/d /a", false, true, false, {"/A"}},
+        {"/A /D", true, false, false, {"/D"}},
+        {"/T 1 /D /A", false, false, true, {"/A", "/D"}},
+        {"/D/T x", false, true, false, {"/T"}},
+        {"/A /S", true, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CommandOptions o = ParseCommandText(c.text);
+        EXPECT_EQ(o.auto_mode, c.auto_mode);
+        EXPECT_EQ(o.console_mode, !c.auto_mode);
+        EXPECT_EQ(o.show_version_job, c.show_version);
+        EXPECT_EQ(o.compare_job, c.compare);
+        EXPECT_EQ(o.dropped, c.dropped);
+    }
+}
+
+// "--json" counts as a whole word anywhere, never as part of a value.
+TEST(CommandLine, JsonIsAWholeWordAnywhere) {
+    struct Case {
+        const char* text;
+        bool json;
+        const char* compare_version;
+        std::vector<std::string> ignored;
+    };
+    const Case cases[] = {
+        {"/D --json", true, "", {}},
+        {"--json /T 1.0", true, "1.0", {}},
+        {"/T --json 1.0", true, "1.0", {}},
+        {"/D --jsonx", false, "", {"--jsonx"}},
+        {"/D x--json", false, "", {"x--json"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CommandOptions o = ParseCommandText(c.text);
+        EXPECT_EQ(o.json, c.json);
+        EXPECT_EQ(o.compare_version, c.compare_version);
+        EXPECT_EQ(o.ignored, c.ignored);
+    }
 }
 
 TEST(CommandLine, OtherOptionsAloneAttachTheConsole) {
@@ -76,7 +124,7 @@ TEST(CommandLine, OptionsStandAtTheStartOfAWordOrRightAfterAnotherOption) {
         {"x/D", false, false, false, false, false, false, "", {"x/D"}},
         {"-h/D", false, false, false, false, false, false, "", {"-h/D"}},
         {"/Dfoo", false, false, true, false, false, false, "", {"foo"}},
-        {"/d/A", true, false, true, false, false, false, "", {}},
+        {"/d/A", false, false, true, false, false, false, "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

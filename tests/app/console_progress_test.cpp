@@ -105,3 +105,53 @@ TEST(ConsoleProgress, ManyRewritesEndWithTheLatestAndTheLineEnd) {
 
 }  // namespace
 }  // namespace zeq
+
+namespace zeq {
+namespace {
+
+// The line never reaches the terminal's last column, whatever its width, and keeps
+// its percentage; a resize between two rewrites is followed (and what a wider line
+// left is erased).
+TEST(ConsoleProgress, TheLineFitsTheTerminalAndFollowsAResize) {
+    struct Case {
+        int columns;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0, "\rdev 0: program      42%"},  // width not known
+        {80, "\rdev 0: program      42%"},
+        {24, "\rdev 0: program      42%"},
+        {23, "\r0: program      42%"},
+        {22, "\r0: program      42%"},
+        {20, "\r0: program      42%"},
+        {19, "\r0: program  42%"},
+        {15, "\r0: progra  42%"},
+        {10, "\r0: p  42%"},
+        {8, "\r0:  42%"},
+        {5, "\r0:  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        const std::string line = ProgressLine(0, "program", 42, c.columns);
+        EXPECT_EQ(line, c.line);
+        if (c.columns > 0) {
+            EXPECT_LT(static_cast<int>(line.size()) - 1, c.columns);
+        }
+    }
+
+    StandardError sink;
+    ConsoleWriter writer(sink);
+    int columns = 20;
+    ConsoleProgress progress(writer, true, [&] { return columns; });
+    progress.StepProgress(0, FlashStep::kProgram, 1, 2);
+    ASSERT_TRUE(writer.Flush(SystemClock(), 60'000));
+    columns = 80;
+    progress.StepProgress(0, FlashStep::kProgram, 2, 2);
+    ASSERT_TRUE(writer.Flush(SystemClock(), 60'000));
+    progress.OperationEnded(0);
+    ASSERT_TRUE(writer.Flush(SystemClock(), 60'000));
+    EXPECT_EQ(sink.text(), "\r0: program      50%\rdev 0: program     100%\x1b[K\n");
+}
+
+}  // namespace
+}  // namespace zeq

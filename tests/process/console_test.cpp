@@ -179,3 +179,54 @@ TEST(Console, AnUpdateShowsItsStepsOnATerminalOnlyAndNotWhenSilent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Of the jobs /A, /D and /T only the first given runs; each other one is named.
+TEST(Console, OfTwoJobsTheFirstRunsAndTheOtherIsNamed) {
+    struct Case {
+        std::vector<std::string> args;
+        int exit_status;
+        const char* out_part;  // on standard output
+        const char* err_part;
+    };
+    const Case cases[] = {
+        {{"/D", "/A"}, 0, "Target Host[0] > Bus:0x01", "/A dropped: /D comes first and runs alone"},
+        {{"/D", "/T", "1"}, 0, "Version-->", "/T dropped: /D comes first and runs alone"},
+        {{"/T", "NA", "/D"}, 0, "PASS!!", "/D dropped: /T comes first and runs alone"},
+    };
+    const ToolFolder folder(Machine(1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const ToolResult r = folder.Run(c.args);
+        EXPECT_EQ(r.exit_status, c.exit_status) << r.err;
+        EXPECT_NE(r.out.find(c.out_part), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("no display"), std::string::npos) << r.err;
+    }
+}
+
+// A word echoed as ignored shows control bytes and invalid UTF-8 escaped, never raw.
+TEST(Console, IgnoredWordsAreEchoedWithControlBytesEscaped) {
+    struct Case {
+        std::string word;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"\x1b[2Jclear", "\\x1b[2Jclear"},
+        {"bell\x07", "bell\\x07"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},      // valid UTF-8 stays
+        {"bad\xff\xc3", "bad\\xff\\xc3"},    // invalid bytes, a cut sequence
+        {"c1\xc2\x9b" "31m", "c1\\xc2\\x9b31m"},  // the 8-bit CSI as UTF-8
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // a surrogate
+    };
+    const ToolFolder folder(Machine(1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const ToolResult r = folder.Run({"/D", c.word});
+        EXPECT_NE(r.err.find("ignored: " + c.shown + "\n"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+    }
+}
+
+}  // namespace

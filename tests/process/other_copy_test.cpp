@@ -110,6 +110,10 @@ TEST_F(OtherCopy, AStartingCopyEndsAnIdleOneAndCarriesOn) {
     )");
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(Text("first.status"), "137\n");
+    // The ended copy says why before it ends, naming the copy that ended it.
+    EXPECT_NE(Text("first.err").find("ended by a new copy of the program starting on this machine (process "),
+              std::string::npos)
+        << Text("first.err");
     EXPECT_EQ(Text("second.status"), "0\n");
     EXPECT_NE(Text("second.out").find("Target Host[0]"), std::string::npos);
     EXPECT_EQ(Text("second.err").find("waiting"), std::string::npos);  // an idle copy is ended at once

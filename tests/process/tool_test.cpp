@@ -301,8 +301,8 @@ TEST_F(Tool, SilentAloneSaysItWaitsHiddenUntilEnded) {
 
 TEST_F(Tool, WithoutADisplayARunThatWouldWaitForAnOperatorEnds) {
     Use(1);
-    // No options; only /F; /A with /D (the listing runs, the automatic run does not).
-    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/F"}, {"/A", "/D"}}) {
+    // No options; only /F.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/F"}}) {
         const ToolResult r = folder_->Run(args);
         EXPECT_EQ(r.exit_status, 255) << args.size();
         EXPECT_NE(r.err.find("would wait for an operator in the production dialog"), std::string::npos);
