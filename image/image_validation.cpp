@@ -118,6 +118,7 @@ Status ValidateImage(std::span<const uint8_t> image, RawImage raw) {
 const char* DescribeRule(ImageRule rule) {
     switch (rule) {
         case ImageRule::kValid: return "valid";
+        case ImageRule::kNoSignature: return "no image header signature at 0x200";
         case ImageRule::kHeaderTruncated: return "the file ends inside the image header";
         case ImageRule::kHeaderSum: return "header sum (byte 0x2FF) does not match bytes 0x200-0x2FE";
         case ImageRule::kImageLength: return "image_length differs from the file length";
