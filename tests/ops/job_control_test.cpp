@@ -85,7 +85,9 @@ TEST_F(Jobs, AnUnselectedControllerIsNamedAndFailsTheResultPicture) {
     settings_.update_rom = 1;
     settings_.Show_result_PIC = 1;
     EXPECT_EQ(jobs_->JobThread(), kStatusOk);
-    EXPECT_EQ(host_.Lines(), (std::vector<std::string>{"Message:", "The 02 device doesn't do anything"}));
+    EXPECT_EQ(host_.Lines(), (std::vector<std::string>{"Message:", "The 02 device doesn't do anything",
+                                                       "FAIL: Controller 1 (PCI bus 02, device 00, function 00): not selected"}));
+    EXPECT_EQ(host_.device_marks, (std::array<std::string, 4>{}));  // an unchecked box says so itself
     EXPECT_EQ(utility_.record(0).result_ok, 1);
     EXPECT_EQ(utility_.record(1).result_ok, 0);
     EXPECT_EQ(host_.pictures, std::vector<std::string>{"FAIL"});

@@ -66,6 +66,14 @@ void DialogModel::CheckFoundDevice(int slot) {
     });
 }
 
+void DialogModel::MarkDeviceBox(int slot, std::string_view mark) {
+    if (slot < 0 || slot >= static_cast<int>(kDeviceBoxes.size())) return;
+    const ControlId box = kDeviceBoxes[static_cast<std::size_t>(slot)];
+    std::string text(TemplateText(box));
+    if (!mark.empty()) text += " " + std::string(mark);
+    store_.Change([&](Edit& e, Deferred&) { e.PutText(box, text); });
+}
+
 void DialogModel::ShowResultPicture(bool pass) {
     store_.Change([&](Edit& e, Deferred&) {
         e.PutVisible(id::kPassPicture, pass);

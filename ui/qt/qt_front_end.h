@@ -23,6 +23,7 @@ class QtFrontEnd final : public FrontEnd {
 
     void ShowMessage(std::string_view text, std::stop_token stop) override;
     bool AskQuestion(std::string_view text, std::stop_token stop) override;
+    void ShowErrorMessage(std::string_view text, std::string_view caption, std::stop_token stop) override;
     bool EnterSerialNumber(const SerialEntryRequest& request, std::string& serial) override;
     UnlockLevels RunLogin() override;
     std::optional<std::string> ChooseFile(const FileRequest& request) override;
