@@ -39,8 +39,8 @@ public:
     virtual void ResetMessages() = 0;
     // A line for the message area that standard error gets too (once, whatever the face).
     virtual void AddMessageAndConsoleLine(std::string_view text) = 0;
-    // The device box of `slot` (0-3) shows its name and `mark` ("1st device FAIL"), or
-    // its name alone when `mark` is empty.
+    // The device box of `slot` (0-3) shows its ordinal and `mark` ("1st FAIL"), or its
+    // name ("1st device") when `mark` is empty.
     virtual void MarkDeviceBox(int slot, std::string_view mark) = 0;
     virtual MessageArea& messages() = 0;
     virtual MessageBoxes& boxes() = 0;

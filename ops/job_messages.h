@@ -47,10 +47,11 @@ inline constexpr const char* kFailedCheck = "check failed";
 inline constexpr const char* kFailedSubsysRefused = "refused, its SSID SVID is not matched";
 inline constexpr const char* kFailedVersionRefused = "refused, its FW version is not matched";
 
-// What a controller's device box ("1st device") adds to its name until the next run
-// starts: "1st device FAIL".
+// What a controller's device box ("1st device") shows in place of "device" until the
+// next run starts: "1st FAIL", "1st not run". Short, so that the whole text fits the
+// box's width.
 inline constexpr const char* kDeviceBoxFailed = "FAIL";
-inline constexpr const char* kDeviceBoxNotStarted = "not started";
+inline constexpr const char* kDeviceBoxNotStarted = "not run";
 
 // Why an automatic run had nothing to do on any controller; %s is the settings file.
 inline constexpr const char* kNothingToDoNoFileFormat =

@@ -535,7 +535,7 @@ TEST_F(Jobs, AStopNamesTheControllersItLeftUnstarted) {
               " Controller 1 (PCI bus 02, device 00, function 00): not started;"
               " Controller 2 (PCI bus 03, device 00, function 00): not started;"
               " Controller 3 (PCI bus 04, device 00, function 00): not started");
-    EXPECT_EQ(host_.device_marks, (std::array<std::string, 4>{"FAIL", "not started", "not started", "not started"}));
+    EXPECT_EQ(host_.device_marks, (std::array<std::string, 4>{"FAIL", "not run", "not run", "not run"}));
     EXPECT_EQ(host_.log_writes, 1);  // their rows are written as every row is
 }
 
