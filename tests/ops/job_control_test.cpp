@@ -194,8 +194,8 @@ TEST_F(Jobs, AStuckWorkerIsStoppedAtTheLimitAndALaterJobPasses) {
     Use(2, AutoMode());
     settings_.fw_update_enable = 1;
     settings_.update_rom = 1;
-    // Both would hang; the workers start 100 ms apart on the fake clock but race for
-    // JobLock in real time, so whichever takes it first hangs and the other waits.
+    // Both would hang; JobLock goes in slot order, so the first hangs and the second
+    // waits for its turn.
     ops_.hang = {true, true, false, false};
     const uint64_t start = clock_.peek_ms();
     EXPECT_EQ(jobs_->ChildThread(), kStatusTimeout);
@@ -204,8 +204,7 @@ TEST_F(Jobs, AStuckWorkerIsStoppedAtTheLimitAndALaterJobPasses) {
     EXPECT_EQ(utility_.record(0).result_ok, 0);
     EXPECT_EQ(utility_.record(1).result_ok, 0);
     // The one still waiting for JobLock was stopped too, before it reached its flash.
-    ASSERT_EQ(ops_.log.size(), 1u);
-    EXPECT_EQ(ops_.log[0].rfind("hang ", 0), 0u);
+    EXPECT_EQ(ops_.Log(), std::vector<std::string>{"hang 0"});
 
     ops_.hang = {};
     host_.progress_failed = false;
