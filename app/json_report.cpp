@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ops/run_failure_summary.h"
+
 namespace zeq {
 namespace {
 
@@ -28,27 +30,19 @@ struct Result {
     const char* reason;  // null for a pass
 };
 
-const char* FailureReason(Status status) {
-    switch (status) {
-        case kStatusDifferent: return "the flash differs from the image";
-        case kStatusFileError: return "the image file cannot be opened";
-        case kStatusNoMemory: return "not enough memory";
-        case kStatusTimeout: return "time-out";
-        case kStatusInvalid: return "invalid image";
-        default: return "the operation failed";
-    }
-}
-
-Result ResultOf(ControllerOutcome outcome, Status status) {
+Result ResultOf(ControllerOutcome outcome) {
     switch (outcome) {
         case ControllerOutcome::kPassed: return {"PASS", nullptr};
-        case ControllerOutcome::kFailed: return {"FAIL", FailureReason(status)};
-        case ControllerOutcome::kStarted: return {"FAIL", "did not finish"};
+        case ControllerOutcome::kRunning:
+        case ControllerOutcome::kSaveFailed:
+        case ControllerOutcome::kEraseFailed:
+        case ControllerOutcome::kUpdateFailed:
+        case ControllerOutcome::kCheckFailed: return {"FAIL", FailureText(outcome)};
         case ControllerOutcome::kNotSelected: return {"SKIPPED", "not selected"};
         case ControllerOutcome::kSubsysRefused: return {"SKIPPED", "SVID/SSID not allowed by /I"};
         case ControllerOutcome::kVersionRefused: return {"SKIPPED", "version does not match /L"};
         case ControllerOutcome::kNothingEnabled: return {"SKIPPED", "the settings enable no operation"};
-        case ControllerOutcome::kNotReached: break;
+        case ControllerOutcome::kNotStarted: break;
     }
     return {"SKIPPED", "the run ended before this controller"};
 }
@@ -78,7 +72,7 @@ std::string ControllersJson(const std::vector<ControllerReport>& controllers) {
 std::string RunJson(const std::vector<RunReport>& controllers, int exit_status) {
     json list = json::array();
     for (const RunReport& c : controllers) {
-        const Result result = ResultOf(c.outcome, c.status);
+        const Result result = ResultOf(c.outcome);
         json entry = Place(*c.record);
         entry["result"] = result.result;
         entry["reason"] = result.reason != nullptr ? json(result.reason) : json(nullptr);

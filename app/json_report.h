@@ -29,8 +29,7 @@ std::string ControllersJson(const std::vector<ControllerReport>& controllers);
 // One controller of /A.
 struct RunReport {
     const ControllerRecord* record = nullptr;
-    ControllerOutcome outcome = ControllerOutcome::kNotReached;
-    Status status = kStatusOk;  // of a failed controller
+    ControllerOutcome outcome = ControllerOutcome::kNotStarted;
     std::string image;          // the run's image file; "" when it used none
 };
 

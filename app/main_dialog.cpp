@@ -390,7 +390,9 @@ void CMy742BTORVELINDlg::WriteResultLog() {
     if (!front_end_.EchoesMessageArea()) std::fprintf(p_.err(), "%s\n", line.c_str());
 }
 
-void CMy742BTORVELINDlg::ShowError(std::string_view text, std::string_view /*caption*/) { front_end_.ShowOk(text); }
+void CMy742BTORVELINDlg::ShowError(std::string_view text, std::string_view caption) {
+    front_end_.ShowErrorMessage(text, caption, {});
+}
 
 // The Space key starts no further run once a restart is asked for, unless the system
 // refuses it.
@@ -402,8 +404,14 @@ void CMy742BTORVELINDlg::RestartMachine(bool silent) {
 }
 
 bool CMy742BTORVELINDlg::EnterSerialNumber(int slot, int32_t sn_numbers, std::string& serial, std::stop_token stop) {
-    return front_end_.EnterSerialNumber(ui::SerialEntryRequest{.slot = slot, .sn_numbers = sn_numbers, .stop = std::move(stop)},
-                                        serial);
+    ui::SerialEntryRequest request{.slot = slot, .sn_numbers = sn_numbers, .stop = std::move(stop)};
+    if (slot >= 0 && slot < kMaxControllers) {
+        const ControllerRecord& board = p_.utility.record(slot);
+        request.bus = board.bus;
+        request.device = board.device;
+        request.function = board.function;
+    }
+    return front_end_.EnterSerialNumber(request, serial);
 }
 
 void CMy742BTORVELINDlg::ShowSerialNumber(std::string_view serial) { model_.StoreScannedSerial(serial); }
@@ -437,7 +445,7 @@ std::string CMy742BTORVELINDlg::RunJsonDocument(int exit_status) const {
     std::vector<RunReport> reports;
     const int count = std::min<int>(p_.utility.controller_count(), kMaxControllers);
     for (int i = 0; i < count && jobs_; ++i) {
-        reports.push_back({&p_.utility.record(i), jobs_->outcome(i), jobs_->outcome_status(i), run_settings_.load_fw.str()});
+        reports.push_back({&p_.utility.record(i), jobs_->outcome(i), run_settings_.load_fw.str()});
     }
     return RunJson(reports, exit_status);
 }

@@ -58,6 +58,8 @@ public:
     void SetProgressFull() override { model_.SetProgressFull(); }
     void ShowResultPicture(bool pass) override { model_.ShowResultPicture(pass); }
     void ResetMessages() override { model_.ResetMessages(); }
+    void AddMessageAndConsoleLine(std::string_view text) override { Say(std::string(text)); }
+    void MarkDeviceBox(int slot, std::string_view mark) override { model_.MarkDeviceBox(slot, mark); }
     MessageArea& messages() override { return model_; }
     MessageBoxes& boxes() override { return front_end_; }
     void ShowError(std::string_view text, std::string_view caption) override;

@@ -1,6 +1,6 @@
-// What the last run did with each controller, for the machine-readable report: kept
-// by the job beside the controller records (whose pass flag cannot tell a controller
-// that was never reached from one that failed).
+// How a controller's part in a run ended: kept by the job beside the controller
+// records (whose pass flag cannot tell a controller that was never reached from one
+// that failed), for the run's last line and the machine-readable report.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +8,17 @@
 namespace zeq {
 
 enum class ControllerOutcome : uint8_t {
-    kNotReached,      // the run ended (or was interrupted) before this controller
-    kStarted,         // its worker started and has not finished (a time limit)
-    kPassed,          // every operation asked for succeeded
-    kFailed,          // an operation failed (its status is kept beside)
-    kNotSelected,     // not selected for the run
-    kSubsysRefused,   // its SVID/SSID is not the one /I allows
-    kVersionRefused,  // its version does not match the /L pattern
-    kNothingEnabled,  // the settings enable no operation
+    kNotSelected,     // found, but its device box was not checked
+    kNotStarted,      // selected, but the run ended or was stopped before its worker began
+    kRunning,         // its worker had not finished when the run ended
+    kPassed,
+    kNothingEnabled,  // passed, but the settings enable no operation
+    kSaveFailed,      // the last operation run decides the controller's result
+    kEraseFailed,
+    kUpdateFailed,
+    kCheckFailed,
+    kSubsysRefused,   // /I
+    kVersionRefused,  // /L
 };
 
 }  // namespace zeq

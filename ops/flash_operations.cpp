@@ -131,7 +131,8 @@ Status FlashOperations::ApplyCustomisation(int slot, const CIni& settings, std::
         if (settings.BarCode_enable == 1) {
             if (!d_.serial_dialog.EnterSerialNumber(slot, settings.SN_Numbers, serial, stop)) {
                 d_.boxes.ShowOkUnlessStopped(kBoxScanFailed, stop);
-                Say(kMsgSerialNotScanned);
+                const ControllerRecord& board = d_.access.utility.record(slot);
+                Say(StringPrintf(kMsgSerialNotScannedFormat, slot, board.bus, board.device, board.function));
                 return kStatusFail;
             }
             d_.serial_dialog.ShowSerialNumber(serial);

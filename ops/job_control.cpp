@@ -4,6 +4,7 @@
 #include <exception>
 #include <strings.h>
 
+#include "common/string_printf.h"
 #include "common/trace.h"
 #include "ops/firmware_file_search.h"
 #include "ops/job_messages.h"
@@ -79,6 +80,7 @@ void JobControl::StopUnfinishedWorkers(int count) {
         // It still runs (in an operation that ignores its stop request): it keeps its
         // own job record and may finish later; this job no longer waits for it.
         AddMessage(kWorkerLeftBehindFormat, slot);
+        outcomes_[static_cast<size_t>(slot)] = ControllerOutcome::kRunning;
         left_behind_.push_back(std::move(w));
         w = Worker{};
     }
@@ -151,7 +153,10 @@ Status JobControl::JobThread() {
         for (int slot = 0; slot < kMaxControllers; ++slot) {
             utility_.record(slot).result_ok = 0;
             utility_.record(slot).stamped_serial.clear();
-            SetOutcome(slot, ControllerOutcome::kNotReached);
+            outcomes_[static_cast<size_t>(slot)] = s.device_select[static_cast<size_t>(slot)] == 1
+                                                       ? ControllerOutcome::kNotStarted
+                                                       : ControllerOutcome::kNotSelected;
+            host_.MarkDeviceBox(slot, {});  // the last run's marks go
         }
         if (mode_.auto_mode) {
             host_.StartProgressTimer();
@@ -190,6 +195,7 @@ Status JobControl::JobThread() {
         const bool interrupted = interrupt_.stop_requested();
         // A run interrupted before its first controller has nothing to log.
         if (s.savelog_enable == 1 && !(interrupted && workers_started_ == 0)) host_.WriteResultLog();
+        ReportOutcomes(interrupted || status == kStatusTimeout);
 
         job_finished_ = 1;
         host_.UnlockRunControls();
@@ -234,6 +240,33 @@ Status JobControl::JobThread() {
     }
 }
 
+void JobControl::ReportOutcomes(bool stopped) {
+    const int count = std::min<int>(utility_.controller_count(), kMaxControllers);
+    std::vector<ControllerResult> results;
+    for (int slot = 0; slot < count; ++slot) {
+        const ControllerRecord& record = utility_.record(slot);
+        const ControllerOutcome outcome = outcomes_[static_cast<size_t>(slot)];
+        results.push_back({.slot = slot,
+                           .bus = record.bus,
+                           .device = record.device,
+                           .function = record.function,
+                           .passed = record.result_ok == 1,
+                           .outcome = outcome,
+                           .serial = record.stamped_serial});
+        if (record.result_ok == 1 || outcome == ControllerOutcome::kNotSelected) continue;
+        if (stopped && outcome == ControllerOutcome::kNotStarted) {
+            host_.AddMessageAndConsoleLine(
+                StringPrintf(kNotStartedFormat, slot, record.bus, record.device, record.function));
+            host_.MarkDeviceBox(slot, kDeviceBoxNotStarted);
+        } else {
+            host_.MarkDeviceBox(slot, kDeviceBoxFailed);
+        }
+    }
+    // Last, so that it is the line in view when the run ends.
+    const std::string failed = FailedControllersLine(results);
+    if (!failed.empty()) host_.messages().AddMessage(failed);
+}
+
 Status JobControl::ChildThread() { return RunWorkers(std::make_shared<const CIni>(settings_)); }
 
 Status JobControl::RunWorkers(const RunSettings& run) {
@@ -255,6 +288,7 @@ Status JobControl::RunWorkers(const RunSettings& run) {
         Worker& w = workers_[static_cast<size_t>(slot)];
         w.job = std::make_unique<DeviceJob>();
         w.job->selected = run->device_select[static_cast<size_t>(slot)] == 1 ? 1 : 0;
+        w.job->outcome = w.job->selected ? ControllerOutcome::kNotStarted : ControllerOutcome::kNotSelected;
     }
     for (int slot = 0; slot < count; ++slot) {
         if (interrupt_.stop_requested()) break;  // no further controller starts
@@ -262,20 +296,26 @@ Status JobControl::RunWorkers(const RunSettings& run) {
         DeviceJob& job = *w.job;
         if (!job.selected) {
             job.finished = 1;
-            SetOutcome(slot, ControllerOutcome::kNotSelected);
             AddMessage(kNotSelectedFormat, slot + 1);
             continue;
         }
         job.index = static_cast<uint8_t>(slot);
         job.finished = 0;
         ++workers_started_;
-        SetOutcome(slot, ControllerOutcome::kStarted);
-        // The worker keeps the run's settings alive, also if it is left behind.
-        w.thread = std::jthread([this, &job, run](std::stop_token stop) {
-            SetCurrentThreadPriority(ThreadPriority::kTimeCritical);
-            DeviceThread(job, *run, stop);
-            job.left = 1;
-        });
+        // The slot's turn at JobLock is entered before its worker starts, in slot
+        // order, so the workers take the lock in slot order however they are scheduled.
+        job_lock_.Enqueue(slot);
+        try {
+            // The worker keeps the run's settings alive, also if it is left behind.
+            w.thread = std::jthread([this, &job, run](std::stop_token stop) {
+                SetCurrentThreadPriority(ThreadPriority::kTimeCritical);
+                DeviceThread(job, *run, stop);
+                job.left = 1;
+            });
+        } catch (...) {
+            job_lock_.Withdraw(slot);  // nobody would take the turn: the next slots go on
+            throw;
+        }
         clock_.sleep_ms(100);
     }
 
@@ -289,6 +329,7 @@ Status JobControl::RunWorkers(const RunSettings& run) {
         PollUntil(clock_, kJobLimitSeconds * 1000 + 1, interrupt_.get_token(), all_finished, /*pause_ms=*/300);
     if (waited == WaitResult::kReady) {
         JoinWorkers();
+        GatherOutcomes(count);
         TraceLine("\r\n%s:%d:^ Thread Finish!!!\r\n", "CMy742BTORVELINDlg::ChildThread", __LINE__);
         if (mode_.auto_mode) host_.SetProgressFull();
         return kStatusOk;
@@ -297,6 +338,7 @@ Status JobControl::RunWorkers(const RunSettings& run) {
     // Workers stop at their next poll and release the grant and JobLock on the way out;
     // the job waits only for that (and for a chip being written), not for ever.
     StopUnfinishedWorkers(count);
+    GatherOutcomes(count);
     host_.KillProgressTimer();
     if (mode_.auto_mode) host_.SetProgressFailed();
     if (waited == WaitResult::kStopped) return kStatusOk;  // interrupted: the outcome says so
@@ -304,19 +346,27 @@ Status JobControl::RunWorkers(const RunSettings& run) {
     return kStatusTimeout;
 }
 
+void JobControl::GatherOutcomes(int count) {
+    for (int slot = 0; slot < count; ++slot) {
+        const Worker& w = workers_[static_cast<size_t>(slot)];
+        if (w.job) outcomes_[static_cast<size_t>(slot)] = w.job->outcome.load();  // else left behind
+    }
+}
+
 Status JobControl::DeviceThread(DeviceJob& job, const CIni& run, std::stop_token stop) {
-    if (!job_lock_.Acquire(stop)) return kStatusTimeout;  // the job ended while this one waited
+    // Stopped while waiting for its turn: it never started on its controller.
+    if (!job_lock_.Acquire(job.index, stop)) return kStatusTimeout;
     Status status = kStatusOk;
     try {
         JobLockHold hold(job_lock_);
         if (stop.stop_requested()) return kStatusTimeout;
+        job.outcome = ControllerOutcome::kRunning;
         bool ran_any = false;
         status = RunOperations(job, run, stop, ran_any);
         if (ran_any) ++operations_run_;
     } catch (const std::exception&) {
         // Out of memory and the like: the controller keeps its result flag clear and the
         // worker does not report itself finished, so the job ends by its time limit.
-        SetOutcome(job.index, ControllerOutcome::kFailed, kStatusFail);
         return kStatusFail;
     }
     job.finished = 1;
@@ -344,32 +394,37 @@ Status JobControl::RunOperations(DeviceJob& job, const CIni& run, const std::sto
     ran_any = save || erase || update || check;
 
     Status status = kStatusOk;
-    if (save) status = ops_.ReadSpiRom(i, stop);
+    // The last operation run decides the controller's result, and so names its failure.
+    ControllerOutcome failure = ControllerOutcome::kPassed;
+    const auto run_op = [&](ControllerOutcome if_failed, Status result) {
+        status = result;
+        failure = if_failed;
+    };
+    if (save) run_op(ControllerOutcome::kSaveFailed, ops_.ReadSpiRom(i, stop));
     if (refusal != nullptr) {
+        job.outcome = refusal == kSubsysMismatchFormat ? ControllerOutcome::kSubsysRefused
+                                                       : ControllerOutcome::kVersionRefused;
         ++refused_;
         if (mode_.auto_mode) {
             host_.SetProgressFailed();
             AddMessage(refusal, i);
         }
         record.result_ok = 0;
-        SetOutcome(i, refusal == kSubsysMismatchFormat ? ControllerOutcome::kSubsysRefused
-                                                       : ControllerOutcome::kVersionRefused);
         return status;
     }
-    if (erase) status = ops_.EraseSpiRom(i, stop);
-    if (update) status = ops_.UpdateFirmware(i, UpdateMode::kUpdate, run, stop);
-    if (check) status = ops_.UpdateFirmware(i, UpdateMode::kCheck, run, stop);
+    if (erase) run_op(ControllerOutcome::kEraseFailed, ops_.EraseSpiRom(i, stop));
+    if (update) run_op(ControllerOutcome::kUpdateFailed, ops_.UpdateFirmware(i, UpdateMode::kUpdate, run, stop));
+    if (check) run_op(ControllerOutcome::kCheckFailed, ops_.UpdateFirmware(i, UpdateMode::kCheck, run, stop));
     // A chip that was being written when the stop came ran to the end of its verify:
     // its status is its own.
+    job.outcome = status != kStatusOk ? failure : ran_any ? ControllerOutcome::kPassed : ControllerOutcome::kNothingEnabled;
     if (status == kStatusOk) {
         record.result_ok = 1;
-        SetOutcome(i, ran_any ? ControllerOutcome::kPassed : ControllerOutcome::kNothingEnabled);
     } else if (mode_.auto_mode) {
         // The auto-mode bar is the operator's only verdict on screen: a controller
         // whose operation failed turns it red, as a refused one does.
         host_.SetProgressFailed();
     }
-    if (status != kStatusOk) SetOutcome(i, ControllerOutcome::kFailed, status);
     clock_.sleep_ms(500);
     return status;
 }

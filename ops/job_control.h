@@ -23,6 +23,7 @@
 #include "ops/job_flash_lock.h"
 #include "ops/job_host.h"
 #include "ops/job_lock.h"
+#include "ops/run_failure_summary.h"
 #include "settings/ini.h"
 
 namespace zeq {
@@ -44,6 +45,7 @@ struct DeviceJob {
     std::atomic<uint8_t> finished{0};
     uint8_t selected = 0;
     std::atomic<uint8_t> left{0};  // the worker's thread body has returned
+    std::atomic<ControllerOutcome> outcome{ControllerOutcome::kNotStarted};  // set by the worker
 };
 
 // Jobs end on their own after this long without every worker finished. A chip whose
@@ -98,28 +100,27 @@ public:
     // Workers that did not leave after their stop request and still run.
     int workers_left_behind() const;
     const JobMode& mode() const { return mode_; }
-    // What the last run did with the controller in `slot`, and the status of a failed
-    // one (any thread: a worker left behind may still change it).
+    // What the last run did with the controller in `slot` (any thread: read once the run has ended).
     ControllerOutcome outcome(int slot) const { return outcomes_[static_cast<size_t>(slot)].load(); }
-    Status outcome_status(int slot) const { return outcome_statuses_[static_cast<size_t>(slot)].load(); }
 
 private:
-    void SetOutcome(int slot, ControllerOutcome outcome, Status status = kStatusOk) {
-        outcome_statuses_[static_cast<size_t>(slot)] = status;
-        outcomes_[static_cast<size_t>(slot)] = outcome;
-    }
-
     struct Worker {
         std::unique_ptr<DeviceJob> job;  // on the heap: a worker left behind keeps it
         std::jthread thread;
     };
 
     bool AnyControllerFailed() const;
+    // After the workers: names the controllers a stop left unstarted, marks the device
+    // boxes of those that failed, and ends the message area with the failed ones.
+    void ReportOutcomes(bool stopped);
     void AddMessage(const char* format, int number);
     // Asks the unfinished workers to stop and waits, at most kWorkerLeaveLimitMs, for
     // them to leave; the ones still running are kept aside and not waited for.
     void StopUnfinishedWorkers(int count);
     void JoinWorkers();
+    // Takes each slot's outcome from its worker's record (a worker left behind keeps
+    // the one StopUnfinishedWorkers gave it).
+    void GatherOutcomes(int count);
     using RunSettings = std::shared_ptr<const CIni>;
     Status RunWorkers(const RunSettings& run);
     Status DeviceThread(DeviceJob& job, const CIni& run, std::stop_token stop);
@@ -138,6 +139,8 @@ private:
     JobLock job_lock_;
     std::array<Worker, kMaxControllers> workers_;
     std::vector<Worker> left_behind_;  // touched only by the job thread and the destructor
+    // Each slot's outcome in the last run, gathered by the job thread from its workers.
+    std::array<std::atomic<ControllerOutcome>, kMaxControllers> outcomes_{};
     std::atomic<int> operations_run_{0};  // operations started by this job's workers
     std::atomic<int> refused_{0};         // controllers refused by /I or /L
     int workers_started_ = 0;             // by this job (the job thread's own)
@@ -146,8 +149,6 @@ private:
     std::jthread startup_thread_;
     std::atomic<uint8_t> job_finished_{0};
     std::atomic<Status> last_job_status_{kStatusOk};
-    std::array<std::atomic<ControllerOutcome>, kMaxControllers> outcomes_{};
-    std::array<std::atomic<Status>, kMaxControllers> outcome_statuses_{};
 };
 
 }  // namespace zeq

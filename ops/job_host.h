@@ -37,6 +37,11 @@ public:
     virtual void ShowResultPicture(bool pass) = 0;
     // The message area's text becomes "Message:".
     virtual void ResetMessages() = 0;
+    // A line for the message area that standard error gets too (once, whatever the face).
+    virtual void AddMessageAndConsoleLine(std::string_view text) = 0;
+    // The device box of `slot` (0-3) shows its ordinal and `mark` ("1st FAIL"), or its
+    // name ("1st device") when `mark` is empty.
+    virtual void MarkDeviceBox(int slot, std::string_view mark) = 0;
     virtual MessageArea& messages() = 0;
     virtual MessageBoxes& boxes() = 0;
     // An error box with a caption ("Can't Find Firmware file !", "Error").

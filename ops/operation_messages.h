@@ -90,7 +90,9 @@ inline constexpr const char* kRawImageQuestionFormat =
 inline constexpr const char* kBoxScanFailed = "\r\n\r\nScan BarCode Failed!!!!!!\r\n\r\n";
 inline constexpr const char* kMsgSerialAddedFormat = "Add ATA Serial Number[%s]";
 inline constexpr const char* kMsgSerialNoRoomFormat = "%s is too short to add ATA Serial Number!!!";
-inline constexpr const char* kMsgSerialNotScanned = "Scan BarCode Failed, SPI flash ROM is not updated!!!";
+// The controller's slot, PCI bus, device and function: a run asks once per board.
+inline constexpr const char* kMsgSerialNotScannedFormat =
+    "Scan BarCode Failed, SPI flash ROM is not updated!!! Controller %d : PCI bus %02d, device %02d function %02d";
 inline constexpr const char* kMsgSerialNotInRegisterTable =
     "Updating the register table only can't add ATA Serial Number!!!";
 inline constexpr const char* kMsgRegisterTableUnknownCapacity =

@@ -54,10 +54,10 @@ std::vector<std::string> ResultLogRows(const CIni& settings, const ControllerRec
                                        time.day, time.hour, time.minute, time.second, slot,
                                        Field(record.fw_version).c_str());
         if (settings.serialnumber_enable != 0) {
-            // Each controller's own stamp: with bar-code entry every board gets its own.
-            const std::string& serial =
-                record.stamped_serial.empty() ? settings.ATA_Serial.str() : record.stamped_serial;
-            row += StringPrintf("%s\t", Field(serial).c_str());
+            // The serial stamped into this controller by this run, and nothing else: a
+            // controller that received none (its scan was cancelled, it failed before the
+            // stamp) gets an empty field, never another board's nor the settings' one.
+            row += StringPrintf("%s\t", Field(record.stamped_serial).c_str());
         }
         row += StringPrintf("%d\t%d\t%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\r\n", record.bus,
                             record.device, record.function, Field(record.ssid).c_str(),

@@ -232,7 +232,8 @@ TEST_F(Operations, ACancelledScanFailsThatControllerBeforeItsFlashIsTouched) {
     EXPECT_EQ(Ops().UpdateFirmware(1, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusFail);
     EXPECT_EQ(dialog_.boxes, Lines{"\r\n\r\nScan BarCode Failed!!!!!!\r\n\r\n"});
     EXPECT_EQ(dialog_.messages,
-              (Lines{"Begin to update the firmware....", "Scan BarCode Failed, SPI flash ROM is not updated!!!"}));
+              (Lines{"Begin to update the firmware....",
+                     "Scan BarCode Failed, SPI flash ROM is not updated!!! Controller 1 : PCI bus 02, device 00 function 00"}));
     EXPECT_EQ(FlashFile(1), Pattern(512, 6));
     EXPECT_EQ(utility_.record(0).stamped_serial, "SN0000000001");
     EXPECT_EQ(utility_.record(1).stamped_serial, "");

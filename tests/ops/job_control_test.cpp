@@ -85,7 +85,9 @@ TEST_F(Jobs, AnUnselectedControllerIsNamedAndFailsTheResultPicture) {
     settings_.update_rom = 1;
     settings_.Show_result_PIC = 1;
     EXPECT_EQ(jobs_->JobThread(), kStatusOk);
-    EXPECT_EQ(host_.Lines(), (std::vector<std::string>{"Message:", "The 02 device doesn't do anything"}));
+    EXPECT_EQ(host_.Lines(), (std::vector<std::string>{"Message:", "The 02 device doesn't do anything",
+                                                       "FAIL: Controller 1 (PCI bus 02, device 00, function 00): not selected"}));
+    EXPECT_EQ(host_.device_marks, (std::array<std::string, 4>{}));  // an unchecked box says so itself
     EXPECT_EQ(utility_.record(0).result_ok, 1);
     EXPECT_EQ(utility_.record(1).result_ok, 0);
     EXPECT_EQ(host_.pictures, std::vector<std::string>{"FAIL"});
@@ -192,8 +194,8 @@ TEST_F(Jobs, AStuckWorkerIsStoppedAtTheLimitAndALaterJobPasses) {
     Use(2, AutoMode());
     settings_.fw_update_enable = 1;
     settings_.update_rom = 1;
-    // Both would hang; the workers start 100 ms apart on the fake clock but race for
-    // JobLock in real time, so whichever takes it first hangs and the other waits.
+    // Both would hang; JobLock goes in slot order, so the first hangs and the second
+    // waits for its turn.
     ops_.hang = {true, true, false, false};
     const uint64_t start = clock_.peek_ms();
     EXPECT_EQ(jobs_->ChildThread(), kStatusTimeout);
@@ -202,8 +204,7 @@ TEST_F(Jobs, AStuckWorkerIsStoppedAtTheLimitAndALaterJobPasses) {
     EXPECT_EQ(utility_.record(0).result_ok, 0);
     EXPECT_EQ(utility_.record(1).result_ok, 0);
     // The one still waiting for JobLock was stopped too, before it reached its flash.
-    ASSERT_EQ(ops_.log.size(), 1u);
-    EXPECT_EQ(ops_.log[0].rfind("hang ", 0), 0u);
+    EXPECT_EQ(ops_.Log(), std::vector<std::string>{"hang 0"});
 
     ops_.hang = {};
     host_.progress_failed = false;
@@ -427,6 +428,114 @@ TEST_F(Jobs, AnExceptionInTheStartupOrJobThreadStillEndsAnAutomaticRun) {
     EXPECT_EQ(jobs_->JobThread(), kStatusFail);
     EXPECT_EQ(host_.finish_codes, std::vector<Status>{kStatusFail});
     EXPECT_TRUE(jobs_->job_finished());
+}
+
+}  // namespace
+
+namespace {
+
+// A run over four controllers that ends with some failed: the message area's last line
+// names each failed one (slot, PCI place, what failed) and its device box says FAIL
+// until the next run, whose start clears every mark.
+struct FailureCase {
+    const char* name;
+    JobMode mode;
+    std::array<Status, 4> read, erase, update, check;
+    bool save, erase_on, check_on, update_on;
+    const char* last_line;  // "" when every controller passed
+    std::array<std::string, 4> marks;
+};
+
+class FailedControllers : public Jobs, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailedControllers, AreNamedInTheLastLineAndMarkedOnTheirBoxes) {
+    const FailureCase& c = GetParam();
+    Use(4, c.mode);
+    settings_.fw_update_enable = 1;
+    settings_.update_rom = c.update_on ? 1 : 0;
+    settings_.save_fw_image = c.save ? 1 : 0;
+    settings_.erase_all_content_of_spi_flash_rom_only = c.erase_on ? 1 : 0;
+    settings_.fw_check_enable = c.check_on ? 1 : 0;
+    host_.device_marks = {"stale", "stale", "stale", "stale"};  // a previous run's marks
+    ops_.read = c.read;
+    ops_.erase = c.erase;
+    ops_.update = c.update;
+    ops_.check = c.check;
+    jobs_->JobThread();
+    const auto lines = host_.Lines();
+    if (*c.last_line) {
+        EXPECT_EQ(lines.back(), c.last_line);
+    } else {
+        EXPECT_EQ(lines.back().rfind("FAIL:", 0), std::string::npos) << lines.back();
+    }
+    EXPECT_EQ(host_.device_marks, c.marks);
+    EXPECT_TRUE(host_.console_lines.empty());  // nothing was left unstarted
+}
+
+JobMode Restricted(const char* subsys) {
+    JobMode mode;
+    mode.restrict_subsys = true;
+    mode.subsys_filter = subsys;
+    return mode;
+}
+
+constexpr Status kOk = kStatusOk, kFail = kStatusFail;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedControllers,
+    testing::Values(
+        FailureCase{"FirstOfFour", {}, {}, {}, {kFail, kOk, kOk, kOk}, {}, false, false, false, true,
+                    "FAIL: Controller 0 (PCI bus 01, device 00, function 00): update failed",
+                    {"FAIL", "", "", ""}},
+        FailureCase{"LastOfFourByItsCheck", {}, {}, {}, {}, {kOk, kOk, kOk, kStatusDifferent}, false, false, true, true,
+                    "FAIL: Controller 3 (PCI bus 04, device 00, function 00): check failed",
+                    {"", "", "", "FAIL"}},
+        FailureCase{"ByTheLastOperationRun", {}, {kOk, kOk, kFail, kOk}, {kOk, kFail, kOk, kOk}, {kOk, kOk, kOk, kFail},
+                    {}, true, true, false, true,
+                    // Slot 2's failed save is followed by a passing erase and update: it
+                    // passes. Slot 1's failed erase is followed by a passing update: so does it.
+                    "FAIL: Controller 3 (PCI bus 04, device 00, function 00): update failed",
+                    {"", "", "", "FAIL"}},
+        FailureCase{"ByItsErase", {}, {}, {kOk, kFail, kOk, kOk}, {}, {}, false, true, false, false,
+                    "FAIL: Controller 1 (PCI bus 02, device 00, function 00): erase failed",
+                    {"", "FAIL", "", ""}},
+        FailureCase{"RefusedBySubsystemIds", Restricted("abcd/1232"), {}, {}, {}, {}, false, false, false, true,
+                    "FAIL: Controller 0 (PCI bus 01, device 00, function 00): refused, its SSID SVID is not matched;"
+                    " Controller 1 (PCI bus 02, device 00, function 00): refused, its SSID SVID is not matched;"
+                    " Controller 3 (PCI bus 04, device 00, function 00): refused, its SSID SVID is not matched",
+                    {"FAIL", "FAIL", "", "FAIL"}},
+        FailureCase{"NoneFailed", {}, {}, {}, {}, {}, true, true, true, true, "", {"", "", "", ""}}),
+    [](const testing::TestParamInfo<FailureCase>& p) { return std::string(p.param.name); });
+
+// A stop while the first controller works: the controllers it never started are
+// named as not started on standard error and in the message area, and their boxes say
+// so; the last line names all four.
+TEST_F(Jobs, AStopNamesTheControllersItLeftUnstarted) {
+    Use(4);
+    settings_.fw_update_enable = 1;
+    settings_.update_rom = 1;
+    settings_.savelog_enable = 1;
+    ops_.hang = {true, false, false, false};
+    auto run = std::async(std::launch::async, [this] { return jobs_->JobThread(); });
+    while (ops_.Log().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    jobs_->Interrupt();
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    run.get();
+    EXPECT_EQ(ops_.Log(), std::vector<std::string>{"hang 0"});
+    const std::vector<std::string> not_started = {
+        "Controller 1 (PCI bus 02, device 00, function 00): not started, the run was stopped before it",
+        "Controller 2 (PCI bus 03, device 00, function 00): not started, the run was stopped before it",
+        "Controller 3 (PCI bus 04, device 00, function 00): not started, the run was stopped before it"};
+    EXPECT_EQ(host_.console_lines, not_started);
+    const auto lines = host_.Lines();
+    for (const std::string& line : not_started) EXPECT_TRUE(HasLine(lines, line)) << line;
+    EXPECT_EQ(lines.back(),
+              "FAIL: Controller 0 (PCI bus 01, device 00, function 00): update failed;"
+              " Controller 1 (PCI bus 02, device 00, function 00): not started;"
+              " Controller 2 (PCI bus 03, device 00, function 00): not started;"
+              " Controller 3 (PCI bus 04, device 00, function 00): not started");
+    EXPECT_EQ(host_.device_marks, (std::array<std::string, 4>{"FAIL", "not run", "not run", "not run"}));
+    EXPECT_EQ(host_.log_writes, 1);  // their rows are written as every row is
 }
 
 }  // namespace

@@ -60,6 +60,15 @@ public:
         Lock l(mu_);
         lines = {"Message:"};
     }
+    void AddMessageAndConsoleLine(std::string_view text) override {
+        Lock l(mu_);
+        lines.emplace_back(text);
+        console_lines.emplace_back(text);
+    }
+    void MarkDeviceBox(int slot, std::string_view mark) override {
+        Lock l(mu_);
+        device_marks[static_cast<size_t>(slot)] = mark;
+    }
     MessageArea& messages() override { return *this; }
     MessageBoxes& boxes() override { return *this; }
     void ShowError(std::string_view text, std::string_view caption) override {
@@ -96,6 +105,8 @@ public:
     std::vector<bool> startup_controls;
     std::vector<std::string> pictures, box_texts, checked_images;
     std::vector<bool> restarts;
+    std::vector<std::string> console_lines;     // also written to standard error
+    std::array<std::string, 4> device_marks{};  // what each device box adds to its name
 
 private:
     using Lock = std::lock_guard<std::mutex>;

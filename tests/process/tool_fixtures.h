@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "image/image_builder.h"
 #include "settings/ini.h"
@@ -39,6 +40,7 @@ struct MachineShape {
     int without_flash = -1;  // this controller has no flash
     const char* part = "MX25L4006E";
     const char* timing = "instant";
+    std::vector<int> grant_delay_reads{};  // per controller: reads before its SPI grant shows
 };
 
 // Controllers on buses 1.. (subsystem IDs 1D42/2A0<i>) with flashes in flash<i>.bin.
@@ -48,6 +50,9 @@ inline std::string MachineJson(const MachineShape& shape) {
         json += std::string(i ? "," : "") + R"({ "bus": )" + std::to_string(i + 1) +
                 R"(, "device": 0, "function": 0, "device_id": "0x0742", "subsystem_vendor_id": "0x1D42", "subsystem_id": "0x2A0)" +
                 std::to_string(i) + R"(", )" +
+                (static_cast<size_t>(i) < shape.grant_delay_reads.size()
+                     ? R"("grant_delay_reads": )" + std::to_string(shape.grant_delay_reads[static_cast<size_t>(i)]) + ", "
+                     : std::string()) +
                 (i == shape.without_flash
                      ? std::string(R"("flash": null)")
                      : std::string(R"("flash": { "part": ")") + shape.part + R"(", "timing": ")" + shape.timing +

@@ -231,8 +231,46 @@ TEST_F(Tool, SilentAutomaticRunWithBarCodeEntryReadsTheSerialFromStandardInput) 
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(Flash(0).substr(0x314, 13), std::string("0123456789AB") + '\0');
     const std::string prompt =
-        "Serial Number Entering for the 1st device (slot 0): type or scan at least 12 hexadecimal digits, then Enter\n";
+        "Serial Number Entering for the 1st device (slot 0, PCI bus 01, device 00, function 00): type or scan at least "
+        "12 hexadecimal digits, then Enter\n";
     EXPECT_EQ(r.err, prompt + prompt);
+}
+
+// Four boards whose SPI grants come after different delays, several runs: the prompts
+// come in slot order every time, and each board gets the label scanned after its own
+// prompt. Binary data on the input is refused, not stamped.
+TEST_F(Tool, BarCodeEntriesAreAskedAndStampedInSlotOrder) {
+    const std::vector<std::vector<int>> delays = {{600, 0, 300, 0}, {0, 400, 0, 800}, {900, 600, 300, 0}};
+    for (const auto& d : delays) {
+        SCOPED_TRACE(testing::Message() << d[0] << " " << d[1] << " " << d[2] << " " << d[3]);
+        folder_ = std::make_unique<ToolFolder>(zeq::test::MachineJson({.controllers = 4, .grant_delay_reads = d}));
+        UpdateSettings([](zeq::CIni& ini) {
+            ini.serialnumber_enable = 1;
+            ini.BarCode_enable = 1;
+        });
+        folder_->Write("firmware.rom", Image());
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            std::string input;
+            for (int s = 0; s < 4; ++s) {
+                if (s == 2) input += std::string("\x01\x02" "0123456789abcdef\xff\n", 20);  // garbage before slot 2's label
+                input += "A" + std::to_string(run) + "B00000000" + std::to_string(s) + "\n";
+            }
+            const ToolResult r = folder_->Run({"/A", "/S"}, input);
+            EXPECT_EQ(r.exit_status, 0) << r.err;
+            std::vector<int> prompted;
+            for (size_t at = r.err.find("Serial Number Entering for the "); at != std::string::npos;
+                 at = r.err.find("Serial Number Entering for the ", at + 1)) {
+                prompted.push_back(r.err[at + std::string("Serial Number Entering for the ").size()] - '1');
+            }
+            EXPECT_EQ(prompted, (std::vector<int>{0, 1, 2, 2, 3})) << r.err;  // slot 2 asked again
+            EXPECT_NE(r.err.find("entry refused: it holds control characters"), std::string::npos) << r.err;
+            for (int s = 0; s < 4; ++s) {
+                EXPECT_EQ(Flash(s).substr(0x314, 13), "A" + std::to_string(run) + "B00000000" + std::to_string(s) + '\0')
+                    << s;
+            }
+        }
+    }
 }
 
 TEST_F(Tool, NoRestartWhenAControllerFails) {

@@ -86,13 +86,15 @@ TEST_F(ResultLogTest, WithNoControllerANewFileHoldsOnlyTheHeader) {
 TEST_F(ResultLogTest, TheSerialColumnFollowsTheFirmwareVersion) {
     settings.serialnumber_enable = 1;
     settings.ATA_Serial = "WD-12345";
+    records[0].stamped_serial = "WD-12345";  // typed in the box: every board gets it
     ASSERT_TRUE(Write(1));
     EXPECT_EQ(Log(), std::string(kSerialHeader) +
                          "20240131\t07:05:09\t0\t010203_04_05_06\tWD-12345\t3\t0\t0\t2A05\t1D42\t \tPASS\tPASS\tfw.rom\t1.07\r\n");
 }
 
 // With bar-code entry every board was stamped with its own serial number: each row
-// carries its controller's, and a controller the run did not stamp the settings' one.
+// carries its controller's, and a controller the run did not stamp (its entry was
+// cancelled) an empty field, never the serial the run started with.
 TEST_F(ResultLogTest, EachRowCarriesTheSerialNumberStampedIntoItsController) {
     settings.serialnumber_enable = 1;
     settings.ATA_Serial = "WD-12345";
@@ -100,7 +102,7 @@ TEST_F(ResultLogTest, EachRowCarriesTheSerialNumberStampedIntoItsController) {
     ASSERT_TRUE(Write(2));
     EXPECT_EQ(Log(), std::string(kSerialHeader) +
                          "20240131\t07:05:09\t0\t010203_04_05_06\t0123456789AB\t3\t0\t0\t2A05\t1D42\t \tPASS\tPASS\tfw.rom\t1.07\r\n"
-                         "20240131\t07:05:09\t1\tNA\tWD-12345\t130\t31\t7\t0000\t1D42\t \tFAIL\tFAIL\tfw.rom\tNA\r\n");
+                         "20240131\t07:05:09\t1\tNA\t\t130\t31\t7\t0000\t1D42\t \tFAIL\tFAIL\tfw.rom\tNA\r\n");
 }
 
 TEST_F(ResultLogTest, ACheckOnlyRunFillsOnlyTheCompareColumn) {
@@ -251,7 +253,7 @@ TEST_F(ResultLogTest, ARunCutShortIsTakenOffWholeAndTheReasonGiven) {
 
 TEST_F(ResultLogTest, ControlCharactersInsideAColumnAreWrittenAsBlanks) {
     settings.serialnumber_enable = 1;
-    settings.ATA_Serial = "SN\x01\x7F" "1";
+    records[0].stamped_serial = "SN\x01\x7F" "1";
     settings.load_fw = "/images/a\tb\r\nc.rom";
     records[0].fw_version = "01\r02";
     records[0].ssid = "2A\n5";

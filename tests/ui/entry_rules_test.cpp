@@ -38,14 +38,41 @@ TEST(SerialEntryRule, KeepsAtMostSixteenHexDigitsInUpperCaseAndTheirOrder) {
     EXPECT_EQ(zeq::ui::FilterSerialEntry("gG!?\r\n"), "");
 }
 
-TEST(SerialEntryRule, NamesTheControllerByItsDeviceBox) {
-    EXPECT_EQ(zeq::ui::SerialEntryController(0), "the 1st device (slot 0)");
-    EXPECT_EQ(zeq::ui::SerialEntryController(3), "the 4th device (slot 3)");
-    EXPECT_EQ(zeq::ui::SerialEntryController(-1), "");
-    EXPECT_EQ(zeq::ui::SerialEntryController(4), "");
+TEST(SerialEntryRule, NamesTheControllerByItsDeviceBoxAndItsPciPlace) {
+    using zeq::ui::SerialEntryController;
+    EXPECT_EQ(SerialEntryController({.slot = 0}), "the 1st device (slot 0)");
+    EXPECT_EQ(SerialEntryController({.slot = 3, .bus = 4, .device = 0, .function = 0}),
+              "the 4th device (slot 3, PCI bus 04, device 00, function 00)");
+    EXPECT_EQ(SerialEntryController({.slot = 1, .bus = 130, .device = 31, .function = 7}),
+              "the 2nd device (slot 1, PCI bus 130, device 31, function 07)");
+    EXPECT_EQ(SerialEntryController({.slot = -1, .bus = 1, .device = 0, .function = 0}), "");
+    EXPECT_EQ(SerialEntryController({.slot = 4}), "");
 }
 
-TEST(SerialEntryRule, EnterNeedsTheConfiguredLengthOrTwelve) {
+// What a keyboard or a scanner types passes; binary data does not, whatever digits
+// it happens to hold.
+TEST(SerialEntryRule, TypedTextIsPrintableCharactersAndBlanks) {
+    struct Case {
+        std::string entry;
+        bool typed;
+    };
+    const Case cases[] = {
+        {"0123456789ab", true},
+        {"WD-WCC4 E1234567\t~", true},
+        {"", true},
+        {std::string("0123\0" "456789ab", 13), false},
+        {"0123456789ab\x1b", false},
+        {"\x7f" "0123456789ab", false},
+        {"0123456789ab\xff\xfe", false},
+        {"caf\xc3\xa9 0123456789ab", false},  // not ASCII: no scanner of drive labels types it
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(zeq::ui::SerialEntryIsTypedText(c.entry), c.typed) << testing::PrintToString(c.entry);
+    }
+}
+
+// A negative SN_Numbers takes any non-empty entry.
+TEST(SerialEntryRule, EnterNeedsTheConfiguredLengthTwelveOrAnyDigit) {
     struct Case {
         const char* serial;
         int32_t sn_numbers;
@@ -57,8 +84,11 @@ TEST(SerialEntryRule, EnterNeedsTheConfiguredLengthOrTwelve) {
         {"1234567", 8, false},
         {"12345678", 8, true},
         {"0123456789ABCDEF", 20, false},  // never reachable: the box keeps 16 digits
-        {"12345678901", -1, false},  // a count below 0 is taken as 0
-        {"123456789012", -1, true},
+        {"", -1, false},
+        {"1", -1, true},
+        {"12345678901", -1, true},
+        {"", -100, false},
+        {"A", -100, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(zeq::ui::SerialEntryComplete(c.serial, c.sn_numbers), c.accepted)

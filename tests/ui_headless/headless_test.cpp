@@ -84,11 +84,15 @@ TEST(SerialNumberEntry, EndsALineAtCrLfOrCrLf) {
 }
 
 TEST(SerialNumberEntry, PromptsNamingTheControllerAndAgainAfterARefusedEntry) {
-    EXPECT_EQ(zeq::SerialEntryPrompt(1, 0),
+    EXPECT_EQ(zeq::SerialEntryPrompt({.slot = 1, .bus = 2, .device = 0, .function = 0}, 0),
+              "Serial Number Entering for the 2nd device (slot 1, PCI bus 02, device 00, function 00): type or scan at "
+              "least 12 hexadecimal digits, then Enter");
+    EXPECT_EQ(zeq::SerialEntryPrompt({.slot = 1}, 0),
               "Serial Number Entering for the 2nd device (slot 1): type or scan at least 12 hexadecimal digits, then Enter");
-    EXPECT_EQ(zeq::SerialEntryPrompt(-1, 8),
+    EXPECT_EQ(zeq::SerialEntryPrompt({}, 8),
               "Serial Number Entering: type or scan at least 8 hexadecimal digits, then Enter");
-    EXPECT_EQ(zeq::SerialEntryPrompt(0, -3), zeq::SerialEntryPrompt(0, 0));  // below 0 counts as 0
+    // Below 0: any non-empty entry.
+    EXPECT_EQ(zeq::SerialEntryPrompt({}, -3), "Serial Number Entering: type or scan at least 1 hexadecimal digit, then Enter");
 
     Pipe in;
     in.Write("12\r\r\n12345678\r");
@@ -99,6 +103,43 @@ TEST(SerialNumberEntry, PromptsNamingTheControllerAndAgainAfterARefusedEntry) {
     EXPECT_EQ(serial, "12345678");
     EXPECT_EQ(Drain(out), "prompt\nprompt\n");  // the empty line between is no entry
     std::fclose(out);
+}
+
+// Binary data on the input is no entry, however many hexadecimal digits its bytes hold:
+// it is refused with a line saying so and the prompt asks again, as for a short entry.
+TEST(SerialNumberEntry, BinaryDataIsRefusedWholeAndTheEntryAskedAgain) {
+    const std::string refused =
+        "Serial Number Entering: entry refused: it holds control characters or bytes that are not text (binary "
+        "data), which no keyboard or scanner types\n";
+    struct Case {
+        const char* name;
+        std::string garbage;
+    };
+    std::string random_bytes;
+    uint32_t x = 12345;
+    for (int i = 0; i < 1000; ++i) {
+        x = x * 1103515245u + 12345u;
+        const char c = static_cast<char>(x >> 16);
+        random_bytes += (c == '\n' || c == '\r') ? '\x01' : c;
+    }
+    const Case cases[] = {
+        {"control characters", std::string("\x01\x02" "0123456789abcdef\x1b", 19)},
+        {"a NUL inside digits", std::string("012345\0" "6789ab", 13)},
+        {"bytes past ASCII", "\xde\xad\xbe\xef" "0123456789ab"},
+        {"1000 random bytes", random_bytes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pipe in;
+        in.Write(c.garbage + "\n" + "0123456789ab\n");
+        in.CloseWrite();
+        std::FILE* out = std::tmpfile();
+        std::string serial;
+        EXPECT_TRUE(zeq::ReadSerialNumberLines(in.fd[0], 0, serial, {}, out, "prompt"));
+        EXPECT_EQ(serial, "0123456789AB");
+        EXPECT_EQ(Drain(out), "prompt\n" + refused + "prompt\n");
+        std::fclose(out);
+    }
 }
 
 TEST(SerialNumberEntry, AStopRequestWhileNoInputArrivesEndsTheEntryAsCancel) {
@@ -164,7 +205,7 @@ TEST(HeadlessFrontEnd, NobodyLogsInOrChoosesAFileAndARunThatNeedsAnOperatorSaysS
     front_end.RunEventLoop(true, [&] { closed = true; });
     EXPECT_FALSE(closed);
     EXPECT_EQ(Drain(out),
-              zeq::SerialEntryPrompt(0, 0) + "\n"
+              zeq::SerialEntryPrompt({.slot = 0}, 0) + "\n"
               "Please reboot the system to make the new settings validate.\n"
               "742xRTORVELIN: no display: this run would wait for an operator in the production dialog, "
               "which cannot be shown here\n");

@@ -109,7 +109,7 @@ TEST(GuiInvoker, ASerialNumberAskedFromAWorkerComesBackToIt) {
     std::atomic<bool> done{false};
     std::jthread worker([&] {
         serial = invoker.Call<std::optional<std::string>>(
-            [](std::stop_token stop) { return RunSerialNumberWindow(nullptr, 1, 8, stop); });
+            [](std::stop_token stop) { return RunSerialNumberWindow(nullptr, {.slot = 1}, 8, stop); });
         done = true;
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, kWaitMs));

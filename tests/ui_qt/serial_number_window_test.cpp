@@ -60,6 +60,7 @@ TEST(SerialNumberWindow, EnterAcceptsAnEntryOfTheRequiredLengthAndOtherwiseEmpti
         {0, "123456789012", true},    {8, "1234567", false},           {8, "12345678", true},
         {8, "123456789ABCDEF", true}, {20, "0123456789ABCDEF", false},  // 16 digits at most: never
                                                                         // enough
+        {-1, "", false}, {-1, "7", true},  // below 0: any non-empty entry
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sn_numbers << " " << c.typed);
@@ -99,17 +100,40 @@ TEST(SerialNumberWindow, SaysWhatItAsksForAndTakesTheScannersKeysAsTyped) {
     EXPECT_FALSE(window.EntryBox()->testAttribute(Qt::WA_InputMethodEnabled));
 }
 
+// One run asks once per board: the window says which, large enough to read from the
+// scanner at a glance, and the whole of each line shows.
+TEST(SerialNumberWindow, NamesItsBoardAndItsPciPlaceInLargeType) {
+    SerialNumberWindow window(SerialEntryBoard{.slot = 2, .bus = 3, .device = 0, .function = 1}, 0);
+    window.show();
+    EXPECT_EQ(window.ControllerLabel()->text(), "3rd device");
+    EXPECT_EQ(window.PlaceLabel()->text(), "PCI bus 03, device 00, function 01");
+    const int entry_points = window.EntryBox()->font().pointSize();
+    for (const QLabel* label : {window.ControllerLabel(), window.PlaceLabel()}) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_GE(label->font().pointSize(), entry_points + 6);
+        EXPECT_TRUE(label->font().bold());
+        EXPECT_GE(label->width(), label->sizeHint().width());
+        EXPECT_TRUE(window.rect().contains(label->geometry()));
+    }
+    EXPECT_TRUE(window.rect().contains(window.EntryBox()->geometry()));
+}
+
 TEST(SerialNumberWindow, NamesNoControllerWhenTheCallerDoesNotSay) {
     SerialNumberWindow window(-1, 0);
     EXPECT_TRUE(window.ControllerLabel()->isHidden());
+    EXPECT_TRUE(window.PlaceLabel()->isHidden());
+    SerialNumberWindow without_place(1, 0);  // the slot alone: its name, no place
+    EXPECT_EQ(without_place.ControllerLabel()->text(), "2nd device");
+    EXPECT_TRUE(without_place.PlaceLabel()->isHidden());
 }
 
 TEST(SerialNumberWindow, AStopRequestClosesItWithoutASerial) {
     std::stop_source stop;
     QTimer::singleShot(0, [&] { stop.request_stop(); });
-    EXPECT_EQ(RunSerialNumberWindow(nullptr, 0, 0, stop.get_token()), std::nullopt);
+    EXPECT_EQ(RunSerialNumberWindow(nullptr, {.slot = 0}, 0, stop.get_token()), std::nullopt);
     // Asked after the stop, it does not even open.
-    EXPECT_EQ(RunSerialNumberWindow(nullptr, 0, 0, stop.get_token()), std::nullopt);
+    EXPECT_EQ(RunSerialNumberWindow(nullptr, {.slot = 0}, 0, stop.get_token()), std::nullopt);
 }
 
 TEST(SerialNumberWindow, RunReturnsTheAcceptedSerial) {
@@ -119,7 +143,7 @@ TEST(SerialNumberWindow, RunReturnsTheAcceptedSerial) {
         QTest::keyClicks(window->EntryBox(), "abcdef012345");
         QTest::keyClick(window->EntryBox(), Qt::Key_Enter);
     });
-    EXPECT_EQ(RunSerialNumberWindow(nullptr, 1, 0), "ABCDEF012345");
+    EXPECT_EQ(RunSerialNumberWindow(nullptr, {.slot = 1}, 0), "ABCDEF012345");
 }
 
 }  // namespace

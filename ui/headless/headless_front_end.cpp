@@ -23,7 +23,7 @@ bool HeadlessFrontEnd::EnterSerialNumber(const ui::SerialEntryRequest& request, 
     // Read through the descriptor (polled with the stop request), never through stdio.
     // The prompt goes where the message boxes go.
     return ReadSerialNumberLines(::fileno(in_), request.sn_numbers, serial, request.stop, out_,
-                                 SerialEntryPrompt(request.slot, request.sn_numbers));
+                                 SerialEntryPrompt(request.board(), request.sn_numbers));
 }
 
 // The notices arrive one at a time, in the order the lines were added.

@@ -41,6 +41,10 @@ private:
 
 constexpr size_t kLineKeptMax = 1024;
 
+constexpr const char* kSerialEntryNotTextLine =
+    "Serial Number Entering: entry refused: it holds control characters or bytes that are not text "
+    "(binary data), which no keyboard or scanner types";
+
 enum class Next { kByte, kEnd, kStopped };
 
 // Waits for the next byte of input or for the stop request, whichever comes first.
@@ -73,11 +77,13 @@ void WritePrompt(std::FILE* out, const std::string& prompt) {
 
 }  // namespace
 
-std::string SerialEntryPrompt(int slot, int32_t sn_numbers) {
-    const std::string controller = ui::SerialEntryController(slot);
+std::string SerialEntryPrompt(const ui::SerialEntryBoard& board, int32_t sn_numbers) {
+    const std::string controller = ui::SerialEntryController(board);
     std::string prompt = "Serial Number Entering";
     if (!controller.empty()) prompt += " for " + controller;
-    prompt += ": type or scan at least " + std::to_string(ui::SerialEntryRequiredLength(sn_numbers)) + " hexadecimal digits, then Enter";
+    const int32_t needed = ui::SerialEntryRequiredLength(sn_numbers);
+    prompt += ": type or scan at least " + std::to_string(needed) + (needed == 1 ? " hexadecimal digit" : " hexadecimal digits") +
+              ", then Enter";
     return prompt;
 }
 
@@ -96,12 +102,17 @@ bool ReadSerialNumberLines(int fd, int32_t sn_numbers, std::string& serial, std:
             continue;
         }
         if (line.empty()) continue;
-        const std::string entry = ui::FilterSerialEntry(line);
+        // A window only ever receives typed text. Binary data on the input (a wrong
+        // device, a file piped in by mistake) is refused whole: its bytes that happen
+        // to be hexadecimal digits are no drive's serial number.
+        const bool typed = ui::SerialEntryIsTypedText(line);
+        const std::string entry = typed ? ui::FilterSerialEntry(line) : std::string();
         line.clear();
-        if (ui::SerialEntryComplete(entry, sn_numbers)) {
+        if (typed && ui::SerialEntryComplete(entry, sn_numbers)) {
             serial = entry;
             return true;
         }
+        if (!typed) WritePrompt(prompt_out, kSerialEntryNotTextLine);
         WritePrompt(prompt_out, prompt);
     }
 }

@@ -140,6 +140,10 @@ public:
     // A controller was found in `slot` (0-3): its device box is enabled and checked and
     // the slot is selected in the settings.
     void CheckFoundDevice(int slot);
+    // The device box of `slot` (0-3) shows its ordinal and `mark` ("1st FAIL"), or its
+    // name ("1st device") when `mark` is empty: a run's failures stay on the box that
+    // failed until the next run.
+    void MarkDeviceBox(int slot, std::string_view mark);
     // Shows the PASS (1043) or the FAIL (1044) picture and hides the other.
     void ShowResultPicture(bool pass);
     void ApplySettingsToControls();

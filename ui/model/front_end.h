@@ -15,6 +15,7 @@
 #include "common/dialog_sinks.h"
 #include "ui/model/file_request.h"
 #include "ui/model/login_rule.h"
+#include "ui/model/serial_entry_rule.h"
 
 namespace zeq::ui {
 
@@ -25,6 +26,13 @@ struct SerialEntryRequest {
     int slot = -1;           // the controller being updated; -1 when the caller does not say
     int32_t sn_numbers = 0;  // characters Enter needs (0: at least 12), see SerialEntryComplete
     std::stop_token stop;    // the entry gives up, as if cancelled, when this is requested
+    // Where the controller sits on the PCI bus (-1: not known), shown with its slot so
+    // that the operator scans the label of the right board.
+    int bus = -1;
+    int device = -1;
+    int function = -1;
+
+    SerialEntryBoard board() const { return {slot, bus, device, function}; }
 };
 
 class FrontEnd : public MessageBoxes {
@@ -33,6 +41,11 @@ public:
     // once when `stop` is requested (then a question counts as answered No).
     virtual void ShowMessage(std::string_view text, std::stop_token stop) = 0;
     virtual bool AskQuestion(std::string_view text, std::stop_token stop) = 0;
+    // An error box: its caption ("Error") and the platform's error icon. Without a
+    // window the caption leads the line: "Error: Can't Find Firmware file !".
+    virtual void ShowErrorMessage(std::string_view text, std::string_view caption, std::stop_token stop) {
+        ShowMessage(std::string(caption) + ": " + std::string(text), std::move(stop));
+    }
     void ShowOk(std::string_view text) final { ShowMessage(text, {}); }
     void ShowOkUnlessStopped(std::string_view text, std::stop_token stop) final { ShowMessage(text, std::move(stop)); }
     bool AskYesNo(std::string_view text) final { return AskQuestion(text, {}); }

@@ -17,9 +17,11 @@ QString BoxText(const std::string& text) {
 
 int RunBox(QWidget* owner, const std::string& caption, const std::string& text,
            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton on_stop,
-           std::stop_token stop, QMessageBox::StandardButton default_answer = QMessageBox::Yes) {
-    QMessageBox box(buttons == QMessageBox::Ok ? QMessageBox::Information : QMessageBox::Question,
-                    ToQString(caption), BoxText(text), buttons, owner);
+           std::stop_token stop, QMessageBox::StandardButton default_answer = QMessageBox::Yes,
+           QMessageBox::Icon icon = QMessageBox::NoIcon) {
+    if (icon == QMessageBox::NoIcon)
+        icon = buttons == QMessageBox::Ok ? QMessageBox::Information : QMessageBox::Question;
+    QMessageBox box(icon, ToQString(caption), BoxText(text), buttons, owner);
     if (buttons != QMessageBox::Ok) box.setDefaultButton(default_answer);
     // Declared after the box: it is unregistered (waiting for a running callback)
     // before the box goes. A close posted to a box already gone is dropped by Qt.
@@ -43,6 +45,15 @@ void QtMessageBoxes::ShowOk(std::string_view text, std::stop_token stop) {
     invoker_.Call<int>(
         [this, shown = std::string(text)](std::stop_token token) {
             return RunBox(owner_.data(), caption_, shown, QMessageBox::Ok, QMessageBox::Ok, token);
+        },
+        stop);
+}
+
+void QtMessageBoxes::ShowError(std::string_view text, std::string_view caption, std::stop_token stop) {
+    invoker_.Call<int>(
+        [this, shown = std::string(text), title = std::string(caption)](std::stop_token token) {
+            return RunBox(owner_.data(), title, shown, QMessageBox::Ok, QMessageBox::Ok, token,
+                          QMessageBox::Ok, QMessageBox::Critical);
         },
         stop);
 }

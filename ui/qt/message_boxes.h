@@ -27,6 +27,8 @@ class QtMessageBoxes final : public MessageBoxes {
     bool AskYesNo(std::string_view text, std::stop_token stop);
     // The same question with No as its default button.
     bool AskYesNoDefaultNo(std::string_view text, std::stop_token stop);
+    // An OK box with its own caption and the error icon.
+    void ShowError(std::string_view text, std::string_view caption, std::stop_token stop);
 
   private:
     GuiInvoker& invoker_;

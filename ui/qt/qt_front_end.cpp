@@ -24,14 +24,18 @@ QtFrontEnd::~QtFrontEnd() = default;
 
 void QtFrontEnd::ShowMessage(std::string_view text, std::stop_token stop) { boxes_.ShowOk(text, stop); }
 
+void QtFrontEnd::ShowErrorMessage(std::string_view text, std::string_view caption, std::stop_token stop) {
+    boxes_.ShowError(text, caption, stop);
+}
+
 bool QtFrontEnd::AskQuestion(std::string_view text, std::stop_token stop) { return boxes_.AskYesNo(text, stop); }
 
 bool QtFrontEnd::EnterSerialNumber(const SerialEntryRequest& request, std::string& serial) {
-    const int slot = request.slot;
+    const SerialEntryBoard board = request.board();
     const int32_t sn_numbers = request.sn_numbers;
     const auto entered = invoker_.Call<std::optional<std::string>>(
-        [this, slot, sn_numbers](std::stop_token stop) {
-            return RunSerialNumberWindow(window_.get(), slot, sn_numbers, stop);
+        [this, board, sn_numbers](std::stop_token stop) {
+            return RunSerialNumberWindow(window_.get(), board, sn_numbers, stop);
         },
         request.stop);
     if (!entered || !*entered) return false;

@@ -1,6 +1,7 @@
 #include "ui/qt/serial_number_window.h"
 
 #include <QKeyEvent>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -15,39 +16,56 @@
 namespace zeq::ui::qt {
 namespace {
 
-// The window in dialog units, for its 8 point font.
+// The entry row in dialog units, for its 8 point font; the board's name and place
+// above it are set in large type, so the window grows to fit them.
 constexpr int kFontPoints = 8;
-constexpr DialogRect kWindow{0, 0, 226, 52};
-constexpr DialogRect kLabel{8, 12, 56, 9};
-constexpr DialogRect kEntry{66, 10, 152, 13};
-constexpr DialogRect kController{8, 32, 210, 9};
+constexpr int kWindowWidth = 226;
+constexpr DialogRect kLabel{0, 0, 56, 9};
+constexpr DialogRect kEntry{0, 0, 152, 13};
+constexpr int kNamePoints = 24;   // "1st device", read at a glance from the scanner
+constexpr int kPlacePoints = 14;  // "PCI bus 01, device 00, function 00"
 
-// Nothing when the caller did not say which controller.
-QString ControllerName(int slot) {
-    const std::string controller = SerialEntryController(slot);
-    return controller.empty() ? QString() : QStringLiteral("For ") + ToQString(controller);
+QLabel* LargeLabel(const QString& text, int points, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPointSize(points);
+    font.setBold(true);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setVisible(!text.isEmpty());
+    return label;
 }
 
 }  // namespace
 
-SerialNumberWindow::SerialNumberWindow(int slot, int32_t sn_numbers, QWidget* parent)
+SerialNumberWindow::SerialNumberWindow(const SerialEntryBoard& board, int32_t sn_numbers, QWidget* parent)
     : QDialog(parent), sn_numbers_(sn_numbers) {
     setWindowTitle(QStringLiteral("Serial Number Entering"));
     const DialogBase base = UseTemplateFont(this, kFontPoints);
 
+    controller_ = LargeLabel(ToQString(SerialEntryDeviceName(board.slot)), kNamePoints, this);
+    const bool named = !controller_->text().isEmpty();
+    place_ = LargeLabel(named ? ToQString(SerialEntryPciLocation(board)) : QString(), kPlacePoints, this);
+
     auto* label = new QLabel(QStringLiteral("Serial Number :"), this);
-    label->setGeometry(ToQRect(ToPixels(kLabel, base)));
+    label->setFixedWidth(ToQRect(ToPixels(kLabel, base)).width());
     entry_ = new QLineEdit(this);
-    entry_->setGeometry(ToQRect(ToPixels(kEntry, base)));
+    entry_->setFixedWidth(ToQRect(ToPixels(kEntry, base)).width());
     // A scanner types plain characters: no input method may compose or hold them back.
     entry_->setAttribute(Qt::WA_InputMethodEnabled, false);
     entry_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase |
                                 Qt::ImhPreferLatin);
-    controller_ = new QLabel(ControllerName(slot), this);
-    controller_->setGeometry(ToQRect(ToPixels(kController, base)));
-    controller_->setVisible(!controller_->text().isEmpty());
 
-    setFixedSize(ToQRect(ToPixels(kWindow, base)).size());
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(entry_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(controller_);
+    layout->addWidget(place_);
+    layout->addLayout(row);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setMinimumWidth(ToQRect(ToPixels(DialogRect{0, 0, kWindowWidth, 0}, base)).width());
+
     setFocusProxy(entry_);
     entry_->installEventFilter(this);
     connect(entry_, &QLineEdit::textEdited, this, [this](const QString& text) { OnEdited(text); });
@@ -95,10 +113,10 @@ void SerialNumberWindow::OnEnter() {
     entry_->clear();
 }
 
-std::optional<std::string> RunSerialNumberWindow(QWidget* parent, int slot, int32_t sn_numbers,
-                                                 std::stop_token stop) {
+std::optional<std::string> RunSerialNumberWindow(QWidget* parent, const SerialEntryBoard& board,
+                                                 int32_t sn_numbers, std::stop_token stop) {
     if (stop.stop_requested()) return std::nullopt;
-    SerialNumberWindow window(slot, sn_numbers, parent);
+    SerialNumberWindow window(board, sn_numbers, parent);
     // Declared after the window: unregistered before the window goes.
     std::stop_callback close_on_stop(stop, [&window] {
         QMetaObject::invokeMethod(
