@@ -194,13 +194,13 @@ CommandOptions ParseCommandText(std::string command_text) {
 }
 
 InfoRequest FindInfoRequest(int argc, const char* const* argv) {
-    if (argc < 2 || argv[1] == nullptr) return InfoRequest::kNone;
+    InfoRequest request = InfoRequest::kNone;
     for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "-h" || arg == "--help") return InfoRequest::kHelp;
+        if (arg == "--version") request = InfoRequest::kVersion;
     }
-    if (std::string_view(argv[1]) == "--version") return InfoRequest::kVersion;
-    return InfoRequest::kNone;
+    return request;
 }
 
 std::string InfoRequestText(InfoRequest request) {

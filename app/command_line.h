@@ -53,8 +53,8 @@ CommandOptions ParseCommandText(std::string command_text);
 
 // What a Linux user asks any program for. "-h" and "--help" count as any whole
 // argument: asking for help never runs anything ("/A --help" updates nothing, and
-// "/T --help" compares nothing). "--version" counts only as the whole first argument.
-// Help wins over the version. Answered before anything else starts.
+// "/T --help" compares nothing), and so does "--version": "/A --version" prints the
+// version and updates nothing. Help wins over the version. Answered before anything else starts.
 enum class InfoRequest { kNone, kHelp, kVersion };
 InfoRequest FindInfoRequest(int argc, const char* const* argv);
 

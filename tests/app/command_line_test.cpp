@@ -177,8 +177,8 @@ TEST(CommandLine, TabsAndLineFeedsInArgumentsAreDropped) {
 }
 
 // -h and --help are asked for wherever they stand as a whole argument: asking for help
-// never runs anything. --version counts only as the whole first argument.
-TEST(CommandLine, HelpAnywhereAndVersionFirstAreRequests) {
+// never runs anything, and neither does --version; help wins over the version.
+TEST(CommandLine, HelpAndVersionAnywhereAreRequests) {
     using zeq::InfoRequest;
     struct Case {
         std::vector<const char*> args;
@@ -194,7 +194,9 @@ TEST(CommandLine, HelpAnywhereAndVersionFirstAreRequests) {
         {{"/T", "--help"}, InfoRequest::kHelp},  // never a value
         {{"/A", "--raw-image", "--help"}, InfoRequest::kHelp},
         {{"--version", "--help"}, InfoRequest::kHelp},
-        {{"/D", "--version"}, InfoRequest::kNone},
+        {{"/D", "--version"}, InfoRequest::kVersion},  // the listing does not run
+        {{"/A", "--version"}, InfoRequest::kVersion},  // nor the update
+        {{"/A", "--versions"}, InfoRequest::kNone},
         {{"--HELP"}, InfoRequest::kNone},
         {{"-help"}, InfoRequest::kNone},
         {{"/A", "--helper"}, InfoRequest::kNone},
