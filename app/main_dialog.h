@@ -108,6 +108,7 @@ private:
     // the records on the thread that runs it.
     std::atomic<int> listed_count_{0};
     bool startup_started_ = false;
+    bool driver_loaded_ = false;  // loaded before the lock, at start-up
     std::unique_ptr<ConsoleProgress> progress_;
     std::unique_ptr<FlashOperations> ops_;
     std::unique_ptr<JobControl> jobs_;
