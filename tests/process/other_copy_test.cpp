@@ -75,7 +75,9 @@ void ExpectTheStartUpRule(const std::string& copies) {
     EXPECT_GE(count, 2) << copies;
     EXPECT_GE(carried_on, 1) << copies;
     // One that carried on alone may have waited a moment for the other's start-up.
-    if (carried_on > 1) EXPECT_LE(carried_on_without_waiting, 1) << copies;
+    if (carried_on > 1) {
+        EXPECT_LE(carried_on_without_waiting, 1) << copies;
+    }
 }
 
 // The shell function that prints a copy's status word: `word STATUS ERR-FILE`.
@@ -85,13 +87,13 @@ constexpr const char* kStatusWord = R"(
 
 TEST_F(OtherCopy, OfThreeStartedTogetherOneCarriesOnOrWaitedForAWholeRun) {
     Use("instant");
-    const ToolResult r = folder_->RunInOwnPidNamespace(std::string(kStatusWord) + R"(
+    const ToolResult r = folder_->RunInOwnPidNamespace(std::string(kStatusWord) + R"sh(
         "$1" /A </dev/null >a.out 2>a.err & a=$!
         "$1" /A </dev/null >b.out 2>b.err & b=$!
         "$1" /A </dev/null >c.out 2>c.err & c=$!
         wait $a; sa=$?; wait $b; sb=$?; wait $c; sc=$?
         echo "$(word $sa a.err) $(word $sb b.err) $(word $sc c.err)" >statuses
-    )");
+    )sh");
     ASSERT_EQ(r.exit_status, 0) << r.err;
     ExpectTheStartUpRule(Text("statuses"));
     for (int i = 0; i < 2; ++i) EXPECT_TRUE(ReadFileBytes(FlashFile(i)) == new_) << i;
@@ -99,7 +101,7 @@ TEST_F(OtherCopy, OfThreeStartedTogetherOneCarriesOnOrWaitedForAWholeRun) {
 
 TEST_F(OtherCopy, OfTwoStartedTogetherOneCarriesOnOrWaitedForAWholeRun) {
     Use("instant");
-    const ToolResult r = folder_->RunInOwnPidNamespace(std::string(kStatusWord) + R"(
+    const ToolResult r = folder_->RunInOwnPidNamespace(std::string(kStatusWord) + R"sh(
         for round in 1 2 3; do
             cp old.bin "$ZEQIO_SIM/flash0.bin"; cp old.bin "$ZEQIO_SIM/flash1.bin"
             "$1" /A </dev/null >a.out 2>a.err & a=$!
@@ -108,7 +110,7 @@ TEST_F(OtherCopy, OfTwoStartedTogetherOneCarriesOnOrWaitedForAWholeRun) {
             cmp -s "$ZEQIO_SIM/flash0.bin" new.bin && cmp -s "$ZEQIO_SIM/flash1.bin" new.bin && f=new || f=other
             echo "$f $(word $sa a.err) $(word $sb b.err)" >>rounds
         done
-    )");
+    )sh");
     ASSERT_EQ(r.exit_status, 0) << r.err;
     std::istringstream rounds(Text("rounds"));
     int count = 0;
