@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
             [] { zeq::EndOnUncaughtException(std::current_exception(), &program.runtime_dir); });
         static int toolkit_argc = 1;  // the options are the tool's, not the toolkit's
         zeq::ui::FrontEnd& front_end = ChooseFrontEnd(toolkit_argc, argv, program.runtime_dir);
-        static zeq::CMy742BTORVELINDlg dialog(program, front_end);
+        static zeq::CMy742BTORVELINDlg dialog(program, front_end, zeq::MachineClock());
         program.deferred_signals.Start(program.write_gate, dialog);
         dialog.OnInitDialog(command_text);
         dialog.Run();

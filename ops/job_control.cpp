@@ -285,7 +285,7 @@ Status JobControl::RunWorkers(const RunSettings& run) {
             continue;
         }
         ++workers_started_;
-        clock_.sleep_ms(100);
+        clock_.hardware_pause_ms(100);
     }
 
     const auto all_finished = [&] {
@@ -375,7 +375,7 @@ Status JobControl::RunOperations(DeviceJob& job, const CIni& run, const std::sto
         // whose operation failed turns it red, as a refused one does.
         host_.SetProgressFailed();
     }
-    clock_.sleep_ms(500);
+    clock_.hardware_pause_ms(500);
     return status;
 }
 
