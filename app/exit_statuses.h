@@ -21,12 +21,13 @@ inline constexpr ExitStatusRow kExitStatusRows[] = {
      "or fw_update_enable not 1); the run would wait for an operator but no display is available; or the "
      "machine's lock file cannot be used"},
     {kStatusVersionMismatch, "a version differs from the /T pattern"},
-    {kStatusNoController, "no controller: none found, or the I/O driver did not load"},
+    {kStatusNoController,
+     "no controller: none found, the I/O driver did not load, or the simulated machine (ZEQIO_SIM) cannot be loaded"},
     {kStatusFileError, "no image file found, or it cannot be opened"},
-    {kStatusNoMemory, "not enough memory: no buffer for the image or the flash could be had"},
+    {kStatusNoMemory, "not enough memory: no buffer for the image or the flash, or no thread for the work, could be had"},
     {kStatusTimeout,
-     "time limit: a job ran past 200 seconds (a chip being written is finished first), or another copy's run "
-     "kept the machine's lock for 210 seconds"},
+     "time limit: a job ran past 200 seconds (a chip being written is finished first), or another process (a "
+     "copy's run, or any other holder) kept the machine's lock for 210 seconds"},
     {kStatusInvalid,
      "an invalid image (a file without the image header included: empty, a few stray bytes, or a whole chip's "
      "contents nobody asked for with --raw-image; also one larger than the largest flash part, 512 KB, refused "

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "common/clock.h"
+
 namespace zeq {
 
 // The simulated machine's directory as ZEQIO_SIM gives it, or "" on hardware.
@@ -14,6 +16,15 @@ std::string SimulatedMachineDir();
 // (links, "." and a trailing "/" resolved; `relative_to` for a relative value), or
 // the value itself when it cannot be resolved. "" stays "" (the hardware).
 std::string CanonicalMachine(const std::string& sim, const std::string& relative_to = "");
+
+// The clock the program runs on: the system's, whose hardware pauses are kept on the
+// hardware and on a simulated machine with datasheet timing; on a simulated machine
+// whose every flash has instant timing (nothing there needs the time) they are
+// skipped. Polls and time limits run on real time either way.
+Clock& MachineClock();
+
+// Whether ZEQIO_SIM names a machine that loads and whose every flash has instant timing.
+bool SimulatedMachineIsInstant();
 
 // The lock that a run holds while it works on the flashes (see FlashLock): beside
 // the simulated machine's machine.json, or in /run, where only root creates files.

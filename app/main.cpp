@@ -1,9 +1,11 @@
 // 742XRTORVELIN: the firmware maintenance tool's entry point.
 #include <cstdio>
+#include <exception>
 
 #include "app/command_line.h"
 #include "app/console.h"
 #include "app/main_dialog.h"
+#include "app/out_of_resources.h"
 #include "ui/headless/display_probe.h"
 #include "ui/headless/headless_front_end.h"
 
@@ -48,19 +50,29 @@ int main(int argc, char** argv) {
     // Before any thread starts: every thread inherits the blocked signals, and only the
     // signal thread receives them.
     zeq::DeferredSignals::BlockInCallingThread();
-    // Answered before start-up: asking for help never ends another running copy.
-    if (const zeq::InfoRequest request = zeq::FindInfoRequest(argc, argv); request != zeq::InfoRequest::kNone) {
-        std::fputs(zeq::InfoRequestText(request).c_str(), stdout);
-        return 0;
+    // Until the program objects exist, there is no runtime folder to remove.
+    std::set_terminate([] { zeq::EndOnUncaughtException(std::current_exception(), nullptr); });
+    try {
+        // Answered before start-up: asking for help never ends another running copy.
+        if (const zeq::InfoRequest request = zeq::FindInfoRequest(argc, argv); request != zeq::InfoRequest::kNone) {
+            std::fputs(zeq::InfoRequestText(request).c_str(), stdout);
+            return 0;
+        }
+        const std::string command_text = zeq::CommandTextFromArguments(argc, argv);
+        // Created before the dialog and alive until the process ends (it ends through
+        // _exit, from whichever thread finishes the run).
+        static zeq::ProgramObjects program;
+        // From here an exception that reaches the top of any thread (a thread or memory
+        // that cannot be had) ends the program with one line, and its folder goes too.
+        std::set_terminate(
+            [] { zeq::EndOnUncaughtException(std::current_exception(), &program.runtime_dir); });
+        static int toolkit_argc = 1;  // the options are the tool's, not the toolkit's
+        zeq::ui::FrontEnd& front_end = ChooseFrontEnd(toolkit_argc, argv, program);
+        static zeq::CMy742BTORVELINDlg dialog(program, front_end, zeq::MachineClock());
+        program.deferred_signals.Start(program.write_gate, dialog);
+        dialog.OnInitDialog(command_text);
+        dialog.Run();
+    } catch (...) {
+        std::terminate();  // the handler set above says why and ends the program
     }
-    const std::string command_text = zeq::CommandTextFromArguments(argc, argv);
-    // Created before the dialog and alive until the process ends (it ends through
-    // _exit, from whichever thread finishes the run).
-    static zeq::ProgramObjects program;
-    static int toolkit_argc = 1;  // the options are the tool's, not the toolkit's
-    zeq::ui::FrontEnd& front_end = ChooseFrontEnd(toolkit_argc, argv, program);
-    static zeq::CMy742BTORVELINDlg dialog(program, front_end);
-    program.deferred_signals.Start(program.write_gate, dialog);
-    dialog.OnInitDialog(command_text);
-    dialog.Run();
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/console.h"
 #include "app/console_progress.h"
@@ -93,6 +94,22 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
     std::snprintf(title, sizeof title, "%s %s", kProgramName, kVersionText);
     model_.SetCaption(title);
 
+    // The machine first: a simulated one that cannot be loaded (a missing or mistyped
+    // ZEQIO_SIM) is named by the library and ends the program (252) before its folder
+    // is taken for the lock's.
+    IoLibrary& io = DriverIo();
+    // The driver library says on standard error itself why it cannot load: what the
+    // program has said before goes out first.
+    p_.console.Flush(SystemClock(), kConsoleFlushLimitMs);
+    io.UnloadZeqIODriver();
+    driver_loaded_ = io.LoadZeqIODriver() != 0;
+    if (!driver_loaded_) {
+        io.UnloadZeqIODriver();
+        // The library has said why on standard error; this says what follows.
+        std::fprintf(p_.err(), "%s\n", kDriverNotLoadedText);
+        if (std::getenv("ZEQIO_SIM") != nullptr) FinishJob(kStatusNoController);
+    }
+
     // The lock between the copies on this machine must be usable before anything is
     // touched: without it two copies could miss each other.
     std::string why;
@@ -132,20 +149,8 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
                                          &p_.write_gate);
     SetUpButtons();
 
-    IoLibrary& io = DriverIo();
-    // The driver library says on standard error itself why it cannot load: what the
-    // program has said before goes out first.
-    p_.console.Flush(SystemClock(), kConsoleFlushLimitMs);
-    io.UnloadZeqIODriver();
-    bool start_startup_thread = false;
-    const bool driver_loaded = io.LoadZeqIODriver() != 0;
-    if (driver_loaded) {
-        start_startup_thread = !options_.compare_job && !options_.show_version_job;
-    } else {
-        io.UnloadZeqIODriver();
-        // The library has said why on standard error; this says what follows.
-        std::fprintf(p_.err(), "%s\n", kDriverNotLoadedText);
-    }
+    const bool driver_loaded = driver_loaded_;
+    const bool start_startup_thread = driver_loaded && !options_.compare_job && !options_.show_version_job;
     model_.SetText(ui::id::kIniPath, ini_path);
 
     if (options_.show_version_job) ShowVersionJob();

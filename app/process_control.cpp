@@ -1,12 +1,15 @@
 #include "app/process_control.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,20 +90,75 @@ bool ProcessEnded(pid_t pid, const std::string& proc_root) {
     return state == 'Z' || state == 'X' || state == 'x';
 }
 
-OtherCopy EndOtherCopies(const std::vector<pid_t>& pids, FlashLock& lock, Clock& clock, uint64_t limit_ms,
-                         std::FILE* err, const std::string& proc_root) {
-    if (pids.empty()) return OtherCopy::kNone;
+pid_t FlockHolder(const std::string& path, const std::string& proc_root) {
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0) return 0;
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line has "->".
+    char wanted[64];
+    std::snprintf(wanted, sizeof wanted, "%02x:%02x:%llu", ::major(st.st_dev), ::minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    std::ifstream locks(proc_root + "/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, pid, id;
+        fields >> number >> kind;
+        if (kind != "FLOCK") continue;
+        fields >> mode >> access >> pid >> id;
+        if (id == wanted && !pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos) {
+            return static_cast<pid_t>(std::stol(pid));
+        }
+    }
+    return 0;
+}
+
+std::string DescribeProcess(pid_t pid, const std::string& proc_root) {
+    if (pid <= 0) return "a process that cannot be named here";
+    std::ifstream comm(proc_root + "/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return "process " + std::to_string(pid) + (name.empty() ? "" : " (" + name + ")");
+}
+
+namespace {
+
+// Takes `lock` for the start-up rule: at once, or after saying who holds it and
+// waiting for it. False when it was not let go within `limit_ms`.
+bool TakeLockForStartUp(const std::vector<pid_t>& pids, FlashLock& lock, Clock& clock, uint64_t limit_ms,
+                        std::FILE* err, const std::string& proc_root) {
+    if (lock.TryAcquire()) return true;
     std::string list;
     for (const pid_t pid : pids) list += (list.empty() ? "" : ", ") + std::to_string(pid);
-    if (!lock.TryAcquire()) {
-        std::fprintf(err, kWaitingForOtherCopyFormat, list.c_str(), static_cast<int>(limit_ms / 1000));
-        std::fputc('\n', err);
-        std::fflush(err);
-        if (lock.Acquire(clock, limit_ms) != WaitResult::kReady) {
-            std::fprintf(err, kOtherCopyStillBusyFormat, list.c_str(), static_cast<int>(limit_ms / 1000));
-            std::fputc('\n', err);
-            return OtherCopy::kStillWorking;
-        }
+    const int seconds = static_cast<int>(limit_ms / 1000);
+    // A holder that cannot be named (another PID namespace) counts as a copy when
+    // copies run.
+    const pid_t holder = FlockHolder(lock.path(), proc_root);
+    const bool held_by_copy = (holder == 0 && !pids.empty()) || std::find(pids.begin(), pids.end(), holder) != pids.end();
+    const std::string who = DescribeProcess(holder, proc_root);
+    if (held_by_copy) {
+        std::fprintf(err, kWaitingForOtherCopyFormat, list.c_str(), seconds);
+    } else {
+        std::fprintf(err, kLockHeldByOtherFormat, lock.path().c_str(), who.c_str(), seconds);
+    }
+    std::fputc('\n', err);
+    std::fflush(err);
+    if (lock.Acquire(clock, limit_ms) == WaitResult::kReady) return true;
+    if (held_by_copy) {
+        std::fprintf(err, kOtherCopyStillBusyFormat, list.c_str(), seconds);
+    } else {
+        std::fprintf(err, kLockStillHeldFormat, lock.path().c_str(), who.c_str(), seconds);
+    }
+    std::fputc('\n', err);
+    return false;
+}
+
+}  // namespace
+
+OtherCopy EndOtherCopies(const std::vector<pid_t>& pids, FlashLock& lock, Clock& clock, uint64_t limit_ms,
+                         std::FILE* err, const std::string& proc_root) {
+    if (!TakeLockForStartUp(pids, lock, clock, limit_ms, err, proc_root)) return OtherCopy::kStillWorking;
+    if (pids.empty()) {
+        lock.Release();
+        return OtherCopy::kNone;
     }
     // Holding the lock, no other copy can start on a flash before it has ended; the
     // lock is let go only once they have all stopped running altogether.

@@ -28,11 +28,18 @@ bool TerminateProcessById(pid_t pid);
 // Whether the process has ended (gone, or a zombie waiting for its parent).
 bool ProcessEnded(pid_t pid, const std::string& proc_root = "/proc");
 
+// The process that holds the flock on `path`, from the kernel's lock list
+// (`proc_root`/locks); 0 when none is listed (free, or held from another PID namespace).
+pid_t FlockHolder(const std::string& path, const std::string& proc_root = "/proc");
+
+// "process 1234 (name)", or "a process that cannot be named here" for 0.
+std::string DescribeProcess(pid_t pid, const std::string& proc_root = "/proc");
+
 // What the start-up rule did about another running copy.
 enum class OtherCopy {
     kNone,           // no other copy was running
     kEnded,          // the other copy was ended
-    kStillWorking,   // it kept working on a flash past the limit and was left running
+    kStillWorking,   // it (or whoever held the lock) kept the lock past the limit
 };
 
 // A copy's job lets go of the flashes by its own time limit, and ends soon after.
@@ -46,9 +53,11 @@ inline constexpr uint64_t kEndedCopyGoneLimitMs = 5000;
 
 // Ends `pids`, the other copies of the program, never while one works on a flash or
 // has not written its result log yet: first this copy takes `lock` (waiting at most
-// `limit_ms` on `clock`, said on `err`), then ends them all (a notice, then SIGKILL
-// for those still running: kEndedCopyNoticeLimitMs), waits for them to be gone
-// and lets the lock go. Nothing to end: kNone.
+// `limit_ms` on `clock`, said on `err` at once, naming the holder when it is no copy),
+// then ends them all (a notice, then SIGKILL for those still running:
+// kEndedCopyNoticeLimitMs), waits for them to be gone and lets the lock go. With
+// nothing to end the lock is still taken and let go, so that a process holding it is
+// named at once and waited for: kNone, or kStillWorking past the limit.
 OtherCopy EndOtherCopies(const std::vector<pid_t>& pids, FlashLock& lock, Clock& clock, uint64_t limit_ms,
                          std::FILE* err, const std::string& proc_root = "/proc");
 

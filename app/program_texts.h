@@ -70,6 +70,13 @@ inline constexpr const char* kDriverNotLoadedText =
 inline constexpr const char* kWaitingForOtherCopyFormat =
     "742xRTORVELIN: another copy on this machine (process %s) is working on the flashes; waiting up to %d "
     "seconds for its run to end before ending it";
+// The lock is held by a process that is no copy of this program (a script's flock, a
+// stuck tool): it is named at once. The lock's path, the holder, the limit in seconds.
+inline constexpr const char* kLockHeldByOtherFormat =
+    "742xRTORVELIN: the lock file %s is held by %s, which is not a copy of this program; waiting up to %d "
+    "seconds for it to let go";
+inline constexpr const char* kLockStillHeldFormat =
+    "742xRTORVELIN: the lock file %s is still held by %s after %d seconds; this copy ends";
 inline constexpr const char* kOtherCopyStillBusyFormat =
     "742xRTORVELIN: the other copy (process %s) still works on the flashes after %d seconds; it is left "
     "running and this copy ends";
@@ -95,6 +102,11 @@ inline constexpr const char* kSignalRunEndingFormat =
     "and keeps its result log";
 inline constexpr const char* kWaitingForWorkersLeftBehindText =
     "The controls stay disabled until every device that did not stop has ended its work";
+// An exception reached the top of a thread: memory or a thread could not be had (the
+// program ends with 248), or anything else (a fault: it aborts). %s: the exception's text.
+inline constexpr const char* kNoResourcesFormat =
+    "742xRTORVELIN: not enough memory, or no thread could be started (%s); the program ends";
+inline constexpr const char* kInternalErrorFormat = "742xRTORVELIN: internal error: %s; the program aborts";
 // The machine lock cannot be used: the path and the reason.
 inline constexpr const char* kFlashLockUnusableFormat =
     "742xRTORVELIN: cannot use the lock file %s: %s; nothing was done";

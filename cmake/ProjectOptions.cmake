@@ -37,7 +37,9 @@ function(zeq_add_test name)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} zeq_test_support GTest::gtest_main GTest::gmock zeq_options)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${T_LABELS}")
+  # Parameterised cases are named by their suites' name generators; the values
+  # themselves (structs, printed as bytes) stay out of the names.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES LABELS "${T_LABELS}")
 endfunction()
 
 # zeq_add_test_dir(NAME LIBS ... [LABELS ...]): every *_test.cpp of the calling folder

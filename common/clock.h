@@ -21,6 +21,10 @@ public:
     // Monotonic milliseconds; only differences are meaningful.
     virtual uint64_t now_ms() = 0;
     virtual void sleep_ms(uint32_t ms) = 0;
+    // A fixed pause that exists for the hardware (a controller settling after a
+    // register write, the gap between two controllers' starts): sleep_ms, except on a
+    // simulated machine whose chips all answer at once, where nothing needs the time.
+    virtual void hardware_pause_ms(uint32_t ms) { sleep_ms(ms); }
     // Calendar date and time in the machine's time zone.
     virtual LocalTime local_time() = 0;
 };

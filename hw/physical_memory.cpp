@@ -37,9 +37,9 @@ int ReadPhysical(IoLibrary& io, uint8_t* destination, uint32_t size, uint32_t ph
 
 int WritePhysicalByte(IoLibrary& io, Clock& clock, uint32_t physical, const uint8_t* value) {
     const uint32_t linear = io.MapZeqIO(physical, kPhysicalWindow);
-    if (linear % 4 != 0) clock.sleep_ms(100);
+    if (linear % 4 != 0) clock.hardware_pause_ms(100);
     const uint32_t rc = io.WriteMEM(linear, 1, value);
-    if (rc == 0) clock.sleep_ms(100);
+    if (rc == 0) clock.hardware_pause_ms(100);
     io.UnmapZeqIO(linear, kPhysicalWindow);
     return static_cast<int>(rc);
 }

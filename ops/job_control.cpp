@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <system_error>
 #include <strings.h>
 
 #include "common/string_printf.h"
@@ -284,6 +285,7 @@ Status JobControl::RunWorkers(const RunSettings& run) {
     operations_run_ = 0;
     refused_ = 0;
     workers_started_ = 0;
+    bool worker_not_started = false;
     for (int slot = 0; slot < kMaxControllers; ++slot) {
         Worker& w = workers_[static_cast<size_t>(slot)];
         w.job = std::make_unique<DeviceJob>();
@@ -301,22 +303,31 @@ Status JobControl::RunWorkers(const RunSettings& run) {
         }
         job.index = static_cast<uint8_t>(slot);
         job.finished = 0;
-        ++workers_started_;
         // The slot's turn at JobLock is entered before its worker starts, in slot
         // order, so the workers take the lock in slot order however they are scheduled.
         job_lock_.Enqueue(slot);
+        // The worker keeps the run's settings alive, also if it is left behind. A thread
+        // that cannot be had (no memory, the thread limit) fails this controller alone:
+        // the workers already started finish their chips.
         try {
-            // The worker keeps the run's settings alive, also if it is left behind.
             w.thread = std::jthread([this, &job, run](std::stop_token stop) {
                 SetCurrentThreadPriority(ThreadPriority::kTimeCritical);
                 DeviceThread(job, *run, stop);
                 job.left = 1;
             });
-        } catch (...) {
+        } catch (const std::system_error&) {
             job_lock_.Withdraw(slot);  // nobody would take the turn: the next slots go on
+            job.left = 1;
+            job.finished = 1;
+            AddMessage(kWorkerNotStartedFormat, slot + 1);
+            worker_not_started = true;
+            continue;
+        } catch (...) {
+            job_lock_.Withdraw(slot);
             throw;
         }
-        clock_.sleep_ms(100);
+        ++workers_started_;
+        clock_.hardware_pause_ms(100);
     }
 
     const auto all_finished = [&] {
@@ -332,7 +343,8 @@ Status JobControl::RunWorkers(const RunSettings& run) {
         GatherOutcomes(count);
         TraceLine("\r\n%s:%d:^ Thread Finish!!!\r\n", "CMy742BTORVELINDlg::ChildThread", __LINE__);
         if (mode_.auto_mode) host_.SetProgressFull();
-        return kStatusOk;
+        // A controller left out for want of a thread is a shortage, not a failed board.
+        return worker_not_started ? kStatusNoMemory : kStatusOk;
     }
     if (waited == WaitResult::kTimedOut) AddMessage(kJobTimeOutFormat, static_cast<int>(kJobLimitSeconds));
     // Workers stop at their next poll and release the grant and JobLock on the way out;
@@ -425,7 +437,7 @@ Status JobControl::RunOperations(DeviceJob& job, const CIni& run, const std::sto
         // whose operation failed turns it red, as a refused one does.
         host_.SetProgressFailed();
     }
-    clock_.sleep_ms(500);
+    clock_.hardware_pause_ms(500);
     return status;
 }
 

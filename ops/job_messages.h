@@ -6,6 +6,8 @@ namespace zeq {
 inline constexpr const char* kNoControllerMessage = "ZEQ742X/R SATA Controller is not ready";
 inline constexpr const char* kNoControllerBox = "NO ZEQ742X/R SATA Controller Device";
 inline constexpr const char* kNotSelectedFormat = "The %02d device doesn't do anything";
+// No thread could be had for a controller's work (no memory, or the thread limit).
+inline constexpr const char* kWorkerNotStartedFormat = "The %02d device could not be started: no thread could be had, Fail!!!";
 inline constexpr const char* kSubsysMismatchFormat =
     "Your Host Device [%d]of SSID SVID is not matched, Firmware Upgrade Failed!!!";
 inline constexpr const char* kVersionMismatchFormat =

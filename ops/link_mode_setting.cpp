@@ -43,7 +43,7 @@ void SetLinkMode(const ControllerAccess& access, const LinkModeChoice& choice, M
                 messages.AddMessage(StringPrintf(kMsgSetModeDisableFailFormat, slot, rc));
                 break;
             }
-            access.clock.sleep_ms(kSetModePauseMs);
+            access.clock.hardware_pause_ms(kSetModePauseMs);
         }
         const Status rc = valid ? access.spi.SetModeTest(context, controller, choice.port, generation, mode)
                                 : kStatusInvalid;

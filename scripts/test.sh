@@ -19,8 +19,12 @@ root=$PWD
 jobs=$(nproc)
 process_jobs=$((jobs * 3))
 
-# Stage times, printed at the end even when a stage fails.
-stage_names=() stage_seconds=() stage="" stage_start=$SECONDS
+# Stage times, printed at the end even when a stage fails; then the stages a failure
+# kept from running are named, so that a red run never reads as a shorter green one.
+all_stages=("dependencies" "plain build (GCC)" "plain tests"
+  "AddressSanitizer + UndefinedBehaviorSanitizer build (Clang)" "AddressSanitizer + UndefinedBehaviorSanitizer tests"
+  "ThreadSanitizer build (threaded tests, no Qt)" "ThreadSanitizer tests")
+stage_names=() stage_seconds=() stage="" stage_start=$SECONDS failed=""
 minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
 begin() {  # begin NAME: ends the running stage and starts the next one
   if [[ -n $stage ]]; then stage_names+=("$stage") stage_seconds+=($((SECONDS - stage_start))); fi
@@ -30,11 +34,20 @@ begin() {  # begin NAME: ends the running stage and starts the next one
 }
 report() {
   local status=$? i
-  if [[ -n $stage && $status -ne 0 ]]; then stage="$stage (FAILED)"; fi
+  if [[ -n $stage && $status -ne 0 ]]; then failed=$stage stage="$stage (FAILED)"; fi
   begin ""
   echo "== stage times"
   for i in "${!stage_names[@]}"; do printf '%12s  %s\n' "$(minutes "${stage_seconds[$i]}")" "${stage_names[$i]}"; done
   printf '%12s  total\n' "$(minutes "$SECONDS")"
+  if [[ -n $failed ]]; then
+    local after=0 s not_run=()
+    for s in "${all_stages[@]}"; do
+      ((after)) && not_run+=("$s")
+      [[ $s == "$failed" ]] && after=1
+    done
+    echo "== failed: $failed; stages not run: ${#not_run[@]}"
+    for s in "${not_run[@]}"; do echo "   not run: $s"; done
+  fi
   exit "$status"
 }
 trap report EXIT

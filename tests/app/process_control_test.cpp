@@ -1,7 +1,9 @@
 // Process lookup by executable name, on processes this test starts itself.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,9 +92,40 @@ TEST(ProcessControlProcRoot, AnUnreadableProcessListCountsAsNoProcess) {
 }
 
 // The start-up rule against sleepers that stand for the other copy; a second lock
-// object on the same file stands for that copy working on a flash.
+// object on the same file stands for a process that is no copy holding the lock, and
+// a child that takes the lock for a copy working on a flash.
 class EndingAnotherCopy : public ProcessControl {
 protected:
+    // A child process that holds the lock, as a copy's run does, until ReleaseHeldLock.
+    pid_t StartLockHolder() {
+        EXPECT_TRUE(lock_.Open());  // the file exists from here
+        int held[2], release[2];
+        EXPECT_EQ(::pipe(held), 0);
+        EXPECT_EQ(::pipe(release), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int fd = ::open(lock_.path().c_str(), O_RDWR | O_CLOEXEC);
+            char c = ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
+            if (::write(held[1], &c, 1) != 1 || ::read(release[0], &c, 1) != 1) ::_exit(1);
+            ::flock(fd, LOCK_UN);
+            for (;;) ::pause();
+        }
+        started_.push_back(pid);
+        char c = 0;
+        EXPECT_EQ(::read(held[0], &c, 1), 1);
+        EXPECT_EQ(c, 1);
+        ::close(held[0]);
+        ::close(held[1]);
+        ::close(release[0]);
+        release_fd_ = release[1];
+        return pid;
+    }
+    void ReleaseHeldLock() {
+        const char c = 1;
+        EXPECT_EQ(::write(release_fd_, &c, 1), 1);
+    }
+    int release_fd_ = -1;
+
     // The ended process goes away in real time, however fast the fake clock runs.
     EndingAnotherCopy() { clock_.set_real_sleep_us(1000); }
     std::string Err() {
@@ -137,12 +170,11 @@ TEST_F(EndingAnotherCopy, EndsThemAtOnceWhenNoneWorksOnAFlash) {
 }
 
 TEST_F(EndingAnotherCopy, WaitsUntilTheRunLetsGoOfTheFlashesAndSaysSo) {
-    const pid_t other = Start("zeqcopy-" + std::to_string(::getpid()));
-    ASSERT_TRUE(other_copy_.TryAcquire());
+    const pid_t other = StartLockHolder();
     auto ending = std::async(std::launch::async, [&] { return zeq::EndOtherCopies({other}, lock_, clock_, 60'000, err_); });
     EXPECT_EQ(ending.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
     EXPECT_FALSE(zeq::ProcessEnded(other));  // not while it writes
-    other_copy_.Release();
+    ReleaseHeldLock();
     EXPECT_EQ(ending.get(), zeq::OtherCopy::kEnded);
     EXPECT_TRUE(Ended(other));
     EXPECT_EQ(Err(), "742xRTORVELIN: another copy on this machine (process " + std::to_string(other) +
@@ -150,8 +182,7 @@ TEST_F(EndingAnotherCopy, WaitsUntilTheRunLetsGoOfTheFlashesAndSaysSo) {
 }
 
 TEST_F(EndingAnotherCopy, LeavesItRunningWhenItWorksOnAFlashPastTheLimit) {
-    const pid_t other = Start("zeqcopy-" + std::to_string(::getpid()));
-    ASSERT_TRUE(other_copy_.TryAcquire());
+    const pid_t other = StartLockHolder();
     clock_.set_real_sleep_us(0);
     const uint64_t start = clock_.peek_ms();
     EXPECT_EQ(zeq::EndOtherCopies({other}, lock_, clock_, zeq::kOtherCopyWaitLimitMs, err_),
@@ -160,6 +191,45 @@ TEST_F(EndingAnotherCopy, LeavesItRunningWhenItWorksOnAFlashPastTheLimit) {
     EXPECT_FALSE(zeq::ProcessEnded(other));
     EXPECT_NE(Err().find("still works on the flashes after 210 seconds; it is left running and this copy ends\n"),
               std::string::npos);
+}
+
+// A lock held by a process that is no copy of the tool is said at once, naming the
+// lock and its holder, whether or not copies run; the wait is the start-up rule's.
+TEST_F(EndingAnotherCopy, AForeignHolderOfTheLockIsNamedAtOnceAndWaitedFor) {
+    ASSERT_TRUE(other_copy_.TryAcquire());  // this test's own process, no copy
+    const std::string me = "process " + std::to_string(::getpid()) + " (app_tests)";
+    const std::string named = "742xRTORVELIN: the lock file " + lock_.path() + " is held by " + me;
+    EXPECT_EQ(zeq::FlockHolder(lock_.path()), ::getpid());
+    EXPECT_EQ(zeq::DescribeProcess(::getpid()), me);
+    for (const bool copies_run : {false, true}) {
+        SCOPED_TRACE(copies_run ? "with a copy running" : "alone");
+        std::vector<pid_t> copies;
+        if (copies_run) copies.push_back(Start("zeqcopy-" + std::to_string(::getpid())));
+        auto ending =
+            std::async(std::launch::async, [&] { return zeq::EndOtherCopies(copies, lock_, clock_, 60'000, err_); });
+        EXPECT_EQ(ending.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+        EXPECT_EQ(Err(), named + ", which is not a copy of this program; waiting up to 60 seconds for it to let go\n");
+        other_copy_.Release();
+        EXPECT_EQ(ending.get(), copies_run ? zeq::OtherCopy::kEnded : zeq::OtherCopy::kNone);
+        EXPECT_FALSE(lock_.held());
+        ASSERT_TRUE(other_copy_.TryAcquire());
+        std::rewind(err_);
+        ASSERT_EQ(::ftruncate(::fileno(err_), 0), 0);
+    }
+    // Past the limit this copy ends, saying who still holds the lock.
+    clock_.set_real_sleep_us(0);
+    EXPECT_EQ(zeq::EndOtherCopies({}, lock_, clock_, zeq::kOtherCopyWaitLimitMs, err_), zeq::OtherCopy::kStillWorking);
+    EXPECT_NE(Err().find(" is still held by " + me + " after"), std::string::npos) << Err();
+    EXPECT_NE(Err().find(" after 210 seconds; this copy ends\n"), std::string::npos) << Err();
+}
+
+TEST(FlockHolder, NoneForAFreeOrMissingLock) {
+    const zeq::test::TempDir dir;
+    zeq::FlashLock lock(dir.file("free.lock"));
+    ASSERT_TRUE(lock.Open());
+    EXPECT_EQ(zeq::FlockHolder(lock.path()), 0);
+    EXPECT_EQ(zeq::FlockHolder(dir.file("missing.lock")), 0);
+    EXPECT_EQ(zeq::DescribeProcess(0), "a process that cannot be named here");
 }
 
 TEST_F(EndingAnotherCopy, TheStartUpRuleEndsEveryOtherCopyOnThisMachineAndTheSibling) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +81,73 @@ TEST(ToolkitRuntimeDir, AUsableOneIsKeptAnUnusableOneIsReplacedAndWhatWasMadeIsR
         EXPECT_FALSE(std::filesystem::exists(now));
     }
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
+// What an autolaunched session bus leaves (dbus-1/services/...), at any depth, goes
+// with the folder; a link inside is removed as a link and what it names stays.
+TEST(ToolkitRuntimeDir, RemovesWhatIsInsideAtAnyDepthAndNeverFollowsALink) {
+    const SavedEnv runtime("XDG_RUNTIME_DIR"), tmpdir("TMPDIR"), bus("DBUS_SESSION_BUS_ADDRESS");
+    const zeq::test::TempDir dir;
+    const std::string tmp = dir.file("tmp"), outside = dir.file("outside");
+    ::mkdir(tmp.c_str(), 0700);
+    ::mkdir(outside.c_str(), 0700);
+    std::ofstream(outside + "/kept") << "x";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", "/nonexistent/runtime", 1);
+    zeq::ToolkitRuntimeDir made;
+    made.Prepare();
+    if (made.made().empty()) GTEST_SKIP() << "this user has a session runtime directory";
+    std::string deep = made.made();
+    for (const char* level : {"dbus-1", "services", "a", "b", "c", "d", "e", "f"}) {
+        deep += std::string("/") + level;
+        ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0) << deep;
+        std::ofstream(deep + "/file") << "x";
+    }
+    ASSERT_EQ(::symlink(outside.c_str(), (made.made() + "/dbus-1/link").c_str()), 0);
+    made.Remove();
+    EXPECT_FALSE(std::filesystem::exists(made.made()));
+    EXPECT_TRUE(std::filesystem::exists(outside + "/kept"));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
+// The tool needs no session bus: one that is named or listening is left as it is;
+// otherwise none may be launched for it.
+TEST(ToolkitRuntimeDir, NoSessionBusIsLaunchedWhereNoneIsReachable) {
+    const SavedEnv runtime("XDG_RUNTIME_DIR"), tmpdir("TMPDIR"), bus("DBUS_SESSION_BUS_ADDRESS");
+    const zeq::test::TempDir dir;
+    const std::string with_bus = dir.file("with-bus"), without_bus = dir.file("without-bus");
+    ::mkdir(with_bus.c_str(), 0700);
+    ::mkdir(without_bus.c_str(), 0700);
+    ::setenv("TMPDIR", dir.path().c_str(), 1);
+    // A listening socket named "bus", as a session's runtime directory has.
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = with_bus + "/bus";
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    struct Case {
+        const char* address;  // nullptr: unset
+        std::string runtime;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"unix:path=/run/user/1000/bus", without_bus, "unix:path=/run/user/1000/bus"},
+        {nullptr, with_bus, ""},
+        {nullptr, without_bus, zeq::kNoSessionBusAddress},
+        {"", without_bus, zeq::kNoSessionBusAddress},
+    };
+    for (const Case& c : cases) {
+        if (c.address) ::setenv("DBUS_SESSION_BUS_ADDRESS", c.address, 1); else ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        ::setenv("XDG_RUNTIME_DIR", c.runtime.c_str(), 1);
+        zeq::ToolkitRuntimeDir kept;
+        kept.Prepare();
+        const char* now = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        EXPECT_EQ(now ? std::string(now) : "", c.expected) << (c.address ? c.address : "(unset)") << " " << c.runtime;
+    }
+    ::close(sock);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "common/fake_clock.h"
@@ -122,7 +123,11 @@ TEST_P(WritePhysicalByteWaits, AroundTheStore) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WritePhysicalByteWaits,
                          testing::Values(WriteCase{false, 0, 100}, WriteCase{true, 0, 200},
-                                         WriteCase{false, 5, 0}, WriteCase{true, 5, 100}));
+                                         WriteCase{false, 5, 0}, WriteCase{true, 5, 100}),
+                         [](const testing::TestParamInfo<WriteCase>& p) {
+                             return std::string(p.param.misalign ? "Misaligned" : "Aligned") +
+                                    (p.param.result == 0 ? "Written" : "Failing");
+                         });
 
 TEST(PhysicalMemoryOnTheSimulatedMachine, ReadsAndWritesControllerRegisters) {
     zeq::test::SimMachineDir machine(R"({ "controllers": [ { "bus": 3, "device": 0, "function": 0,

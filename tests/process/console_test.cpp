@@ -64,7 +64,7 @@ TEST(Console, OptionsStandOnlyWhereAnOptionCanStandAndTheRestIsNamed) {
     const Case cases[] = {
         {{"/x/D"}, 0, "Target Host[0]", "742xRTORVELIN: ignored: /x\n"},
         {{"/x/?"}, 0, nullptr, "742xRTORVELIN.exe Ver 2.5.3.2\nUsage: "},
-        {{"--foo"}, 255, nullptr, "742xRTORVELIN: ignored: --foo\n", "\n742xRTORVELIN: no display: "},
+        {{"--foo"}, 255, nullptr, "742xRTORVELIN: ignored: --foo\n", "\n742xRTORVELIN: ZEQ_HEADLESS=1: "},
         {{"/D", "--foo", "bar"}, 0, "Target Host[0]", "742xRTORVELIN: ignored: --foo\n742xRTORVELIN: ignored: bar\n"},
     };
     const ToolFolder folder(Machine(1));

@@ -54,46 +54,69 @@ TEST_F(OtherCopy, StartedWhileTheFirstWritesWaitsForItsWholeRunAndLog) {
         << Text("second.out");
 }
 
-// Of three copies started at once, the one that takes the lock ends both others.
-TEST_F(OtherCopy, OfThreeStartedTogetherExactlyOneCarriesOn) {
+// Copies started together follow the start-up rule whichever of them starts first:
+// exactly one carries on and ends the others (137), or a copy that found another
+// already inside its run waited for that whole run (saying so) and then carried on.
+// So every copy ends 0 or 137, at least one ends 0, and when more than one ends 0 all
+// of them but one had waited.
+// Each word in `copies` is a copy's exit status with "w" appended when it waited.
+void ExpectTheStartUpRule(const std::string& copies) {
+    std::istringstream words(copies);
+    int count = 0, carried_on = 0, carried_on_without_waiting = 0;
+    for (std::string w; words >> w; ++count) {
+        const bool waited = w.ends_with('w');
+        const std::string status = waited ? w.substr(0, w.size() - 1) : w;
+        EXPECT_TRUE(status == "0" || status == "137") << copies;
+        if (status == "0") {
+            ++carried_on;
+            carried_on_without_waiting += waited ? 0 : 1;
+        }
+    }
+    EXPECT_GE(count, 2) << copies;
+    EXPECT_GE(carried_on, 1) << copies;
+    // One that carried on alone may have waited a moment for the other's start-up.
+    if (carried_on > 1) {
+        EXPECT_LE(carried_on_without_waiting, 1) << copies;
+    }
+}
+
+// The shell function that prints a copy's status word: `word STATUS ERR-FILE`.
+constexpr const char* kStatusWord = R"(
+    word() { if grep -q "is working on the flashes; waiting up to" "$2"; then echo "$1w"; else echo "$1"; fi; }
+)";
+
+TEST_F(OtherCopy, OfThreeStartedTogetherOneCarriesOnOrWaitedForAWholeRun) {
     Use("instant");
-    const ToolResult r = folder_->RunInOwnPidNamespace(R"(
+    const ToolResult r = folder_->RunInOwnPidNamespace(std::string(kStatusWord) + R"sh(
         "$1" /A </dev/null >a.out 2>a.err & a=$!
         "$1" /A </dev/null >b.out 2>b.err & b=$!
         "$1" /A </dev/null >c.out 2>c.err & c=$!
         wait $a; sa=$?; wait $b; sb=$?; wait $c; sc=$?
-        echo "$sa $sb $sc" >statuses
-    )");
+        echo "$(word $sa a.err) $(word $sb b.err) $(word $sc c.err)" >statuses
+    )sh");
     ASSERT_EQ(r.exit_status, 0) << r.err;
-    std::istringstream statuses(Text("statuses"));
-    int zeros = 0, killed = 0;
-    for (std::string s; statuses >> s;) {
-        zeros += s == "0";
-        killed += s == "137";
-    }
-    EXPECT_EQ(zeros, 1) << Text("statuses");
-    EXPECT_EQ(killed, 2) << Text("statuses");
+    ExpectTheStartUpRule(Text("statuses"));
     for (int i = 0; i < 2; ++i) EXPECT_TRUE(ReadFileBytes(FlashFile(i)) == new_) << i;
 }
 
-TEST_F(OtherCopy, OfTwoStartedTogetherExactlyOneCarriesOn) {
+TEST_F(OtherCopy, OfTwoStartedTogetherOneCarriesOnOrWaitedForAWholeRun) {
     Use("instant");
-    const ToolResult r = folder_->RunInOwnPidNamespace(R"(
+    const ToolResult r = folder_->RunInOwnPidNamespace(std::string(kStatusWord) + R"sh(
         for round in 1 2 3; do
             cp old.bin "$ZEQIO_SIM/flash0.bin"; cp old.bin "$ZEQIO_SIM/flash1.bin"
             "$1" /A </dev/null >a.out 2>a.err & a=$!
             "$1" /A </dev/null >b.out 2>b.err & b=$!
             wait $a; sa=$?; wait $b; sb=$?
             cmp -s "$ZEQIO_SIM/flash0.bin" new.bin && cmp -s "$ZEQIO_SIM/flash1.bin" new.bin && f=new || f=other
-            echo "$sa $sb $f" >>rounds
+            echo "$f $(word $sa a.err) $(word $sb b.err)" >>rounds
         done
-    )");
+    )sh");
     ASSERT_EQ(r.exit_status, 0) << r.err;
     std::istringstream rounds(Text("rounds"));
     int count = 0;
-    for (std::string a, b, flashes; rounds >> a >> b >> flashes; ++count) {
-        EXPECT_TRUE((a == "0" && b == "137") || (a == "137" && b == "0")) << a << " " << b;
-        EXPECT_EQ(flashes, "new");
+    for (std::string line; std::getline(rounds, line); ++count) {
+        EXPECT_TRUE(line.starts_with("new ")) << line;
+        ExpectTheStartUpRule(line.substr(line.find(' ') + 1));
     }
     EXPECT_EQ(count, 3);
 }

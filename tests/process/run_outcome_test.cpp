@@ -112,6 +112,7 @@ TEST_P(AReaderThatGoesAway, NeverEndsTheRun) {
     EXPECT_EQ(folder.LogFiles(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(LinesReadFirst, AReaderThatGoesAway, testing::Values(0, 20));
+INSTANTIATE_TEST_SUITE_P(LinesReadFirst, AReaderThatGoesAway, testing::Values(0, 20),
+                         [](const testing::TestParamInfo<int>& p) { return "After" + std::to_string(p.param) + "Lines"; });
 
 }  // namespace

@@ -213,6 +213,26 @@ TEST(HeadlessFrontEnd, NobodyLogsInOrChoosesAFileAndARunThatNeedsAnOperatorSaysS
     std::fclose(out);
 }
 
+// Windows turned off with ZEQ_HEADLESS=1 are no missing display, and the line says so.
+TEST(HeadlessFrontEnd, ARunThatNeedsAnOperatorSaysWhyNoWindowShows) {
+    const char* saved = std::getenv("ZEQ_HEADLESS");
+    const std::string kept = saved != nullptr ? saved : "";
+    for (const bool requested : {false, true}) {
+        if (requested) ::setenv("ZEQ_HEADLESS", "1", 1); else ::unsetenv("ZEQ_HEADLESS");
+        std::FILE* in = std::tmpfile();
+        std::FILE* out = std::tmpfile();
+        zeq::HeadlessFrontEnd front_end(in, out);
+        front_end.RunEventLoop(true, [] {});
+        const std::string said = Drain(out);
+        EXPECT_EQ(said.find("no display"), requested ? std::string::npos : 15u) << said;
+        EXPECT_EQ(said.find("ZEQ_HEADLESS=1: this run would wait for an operator"),
+                  requested ? 15u : std::string::npos) << said;
+        std::fclose(in);
+        std::fclose(out);
+    }
+    if (saved != nullptr) ::setenv("ZEQ_HEADLESS", kept.c_str(), 1); else ::unsetenv("ZEQ_HEADLESS");
+}
+
 TEST(DisplayProbe, HeadlessWhenAskedOrWhenNoPlatformCanStart) {
     // No X server answers on display :987 and no Wayland socket exists, so only a
     // platform that needs neither can start; the toolkit would end the process if

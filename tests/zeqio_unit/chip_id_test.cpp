@@ -1,6 +1,9 @@
 // The simulated chips' catalogue and their answers to the two ID commands.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include <set>
 
 #include "tests/zeqio_unit/spi_window_driver.h"
@@ -34,6 +37,20 @@ TEST(ChipCatalogue, HoldsEveryShippedPartOnceWithAnIdentifyingAnswerAndASaneSize
         EXPECT_TRUE(page == 1 || page == 32 || page == 256);
         EXPECT_TRUE(chip.family->chip_erase_c7 || chip.family->chip_erase_60);
     }
+}
+
+// A case's name: the part (from a flash description's "part", else "Chip"), the
+// opcode in hex and the case's place in the table, which keeps two alike apart.
+std::string PartOpcodeName(const std::string& flash, uint8_t opcode, size_t index) {
+    std::string part = "Chip";
+    if (const size_t at = flash.find("\"part\":\""); at != std::string::npos) {
+        part = flash.substr(at + 8, flash.find('"', at + 8) - at - 8);
+    } else if (flash.find('{') == std::string::npos && !flash.empty()) {
+        part = flash;
+    }
+    char op[8];
+    std::snprintf(op, sizeof op, "_%02X_", opcode);
+    return part + op + std::to_string(index);
 }
 
 struct IdCase {
@@ -72,7 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
         IdCase{R"({"jedec_id":"12 34 56"})", {0x9F}, {0x12, 0x34, 0x56}},
         IdCase{R"({"part":"MX25L4006E","jedec_id":"FF FF FF"})", {0x9F}, {0xFF, 0xFF, 0xFF}},
         IdCase{R"({"jedec_id":"FF FF FF","signature_id":"00 00 00"})", {0xAB, 0, 0, 0}, {0, 0, 0}},
-        IdCase{R"({})", {0xAB, 0, 0, 0}, {0xFF, 0xFF, 0xFF}}));
+        IdCase{R"({})", {0xAB, 0, 0, 0}, {0xFF, 0xFF, 0xFF}}),
+    [](const ::testing::TestParamInfo<IdCase>& p) {
+        return PartOpcodeName(p.param.flash, p.param.command.empty() ? 0 : p.param.command[0], p.index);
+    });
 
 }  // namespace
 }  // namespace zeq::test

@@ -2,6 +2,9 @@
 // block protection, enable-write-status, page wrap and the parts' own opcodes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "tests/zeqio_unit/spi_window_driver.h"
 
 namespace zeq::test {
@@ -92,6 +95,20 @@ void Unprotect(SpiWindow& spi, bool ewsr, size_t status_bytes = 1) {
     spi.WaitReady();
 }
 
+// A case's name: the part (from a flash description's "part", else "Chip"), the
+// opcode in hex and the case's place in the table, which keeps two alike apart.
+std::string PartOpcodeName(const std::string& flash, uint8_t opcode, size_t index) {
+    std::string part = "Chip";
+    if (const size_t at = flash.find("\"part\":\""); at != std::string::npos) {
+        part = flash.substr(at + 8, flash.find('"', at + 8) - at - 8);
+    } else if (flash.find('{') == std::string::npos && !flash.empty()) {
+        part = flash;
+    }
+    char op[8];
+    std::snprintf(op, sizeof op, "_%02X_", opcode);
+    return part + op + std::to_string(index);
+}
+
 struct ProtectedCase {
     const char* flash;
     uint8_t chip_erase;
@@ -137,7 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ProtectedCase{R"({"part":"25VF512A"})", 0x60, true, 1, 0x00},
                       // AT25DF: the WP# pin reads high in bit 4.
                       ProtectedCase{R"({"part":"AT25DF021"})", 0xC7, false, 1, 0x10},
-                      ProtectedCase{R"({"jedec_id":"12 34 56","protected":true})", 0xC7, false, 1, 0x00}));
+                      ProtectedCase{R"({"jedec_id":"12 34 56","protected":true})", 0xC7, false, 1, 0x00}),
+    [](const ::testing::TestParamInfo<ProtectedCase>& p) {
+        return PartOpcodeName(p.param.flash, p.param.chip_erase, p.index);
+    });
 
 TEST(ChipWrite, TopBlockProtectionCoversOnlyTheTopOfTheChipButStopsChipErase) {
     OneChipMachine m(Flash("MX25L4006E"));
@@ -258,7 +278,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EraseCase{"25VF020", {0x60}, 0, 256 * 1024},
                       EraseCase{"Pm25LV040", {0x20, 0, 0x10, 0}, 0, 0},
                       EraseCase{"Pm25LV040", {0xD7, 0x07, 0x1F, 0xFF}, 0x71000, 0x1000},
-                      EraseCase{"EN25F40", {0x20, 0x01, 0x23, 0x45}, 0x12000, 0x1000}));
+                      EraseCase{"EN25F40", {0x20, 0x01, 0x23, 0x45}, 0x12000, 0x1000}),
+    [](const ::testing::TestParamInfo<EraseCase>& p) {
+        return PartOpcodeName(p.param.part, p.param.command.empty() ? 0 : p.param.command[0], p.index);
+    });
 
 }  // namespace
 }  // namespace zeq::test

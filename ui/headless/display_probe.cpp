@@ -7,6 +7,11 @@
 #include <string>
 
 namespace zeq {
+
+bool HeadlessRequested() {
+    const char* h = std::getenv("ZEQ_HEADLESS");
+    return h != nullptr && std::string(h) == "1";
+}
 namespace {
 
 bool NonEmpty(const char* value) { return value != nullptr && *value != '\0'; }
@@ -69,7 +74,7 @@ bool PlatformListUsable(const std::string& list, xcb_connection_t*& held) {
 }  // namespace
 
 DisplayProbe::DisplayProbe() {
-    if (const char* h = std::getenv("ZEQ_HEADLESS"); h != nullptr && std::string(h) == "1") return;
+    if (HeadlessRequested()) return;
     if (const char* platform = std::getenv("QT_QPA_PLATFORM"); NonEmpty(platform)) {
         headless_ = !PlatformListUsable(platform, held_);
         display_unusable_ = headless_;

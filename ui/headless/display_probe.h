@@ -33,6 +33,9 @@ private:
     xcb_connection_t* held_ = nullptr;
 };
 
+// ZEQ_HEADLESS=1: no windows, whatever display there is.
+bool HeadlessRequested();
+
 // The probe's answer alone (its connection closed at once).
 bool ShouldRunHeadless();
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "common/console_text.h"
+#include "ui/headless/display_probe.h"
 #include "ui/headless/serial_number_entry.h"
 #include "ui/model/dialog_model.h"
 
@@ -12,6 +13,10 @@ namespace {
 constexpr const char* kNoOperatorText =
     "742xRTORVELIN: no display: this run would wait for an operator in the production dialog, "
     "which cannot be shown here";
+// The same with a display present but windows turned off: no display is missing.
+constexpr const char* kNoOperatorHeadlessRequestedText =
+    "742xRTORVELIN: ZEQ_HEADLESS=1: this run would wait for an operator in the production dialog, "
+    "which is not shown without windows";
 
 }  // namespace
 
@@ -40,7 +45,7 @@ void HeadlessFrontEnd::RunEventLoop(bool needs_operator, std::function<void()>) 
     if (!needs_operator) {
         for (;;) ::pause();
     }
-    std::fprintf(out_, "%s\n", kNoOperatorText);
+    std::fprintf(out_, "%s\n", HeadlessRequested() ? kNoOperatorHeadlessRequestedText : kNoOperatorText);
 }
 
 }  // namespace zeq
