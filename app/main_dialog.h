@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/background_work.h"
@@ -108,7 +109,9 @@ private:
     // the records on the thread that runs it.
     std::atomic<int> listed_count_{0};
     bool startup_started_ = false;
-    bool driver_loaded_ = false;  // loaded before the lock, at start-up
+    // Loads the I/O driver once (saying so when it cannot be); whether it is loaded.
+    bool LoadDriver();
+    std::optional<bool> driver_loaded_;  // loaded before the lock, at start-up
     std::unique_ptr<ConsoleProgress> progress_;
     std::unique_ptr<FlashOperations> ops_;
     std::unique_ptr<JobControl> jobs_;
