@@ -94,20 +94,13 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
     std::snprintf(title, sizeof title, "%s %s", kProgramName, kVersionText);
     model_.SetCaption(title);
 
-    // The machine first: a simulated one that cannot be loaded (a missing or mistyped
-    // ZEQIO_SIM) is named by the library and ends the program (252) before its folder
-    // is taken for the lock's.
-    IoLibrary& io = DriverIo();
-    // The driver library says on standard error itself why it cannot load: what the
-    // program has said before goes out first.
-    p_.console.Flush(SystemClock(), kConsoleFlushLimitMs);
-    io.UnloadZeqIODriver();
-    driver_loaded_ = io.LoadZeqIODriver() != 0;
-    if (!driver_loaded_) {
-        io.UnloadZeqIODriver();
-        // The library has said why on standard error; this says what follows.
-        std::fprintf(p_.err(), "%s\n", kDriverNotLoadedText);
-        if (std::getenv("ZEQIO_SIM") != nullptr) FinishJob(kStatusNoController);
+    // The machine first. A simulated one that cannot be loaded (a missing or mistyped
+    // ZEQIO_SIM) has been named by the library; nothing of it can be reached, so its
+    // folder is not taken for the lock's and the session goes on to say "no
+    // controller" (252) as a job does.
+    if (!LoadDriver() && std::getenv("ZEQIO_SIM") != nullptr) {
+        StartSession(options_);
+        return;
     }
 
     // The lock between the copies on this machine must be usable before anything is
@@ -149,7 +142,7 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
                                          &p_.write_gate);
     SetUpButtons();
 
-    const bool driver_loaded = driver_loaded_;
+    const bool driver_loaded = LoadDriver();
     const bool start_startup_thread = driver_loaded && !options_.compare_job && !options_.show_version_job;
     model_.SetText(ui::id::kIniPath, ini_path);
 
@@ -173,6 +166,22 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
         jobs_->StartStartupThread();
         startup_started_ = true;
     }
+}
+
+bool CMy742BTORVELINDlg::LoadDriver() {
+    if (driver_loaded_.has_value()) return *driver_loaded_;
+    IoLibrary& io = DriverIo();
+    // The driver library says on standard error itself why it cannot load: what the
+    // program has said before goes out first.
+    p_.console.Flush(SystemClock(), kConsoleFlushLimitMs);
+    io.UnloadZeqIODriver();
+    driver_loaded_ = io.LoadZeqIODriver() != 0;
+    if (!*driver_loaded_) {
+        io.UnloadZeqIODriver();
+        // The library has said why on standard error; this says what follows.
+        std::fprintf(p_.err(), "%s\n", kDriverNotLoadedText);
+    }
+    return *driver_loaded_;
 }
 
 ControllerAccess CMy742BTORVELINDlg::Access() {

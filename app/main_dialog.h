@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/background_work.h"
@@ -117,7 +118,9 @@ private:
     std::atomic<int> listed_count_{0};
     bool startup_started_ = false;
     int json_fd_ = -1;  // standard output kept for the JSON report; -1: none (or written)
-    bool driver_loaded_ = false;  // loaded before the lock, at start-up
+    // Loads the I/O driver once (saying so when it cannot be); whether it is loaded.
+    bool LoadDriver();
+    std::optional<bool> driver_loaded_;  // loaded before the lock, at start-up
     std::unique_ptr<ConsoleProgress> progress_;
     std::unique_ptr<FlashOperations> ops_;
     std::unique_ptr<JobControl> jobs_;

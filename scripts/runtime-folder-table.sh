@@ -58,11 +58,22 @@ end() {
     /D | /A) (cd "$folder" && "${run_env[@]}" timeout 90 "$tool" "$1" </dev/null >"$tmp/out" 2>"$tmp/err") || status=$? ;;
     /T) (cd "$folder" && "${run_env[@]}" timeout 90 "$tool" /T XX >"$tmp/out" 2>"$tmp/err") || status=$? ;;
     close | SIGTERM)
-      (cd "$folder" && exec "${run_env[@]}" "$tool" </dev/null >"$tmp/out" 2>"$tmp/err") &
+      # A folder of its own, without the update settings the /A above used: the window
+      # starts idle, waiting for its operator.
+      rm -rf "$tmp/window" "$tmp/trace" && mkdir "$tmp/window" && cp "$tool" "$folder/libzeqio.so" "$tmp/window/"
+      (cd "$tmp/window" && exec "${run_env[@]}" ZEQ_TRACE="$tmp/trace" "./${tool##*/}" </dev/null >"$tmp/out" 2>"$tmp/err") &
       pid=$!
-      # The window shows while the start-up scan ends; the close box asks while it runs.
+      # The window shows while the start-up scan may still run, and the close box asks
+      # a question while it does: wait until the scan's trace has been quiet for 2 s.
       DISPLAY=$display "${close_box[@]}" --wait-only "$pid" 60 >&2 || true
-      sleep 2
+      local size=-1 quiet=0 now
+      for _ in $(seq 600); do
+        now=$(stat -c %s "$tmp/trace" 2>/dev/null || echo 0)
+        if [[ $now == "$size" && $now != 0 ]]; then quiet=$((quiet + 1)); else quiet=0; fi
+        size=$now
+        ((quiet >= 20)) && break
+        sleep 0.1
+      done
       if [[ $1 == close ]]; then DISPLAY=$display "${close_box[@]}" "$pid" 10 >&2 || true; else kill -TERM "$pid"; fi
       for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
       kill -0 "$pid" 2>/dev/null && kill -KILL "$pid"
