@@ -74,7 +74,18 @@ end() {
         ((quiet >= 20)) && break
         sleep 0.1
       done
-      if [[ $1 == close ]]; then DISPLAY=$display "${close_box[@]}" "$pid" 10 >&2 || true; else kill -TERM "$pid"; fi
+      if [[ $1 == close ]]; then
+        # On a loaded machine a close message sent once, right after the scan, now and
+        # then never reaches the window (its close handler does not run; the tool sits
+        # idle). An operator clicks again: so does the table, every 5 s.
+        for _ in 1 2 3 4 5 6; do
+          DISPLAY=$display "${close_box[@]}" "$pid" 10 >&2 || true
+          for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+          kill -0 "$pid" 2>/dev/null || break
+        done
+      else
+        kill -TERM "$pid"
+      fi
       for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
       kill -0 "$pid" 2>/dev/null && kill -KILL "$pid"
       wait "$pid" || status=$?
