@@ -12,7 +12,8 @@
 
 namespace zeq {
 
-inline constexpr std::string_view kDefaultIniFileName = "742XRTORVELIN.ini";
+// The settings file, in the program's folder.
+inline constexpr const char* kSettingsFileName = "742XRTORVELIN.ini";
 
 // How a key line is written: "%s=%d\r\n", "%s=%01d\r\n" or "%s=%s\r\n".
 enum class IniLineFormat { kNumber, kOneDigitNumber, kText };
