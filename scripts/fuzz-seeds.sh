@@ -27,7 +27,7 @@ for bin in "${targets[@]}"; do
   mkdir -p "$scratch/$name" "$findings"
   if "$bin" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$findings/" \
        "$scratch/$name" "$seeds" >"$scratch/$name.log" 2>&1; then
-    echo "$name: $(ls "$seeds" | wc -l) seeds and ${seconds} s of fuzzing, no finding"
+    echo "$name: $(find "$seeds" -type f | wc -l) seeds and ${seconds} s of fuzzing, no finding"
   else
     tail -n 40 "$scratch/$name.log" >&2
     echo "$name: FAILED (input kept in $findings)" >&2
