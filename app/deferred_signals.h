@@ -54,7 +54,7 @@ public:
     // (the program's own clean-up comes first: SignalTarget::EndNow).
     [[noreturn]] static void EndBySignal(int signal);
 
-    // One received signal (the thread's body; tests call it directly); `sender`: the
+    // One received signal (the thread's body; its unit test calls it directly); `sender`: the
     // process that sent it, 0 when not known.
     void Handle(int signal, FlashWriteGate& gate, SignalTarget& target, pid_t sender = 0);
     // Called about every 100 ms: a stop deferred for a chip's write happens once it ends.

@@ -38,7 +38,7 @@ Result ResultOf(ControllerOutcome outcome) {
         case ControllerOutcome::kEraseFailed:
         case ControllerOutcome::kUpdateFailed:
         case ControllerOutcome::kCheckFailed: return {"FAIL", FailureText(outcome)};
-        case ControllerOutcome::kNotSelected: return {"SKIPPED", "not selected"};
+        case ControllerOutcome::kNotSelected: return {"SKIPPED", FailureText(outcome)};
         case ControllerOutcome::kSubsysRefused: return {"SKIPPED", "SVID/SSID not allowed by /I"};
         case ControllerOutcome::kVersionRefused: return {"SKIPPED", "version does not match /L"};
         case ControllerOutcome::kNothingEnabled: return {"SKIPPED", "the settings enable no operation"};

@@ -22,6 +22,7 @@
 #include "ops/serial_number_report.h"
 #include "ops/thread_priority.h"
 #include "ops/version_pattern.h"
+#include "settings/ini_layout.h"
 #include "settings/result_log.h"
 #include "common/string_printf.h"
 #include "ui/model/control_ids.h"

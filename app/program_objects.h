@@ -15,7 +15,6 @@
 #include "common/console_writer_streams.h"
 #include "hw/io_library.h"
 #include "hw/utility.h"
-#include "image/crc32.h"
 #include "ops/flash_write_gate.h"
 #include "ops/job_flash_lock.h"
 #include "settings/ini.h"
@@ -46,7 +45,6 @@ struct ProgramObjects {
     CIni settings;  // all zero until the settings file is loaded
     CSPICtrl spi;
     CSPIFlash flash{spi};
-    CGetCrc crc;
     SpiControllerRecords spi_records{};
     FlashPartRecords flash_records{};
     FlashLock flash_lock{FlashLockPath()};  // shared with the other copies on the machine

@@ -2,11 +2,11 @@
 // errors and the console job lines.
 #pragma once
 
+#include "common/program_name.h"
+
 namespace zeq {
 
-inline constexpr const char* kProgramName = "742xRTORVELIN";
 inline constexpr const char* kVersionText = "Ver 2.5.3.2";
-inline constexpr const char* kSettingsFileName = "742XRTORVELIN.ini";
 // Process names looked for at start-up (the executable's file name on Linux).
 inline constexpr const char* kProcessName = "742XRTORVELIN";
 inline constexpr const char* kSiblingProcessName = "742BGUIv2";
@@ -112,9 +112,6 @@ inline constexpr const char* kFlashLockUnusableFormat =
     "742xRTORVELIN: cannot use the lock file %s: %s; nothing was done";
 // Standard error, one line for each word of the command line that is no option.
 inline constexpr const char* kIgnoredArgumentFormat = "742xRTORVELIN: ignored: %s\n";
-inline constexpr const char* kHeadlessNoOperatorText =
-    "742xRTORVELIN: no display: this run would wait for an operator in the production dialog, "
-    "which cannot be shown here";
 // /S without an automatic run: no job runs, nothing is shown, and nothing ends the
 // program but the user.
 inline constexpr const char* kSilentWaitText =

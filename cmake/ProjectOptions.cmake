@@ -52,7 +52,8 @@ function(zeq_add_test_dir name)
   endif()
 endfunction()
 
-# zeq_add_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target in build-fuzz/fuzz.
+# zeq_add_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target in build-fuzz/fuzz,
+# part of `fuzzers`; its seeds go in fuzz/seeds/NAME.
 function(zeq_add_fuzzer name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
@@ -60,6 +61,7 @@ function(zeq_add_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${F_LIBS} zeq_options)
+  add_dependencies(fuzzers ${name})
 endfunction()
 
 if(ZEQ_BUILD_FUZZERS)

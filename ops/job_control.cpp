@@ -165,7 +165,6 @@ Status JobControl::JobThread() {
             if (checked != kStatusOk) {
                 host_.SetProgressFailed();
                 job_finished_ = 1;
-                last_job_status_ = checked;
                 host_.FinishJob(checked);
                 return checked;
             }
@@ -228,13 +227,10 @@ Status JobControl::JobThread() {
         if (outcome.nothing_done && status == kStatusOk && !outcome.controller_failed) {
             host_.messages().AddMessage(NothingToDoReason(s));
         }
-        const Status exit_code = RunExitStatus(outcome);
-        last_job_status_ = exit_code;
-        if (ends_program) host_.FinishJob(exit_code);
+        if (ends_program) host_.FinishJob(RunExitStatus(outcome));
         return status;
     } catch (const std::exception&) {
         job_finished_ = 1;
-        last_job_status_ = kStatusFail;
         // A run that ends the program must end it, or it waits for ever.
         if (mode_.auto_mode || mode_.silent_mode) host_.FinishJob(kStatusFail);
         return kStatusFail;

@@ -88,18 +88,15 @@ public:
     // to stop (a chip being written is finished first), and the job writes its log and
     // ends. Once asked, every later job of this object ends the same way.
     void Interrupt();
-    bool interrupted() const { return interrupt_.stop_requested(); }
     // Requested by Interrupt: what waits for an operator before a job gives up on it.
     std::stop_token interrupt_token() const { return interrupt_.get_token(); }
     // Waits until the workers left behind at a time limit have returned.
     void WaitForWorkersLeftBehind();
 
-    // 1 once the last job has ended; the space-bar shortcut starts a job only then.
+    // True once the last job has ended (its log written, its controls unlocked).
     bool job_finished() const { return job_finished_.load() != 0; }
-    Status last_job_status() const { return last_job_status_.load(); }
     // Workers that did not leave after their stop request and still run.
     int workers_left_behind() const;
-    const JobMode& mode() const { return mode_; }
     // What the last run did with the controller in `slot` (any thread: read once the run has ended).
     ControllerOutcome outcome(int slot) const { return outcomes_[static_cast<size_t>(slot)].load(); }
 
@@ -148,7 +145,6 @@ private:
     std::stop_source interrupt_;
     std::jthread startup_thread_;
     std::atomic<uint8_t> job_finished_{0};
-    std::atomic<Status> last_job_status_{kStatusOk};
 };
 
 }  // namespace zeq

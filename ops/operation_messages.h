@@ -38,9 +38,11 @@ inline constexpr StartTexts kEraseTexts = {
     kReadTexts.part_found, false,
 };
 
+inline constexpr const char* kTryToProgramText = "Try to program...";
+
 inline constexpr StartTexts kUpdateTexts = {
     kReadTexts.init_fail, nullptr, kReadTexts.grant_fail, nullptr,
-    "Can't detect SPI flash ROM on ZEQ742X/R!!!", nullptr, kReadTexts.not_in_list, "Try to program...",
+    "Can't detect SPI flash ROM on ZEQ742X/R!!!", nullptr, kReadTexts.not_in_list, kTryToProgramText,
     kReadTexts.part_found, false,
 };
 
@@ -52,7 +54,7 @@ inline constexpr StartTexts kReportTexts = {
     "Can't detect SPI flash ROM dev%2d on ZEQ742X/R!!!",
     nullptr,
     "Find a SPI flash ROM dev%2d ID : %02Xh, %02Xh, %02Xh is not in Supported List!!!",
-    "Try to program...",
+    kTryToProgramText,
     "Find a SPI flash ROM dev%2d: %s, Capacity = %d Kbytes",
     true,
 };

@@ -11,6 +11,8 @@ bash scripts/install-deps.sh --fuzz
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZEQ_BUILD_FUZZERS=ON -DZEQ_BUILD_TESTS=OFF -DZEQ_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j 2 --target "$target"
+# The committed seeds (fuzz/seeds/TARGET) are read, never written: new inputs go to
+# the corpus folder.
 mkdir -p "fuzz-corpus/$target"
 seeds=()
 [[ -d "fuzz/seeds/$target" ]] && seeds=("fuzz/seeds/$target")

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, in three stages:
+# Builds everything and runs every test, in four stages:
 #   1. a plain GCC build and all its tests (they include building, unpacking and
 #      running the Debian package);
 #   2. a Clang build under AddressSanitizer + UndefinedBehaviorSanitizer and the same
 #      tests (so Clang's warnings and checks see the tests too);
 #   3. the threaded tests under ThreadSanitizer: only their programs and what they
-#      link are built, without Qt.
+#      link are built, without Qt;
+#   4. every libFuzzer target (Clang, only the fuzz targets and what they link) over
+#      its seeds in fuzz/seeds/<target> and then a few seconds of fuzzing, so that a
+#      harness that fails on its own seeds cannot go unnoticed.
 # Warnings are errors in every one of them. The process tests mostly wait on the tool,
 # so they run with more jobs than there are cores. With ccache on the PATH, compiles
 # go through it; its cache stays outside the clone, so every clone on this machine
@@ -23,7 +26,8 @@ process_jobs=$((jobs * 3))
 # kept from running are named, so that a red run never reads as a shorter green one.
 all_stages=("dependencies" "plain build (GCC)" "plain tests"
   "AddressSanitizer + UndefinedBehaviorSanitizer build (Clang)" "AddressSanitizer + UndefinedBehaviorSanitizer tests"
-  "ThreadSanitizer build (threaded tests, no Qt)" "ThreadSanitizer tests")
+  "ThreadSanitizer build (threaded tests, no Qt)" "ThreadSanitizer tests"
+  "fuzz build (Clang, fuzz targets only)" "fuzzers over their seeds")
 stage_names=() stage_seconds=() stage="" stage_start=$SECONDS failed=""
 minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
 begin() {  # begin NAME: ends the running stage and starts the next one
@@ -53,7 +57,7 @@ report() {
 trap report EXIT
 
 begin "dependencies"
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --fuzz
 
 # ccache keeps its cache where it was told (CCACHE_DIR) or in its own default under
 # the home folder, never in the clone. Paths are hashed relative to the clone and
@@ -95,3 +99,10 @@ configure build-tsan -DZEQ_SANITIZE=thread -DZEQ_THREADED_TESTS_ONLY=ON -DZEQ_BU
 cmake --build build-tsan -j "$jobs" --target threaded_tests
 begin "ThreadSanitizer tests"
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -L threaded)
+
+begin "fuzz build (Clang, fuzz targets only)"
+configure build-fuzz -DZEQ_SANITIZE= -DZEQ_BUILD_FUZZERS=ON -DZEQ_BUILD_TESTS=OFF -DZEQ_BUILD_BENCH=OFF \
+  -DZEQ_WITH_QT=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+cmake --build build-fuzz -j "$jobs" --target fuzzers
+begin "fuzzers over their seeds"
+bash scripts/fuzz-seeds.sh build-fuzz 5

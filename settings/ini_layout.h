@@ -12,7 +12,8 @@
 
 namespace zeq {
 
-inline constexpr std::string_view kDefaultIniFileName = "742XRTORVELIN.ini";
+// The settings file, in the program's folder.
+inline constexpr const char* kSettingsFileName = "742XRTORVELIN.ini";
 
 // How a key line is written: "%s=%d\r\n", "%s=%01d\r\n" or "%s=%s\r\n".
 enum class IniLineFormat { kNumber, kOneDigitNumber, kText };
@@ -122,12 +123,12 @@ inline constexpr std::string_view kIniVersionMismatchText =
 inline constexpr std::string_view kIniVersionHintText = "Please load property file";
 
 // SN_Numbers is the length a scanned serial number needs. The entry keeps at most 16
-// hexadecimal digits, so a larger count can never be met; a count below 0 is taken as
-// 0, which asks for 12. The file keeps the value as it is; loading it says so.
+// hexadecimal digits, so a larger count can never be met; below 0 any non-empty entry
+// is taken. The file keeps the value as it is; loading it says so.
 inline constexpr int32_t kIniSnNumbersMax = 16;
 inline constexpr const char* kIniSnNumbersAboveMaxFormat =
     "SN_Numbers=%d is above %d: no serial number can ever be accepted\r\n";
 inline constexpr const char* kIniSnNumbersNegativeFormat =
-    "SN_Numbers=%d is below 0: taken as 0 (12 digits)\r\n";
+    "SN_Numbers=%d is below 0: any non-empty serial number is accepted\r\n";
 
 }  // namespace zeq

@@ -99,7 +99,7 @@ std::optional<ResultLogFailure> WriteResultLog(const CIni& settings, const Contr
         if (!copy) return std::nullopt;
         const std::string copy_path = settings.savelog_path.str();
         if (!appended.copy_why.empty()) return ResultLogFailure{.copy = true, .path = copy_path, .reason = appended.copy_why};
-        std::string why = LogCopyRefusal(program_directory + "/" + std::string(kDefaultIniFileName), copy_path);
+        std::string why = LogCopyRefusal(program_directory + "/" + kSettingsFileName, copy_path);
         if (!why.empty() || !WriteWholeFile(copy_path, log_bytes, &why)) {
             return ResultLogFailure{.copy = true, .path = copy_path, .reason = why};
         }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/string_printf.h"
 #include "settings/ini.h"
 #include "settings/ini_format.h"
 #include "settings/ini_layout.h"
@@ -19,23 +20,47 @@ void Require(bool condition) {
     if (!condition) __builtin_trap();
 }
 
-void CheckMessage(const std::string& text) {
-    Require(text.size() >= 2 && text.ends_with("\r\n"));
-    Require(text.starts_with(zeq::kIniInvalidLineMessage) ||
-            text.starts_with(zeq::kIniVersionMismatchText));
+// What one load told: each kind of message at most once.
+struct Told {
+    int serial_length = 0;  // SN_Numbers out of range
+    int version = 0;        // a version mismatch, maybe after an invalid line
+};
+
+// The serial-length message a load of `record` gives, or "" when it gives none.
+std::string SerialLengthMessage(const zeq::CIni& record) {
+    if (record.SN_Numbers > zeq::kIniSnNumbersMax)
+        return zeq::StringPrintf(zeq::kIniSnNumbersAboveMaxFormat, record.SN_Numbers,
+                                 zeq::kIniSnNumbersMax);
+    if (record.SN_Numbers < 0)
+        return zeq::StringPrintf(zeq::kIniSnNumbersNegativeFormat, record.SN_Numbers);
+    return "";
 }
 
-bool Load(zeq::CIni& record, std::string_view text, size_t piece, int& messages) {
+void CheckMessage(const std::string& text, const zeq::CIni& record, Told& told) {
+    Require(text.size() >= 2 && text.ends_with("\r\n"));
+    if (text == SerialLengthMessage(record)) {
+        ++told.serial_length;
+        return;
+    }
+    Require(text.starts_with(zeq::kIniInvalidLineMessage) ||
+            text.starts_with(zeq::kIniVersionMismatchText));
+    ++told.version;
+}
+
+bool Load(zeq::CIni& record, std::string_view text, size_t piece) {
     zeq::IniLoader loader(record);
     while (!text.empty()) {
         size_t n = piece < text.size() ? piece : text.size();
         loader.Feed(text.substr(0, n));
         text.remove_prefix(n);
     }
-    return loader.Finish(kProgramDirectory, [&](const std::string& message) {
-        CheckMessage(message);
-        ++messages;
+    Told told;
+    const bool ok = loader.Finish(kProgramDirectory, [&](const std::string& message) {
+        CheckMessage(message, record, told);
     });
+    Require(told.serial_length <= 1 && told.version <= 1);
+    Require(!ok || told.version == 0);
+    return ok;
 }
 
 bool SameNumbers(const zeq::CIni& a, const zeq::CIni& b) {
@@ -61,10 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t piece = static_cast<size_t>(data[0]) + 1;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    int messages = 0;
     zeq::CIni loaded;
-    const bool ok = Load(loaded, text, piece, messages);
-    Require(messages <= 1);
+    const bool ok = Load(loaded, text, piece);
     Require(!ok || loaded.ver == zeq::kIniVersionCurrent || loaded.ver == zeq::kIniVersionAutoMode);
     Require(loaded.svid.size() <= 254 && loaded.ATA_Serial.size() <= 255);
 
@@ -72,11 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // and saving that again changes nothing.
     const std::string saved = zeq::FormatIniText(loaded);
     zeq::CIni reloaded;
-    Load(reloaded, saved, saved.size(), messages);
+    Load(reloaded, saved, saved.size());
     Require(SameNumbers(loaded, reloaded));
     const std::string saved_again = zeq::FormatIniText(reloaded);
     zeq::CIni third;
-    Load(third, saved_again, saved_again.size(), messages);
+    Load(third, saved_again, saved_again.size());
     Require(zeq::FormatIniText(third) == saved_again);
     return 0;
 }

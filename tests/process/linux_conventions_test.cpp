@@ -12,6 +12,7 @@
 #include "app/exit_statuses.h"
 #include "app/program_texts.h"
 #include "common/status.h"
+#include "settings/ini_layout.h"
 #include "tests/process/tool_run.h"
 
 namespace {

@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniParseTest, ::testing::ValuesIn(kParseCases),
 class IniLoadTest : public ::testing::Test, protected test::IniFileTest {};
 
 // The entry keeps 16 digits at most: a larger SN_Numbers can never be met, and one
-// below 0 asks for the default 12. Both are told as the file loads; the value stays.
+// below 0 takes any non-empty entry. Both are told as the file loads; the value stays.
 TEST_F(IniLoadTest, ASerialNumberLengthOutOfRangeIsToldAndKept) {
     struct Case {
         const char* value;
@@ -150,7 +150,7 @@ TEST_F(IniLoadTest, ASerialNumberLengthOutOfRangeIsToldAndKept) {
         {"16", 16, nullptr},
         {"17", 17, "SN_Numbers=17 is above 16: no serial number can ever be accepted\r\n"},
         {"99999999999", INT32_MAX, "SN_Numbers=2147483647 is above 16: no serial number can ever be accepted\r\n"},
-        {"-1", -1, "SN_Numbers=-1 is below 0: taken as 0 (12 digits)\r\n"},
+        {"-1", -1, "SN_Numbers=-1 is below 0: any non-empty serial number is accepted\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

@@ -79,7 +79,7 @@ void WritePrompt(std::FILE* out, const std::string& prompt) {
 
 std::string SerialEntryPrompt(const ui::SerialEntryBoard& board, int32_t sn_numbers) {
     const std::string controller = ui::SerialEntryController(board);
-    std::string prompt = "Serial Number Entering";
+    std::string prompt = ui::kSerialEntryTitle;
     if (!controller.empty()) prompt += " for " + controller;
     const int32_t needed = ui::SerialEntryRequiredLength(sn_numbers);
     prompt += ": type or scan at least " + std::to_string(needed) + (needed == 1 ? " hexadecimal digit" : " hexadecimal digits") +

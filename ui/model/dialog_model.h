@@ -52,9 +52,9 @@ struct DialogModelHooks {
 // controls that start such work stay disabled whatever else the dialog does (a login,
 // the end of a run), so two pieces of work never reach one controller at once.
 //
-// The settings record is written only here, under the store's lock: by the controls'
-// handlers, by the scan's device selection and by "Load ini". Others read a copy
-// (Settings()).
+// Once the session has loaded the settings file into it, the settings record is written
+// only here, under the store's lock: by the controls' handlers, by the scan's device
+// selection and by "Load ini". Others read a copy (Settings()).
 class DialogModel final : public MessageArea, public MessageText, public DeviceBox, public VersionLabels {
 public:
     // `settings` is the program's one settings record: the controls write it as they change.

@@ -11,6 +11,9 @@
 
 namespace zeq::ui {
 
+// The entry's title: the window's caption, the console prompt's opening words.
+inline constexpr const char* kSerialEntryTitle = "Serial Number Entering";
+
 // The box keeps hexadecimal digits only, at most this many, in upper case.
 inline constexpr int32_t kSerialEntryMaxDigits = kIniSnNumbersMax;
 std::string FilterSerialEntry(std::string_view typed);

@@ -22,8 +22,4 @@ QRect ToQRect(const PixelRect& rect) {
     return QRect(rect.x, rect.y, rect.width, rect.height);
 }
 
-QRect DialogRectToPixels(const DialogRect& rect, const QFont& font) {
-    return ToQRect(ToPixels(rect, MeasureDialogBase(font)));
-}
-
 }  // namespace zeq::ui::qt

@@ -17,7 +17,4 @@ QRect ToQRect(const PixelRect& rect);
 // Gives `window` the platform's font at the template's size and returns its base.
 DialogBase UseTemplateFont(QWidget* window, int points);
 
-// `rect` in dialog units as a widget geometry for `font`.
-QRect DialogRectToPixels(const DialogRect& rect, const QFont& font);
-
 }  // namespace zeq::ui::qt

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "common/program_name.h"
 #include "ui/model/dialog_model.h"
 #include "ui/qt/file_dialogs.h"
 #include "ui/qt/login_window.h"
@@ -15,7 +16,7 @@ namespace zeq::ui::qt {
 // program's name as their caption; later ones the window's.
 // The icon is the package's (icons/hicolor/scalable/apps/zeq742x.svg), found through
 // the icon theme; the desktop file name ties the window to the package's entry.
-QtFrontEnd::QtFrontEnd() : boxes_(invoker_, "742xRTORVELIN") {
+QtFrontEnd::QtFrontEnd() : boxes_(invoker_, kProgramName) {
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zeq742x")));
     QGuiApplication::setDesktopFileName(QStringLiteral("zeq742x"));
 }

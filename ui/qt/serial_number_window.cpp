@@ -40,7 +40,7 @@ QLabel* LargeLabel(const QString& text, int points, QWidget* parent) {
 
 SerialNumberWindow::SerialNumberWindow(const SerialEntryBoard& board, int32_t sn_numbers, QWidget* parent)
     : QDialog(parent), sn_numbers_(sn_numbers) {
-    setWindowTitle(QStringLiteral("Serial Number Entering"));
+    setWindowTitle(ToQString(kSerialEntryTitle));
     const DialogBase base = UseTemplateFont(this, kFontPoints);
 
     controller_ = LargeLabel(ToQString(SerialEntryDeviceName(board.slot)), kNamePoints, this);

@@ -36,12 +36,17 @@ TEST(ConcurrentDialogTest, AppendsFromManyThreadsAreKeptWholeAndInOrder) {
             for (int n = 0; n < kLinesEach; ++n) model.AddMessage(Line(w, n));
         });
     }
-    std::size_t longest = 0;
-    for (int i = 0; i < 200; ++i) longest = std::max(longest, model.Text(id::kMessageArea).size());
+    // What the dialog thread reads meanwhile: the area only grows by whole lines.
+    std::vector<std::string> seen;
+    for (int i = 0; i < 200; ++i) seen.push_back(model.Text(id::kMessageArea));
     for (std::thread& worker : workers) worker.join();
 
     const std::string text = model.Text(id::kMessageArea);
-    EXPECT_GE(text.size(), longest);
+    for (const std::string& read : seen) {
+        ASSERT_TRUE(text.starts_with(read)) << read.size();
+        ASSERT_TRUE(text.size() == read.size() || text.compare(read.size(), 2, "\r\n") == 0)
+            << "a line read torn at " << read.size();
+    }
     EXPECT_EQ(announced, text);
     for (int w = 0; w < kWorkers; ++w) {
         std::size_t at = 0;
@@ -112,8 +117,14 @@ TEST(ConcurrentDialogTest, WorkersAndTheDialogThreadShareTheControls) {
     DialogModel model(ini, hooks);
     model.ApplyAutoModeLayout();
     model.StartProgressTimer();
-    int notices = 0;
-    model.SetChangeListener([&](const ModelChange&) { ++notices; });
+    // The device box as a view that applies the notices sees it (they come in order).
+    std::string device_view = model.Text(id::kDeviceBox);
+    model.SetChangeListener([&](const ModelChange& change) {
+        if (change.control != id::kDeviceBox) return;
+        if (change.kind == ChangeKind::kState) device_view = change.text;
+        if (change.kind == ChangeKind::kAppend) device_view.append("\r\n").append(change.text);
+    });
+    const std::string device_before = model.Text(id::kDeviceBox);
 
     std::thread worker([&] {
         for (int i = 0; i < 100; ++i) {
@@ -129,8 +140,13 @@ TEST(ConcurrentDialogTest, WorkersAndTheDialogThreadShareTheControls) {
     }
     worker.join();
     model.KillProgressTimer();
-    EXPECT_GT(notices, 0);
-    EXPECT_EQ(model.Progress().colour, (Rgb{255, 50, 50}));
+    EXPECT_EQ(model.Progress().colour, (Rgb{255, 50, 50}));  // a failed run's bar stays red
+    // Every line the worker added is there, once, after what the box held.
+    const std::string device_text = model.Text(id::kDeviceBox);
+    std::string expected = device_before;
+    for (int i = 0; i < 100; ++i) expected += "\r\nd";
+    EXPECT_EQ(device_text, expected);
+    EXPECT_EQ(device_view, device_text);
 }
 
 }  // namespace
