@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/file_util.h"
+#include "common/whole_file_write.h"
 #include "common/string_printf.h"
 #include "image/image_file.h"
 #include "image/image_validation.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "common/file_util.h"
 #include "common/string_printf.h"
+#include "common/whole_file_write.h"
 #include "image/byte_source.h"
 #include "image/image_file.h"
 #include "image/image_layout.h"

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "common/fake_clock.h"
-#include "common/file_util.h"
+#include "common/file_checks.h"
 #include "image/image_builder.h"
 #include "image/serial_stamp.h"
 #include "image/subsystem_ids.h"
