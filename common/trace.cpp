@@ -1,6 +1,5 @@
 #include "common/trace.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -8,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#include "common/safe_open.h"
 
 namespace zeq {
 namespace {
@@ -54,13 +55,12 @@ void TraceLine(const char* format, ...) {
     std::lock_guard lock(sink.mu);
     sink.ensure_configured();
     if (sink.path.empty()) return;
-    // Non-blocking: a trace named by the environment may be a FIFO nobody reads,
-    // and a trace line must never hold up a flash operation. Such a line is lost.
-    const int fd = ::open(sink.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return;
-    const size_t length = std::strlen(text);
-    [[maybe_unused]] const ssize_t written = ::write(fd, text, length);
-    ::close(fd);
+    // Opened as the result log is: a trace named by the environment may be a FIFO
+    // nobody reads (a trace line must never hold up a flash operation), or a link
+    // planted to a file this user may not otherwise change. Such a line is lost.
+    const unique_fd fd = OpenRegularFile(sink.path, OpenFor::kAppending);
+    if (!fd) return;
+    [[maybe_unused]] const ssize_t written = ::write(fd.get(), text, std::strlen(text));
 }
 
 }  // namespace zeq

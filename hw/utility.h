@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "common/file_util.h"  // ExecutableDirectory
+#include "common/file_checks.h"
 #include "common/status.h"
 #include "hw/controller_record.h"
 #include "hw/io_library.h"

@@ -7,33 +7,17 @@
 #include <new>
 #include <stdexcept>
 
-#include "common/file_util.h"
 #include "common/flash_limits.h"
+#include "common/safe_open.h"
+#include "common/whole_file_read.h"
 
 namespace zeq::image {
-namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-}  // namespace
 
 Status ReadImageFile(const std::string& path, std::vector<uint8_t>& out, std::string* too_large) {
     out.clear();
     // Never blocks on a FIFO or a device named as the image.
-    Fd fd(OpenRegularFileForReading(path));
-    if (fd.get() < 0) return kStatusFileError;
+    const unique_fd fd = OpenRegularFile(path, OpenFor::kReading);
+    if (!fd) return kStatusFileError;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return kStatusFileError;
     // No chip could take more; a file of gigabytes is not read into memory to find out.

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/string_printf.h"
-#include "image/image_file.h"
 #include "image/image_validation.h"
+#include "ops/image_loader.h"
 #include "ops/operation_messages.h"
 #include "ops/show_versions.h"
 
@@ -16,22 +16,12 @@ Status CheckImageFile(const image::ImageSettings& settings, ImageDialog& dialog,
     const std::string& path = settings.load_fw;
     dialog.messages.AddMessage(kMsgBeginCheckFile);
     std::vector<uint8_t> image;
-    std::string too_large;
-    const Status read = image::ReadImageFile(path, image, &too_large);
-    if (read == kStatusNoMemory) {
-        dialog.messages.AddMessage(kMsgAllocFail);
-        return read;
-    }
+    const Status read = LoadImageFile(path, dialog.messages, image);
     if (read == kStatusInvalid) {
-        dialog.messages.AddMessage(StringPrintf(kMsgImageTooLarge, path.c_str(), too_large.c_str()));
         dialog.labels.SetOptionRomVersionLabel(std::string(kOpromVersionPrefix) + kVersionNotAvailable);
         dialog.labels.SetFirmwareVersionLabel(std::string(kFwVersionPrefix) + kVersionNotAvailable);
-        return read;
     }
-    if (read != kStatusOk) {
-        dialog.messages.AddMessage(StringPrintf(kMsgCantOpenFormat, path.c_str()));
-        return read;
-    }
+    if (read != kStatusOk) return read;
     const image::RawImage accepted = raw == RawImageUse::kRefused ? image::RawImage::kRefused : image::RawImage::kAccepted;
     if (image::ValidateImage(image, accepted) != kStatusOk) {
         SayNotValidImage(dialog.messages, path, image);

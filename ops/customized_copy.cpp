@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/file_util.h"
 #include "common/string_printf.h"
-#include "image/image_file.h"
+#include "common/whole_file_write.h"
 #include "image/image_validation.h"
+#include "ops/image_loader.h"
 #include "ops/operation_messages.h"
 #include "ops/raw_image.h"
 #include "ops/subsystem_ids_box.h"
@@ -19,20 +19,7 @@ void Save(const image::ImageSettings& settings, const std::string& program_direc
     const std::string& path = settings.load_fw;
     messages.AddMessage(kMsgBeginLoadFirmware);
     std::vector<uint8_t> image;
-    std::string too_large;
-    const Status read = image::ReadImageFile(path, image, &too_large);
-    if (read == kStatusNoMemory) {
-        messages.AddMessage(kMsgAllocFail);
-        return;
-    }
-    if (read == kStatusInvalid) {
-        messages.AddMessage(StringPrintf(kMsgImageTooLarge, path.c_str(), too_large.c_str()));
-        return;
-    }
-    if (read != kStatusOk) {
-        messages.AddMessage(StringPrintf(kMsgCantOpenFormat, path.c_str()));
-        return;
-    }
+    if (LoadImageFile(path, messages, image) != kStatusOk) return;
     if (image::ValidateImage(image) != kStatusOk) {
         SayNotValidImage(messages, path, image);
         return;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "common/file_util.h"
+#include "common/safe_open.h"
 #include "hw/controller_record.h"
 #include "ops/operation_messages.h"
 
@@ -51,11 +51,7 @@ std::string FindFileByExtension(const std::string& directory, const std::string&
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         // The open refuses anything but a regular file without blocking, so an
         // entry swapped for a FIFO after the check cannot hang the search.
-        const int fd = OpenRegularFileForReading(path);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
+        if (OpenRegularFile(path, OpenFor::kReading)) return name;
         return {};  // the first matching entry decides
     }
     return {};

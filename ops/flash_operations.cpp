@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <new>
 
-#include "common/file_util.h"
 #include "common/string_printf.h"
+#include "common/whole_file_write.h"
 #include "image/byte_source.h"
-#include "image/image_file.h"
 #include "image/image_layout.h"
 #include "image/image_validation.h"
 #include "image/serial_stamp.h"
 #include "ops/flash_write_gate.h"
+#include "ops/image_loader.h"
 #include "ops/image_settings_view.h"
 #include "ops/operation_messages.h"
 #include "ops/raw_image.h"
@@ -198,15 +198,7 @@ Status FlashOperations::UpdateFirmware(int slot, UpdateMode mode, const CIni& se
     Say(StringPrintf(kMsgBeginFirmwareFormat, what));
     const std::string path = settings.load_fw.str();
     std::vector<uint8_t> image;
-    const Status read = image::ReadImageFile(path, image);
-    if (read == kStatusNoMemory) {
-        Say(kMsgAllocFail);
-        return kStatusNoMemory;
-    }
-    if (read != kStatusOk) {
-        Say(StringPrintf(kMsgCantOpenFormat, path.c_str()));
-        return kStatusFileError;
-    }
+    if (const Status read = LoadImageFile(path, d_.messages, image); read != kStatusOk) return read;
     // A file without the header is written only as a whole chip's contents, when the
     // run was allowed to (--raw-image, or the operator's Yes as the run started).
     if (image::ValidateImage(image, RawImageOf(settings)) != kStatusOk) {

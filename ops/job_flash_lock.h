@@ -16,6 +16,7 @@
 #include <string>
 
 #include "common/clock.h"
+#include "common/unique_fd.h"
 #include "common/wait.h"
 
 namespace zeq {
@@ -47,7 +48,7 @@ private:
 
     const std::string path_;
     mutable std::mutex mu_;
-    int fd_ = -1;
+    unique_fd fd_;
     bool opened_ = false;
     bool held_ = false;
     std::string error_;

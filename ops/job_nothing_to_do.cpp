@@ -1,6 +1,6 @@
 #include "ops/job_nothing_to_do.h"
 
-#include "common/file_util.h"
+#include "common/file_checks.h"
 #include "common/string_printf.h"
 #include "ops/job_messages.h"
 

@@ -4,11 +4,13 @@
 #include <cstring>
 #include <new>
 
-#include "common/file_util.h"
+#include "common/file_checks.h"
+#include "common/string_printf.h"
+#include "common/whole_file_read.h"
+#include "common/whole_file_write.h"
 #include "settings/ini_format.h"
 #include "settings/ini_layout.h"
 #include "settings/ini_loader.h"
-#include "common/string_printf.h"
 
 namespace zeq {
 

@@ -1,6 +1,6 @@
 #include "settings/ini_loader.h"
 
-#include "common/file_util.h"
+#include "common/file_checks.h"
 #include "common/string_printf.h"
 #include "settings/ini_fields.h"
 

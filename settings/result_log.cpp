@@ -8,7 +8,8 @@
 #include <new>
 #include <string_view>
 
-#include "common/file_util.h"
+#include "common/safe_open.h"
+#include "common/whole_file_write.h"
 #include "settings/ini_layout.h"
 #include "settings/log_copy_rule.h"
 #include "settings/result_log_format.h"
@@ -59,25 +60,26 @@ struct AppendOutcome {
 AppendOutcome AppendToLog(const std::string& path, const std::string& header, const std::vector<std::string>& rows,
                           std::string* copy_bytes) {
     AppendOutcome outcome;
-    const int fd = OpenRegularFileForAppending(path, &outcome.log_why);
-    if (fd < 0) return outcome;
+    unique_fd fd = OpenRegularFile(path, OpenFor::kAppending, &outcome.log_why);
+    if (!fd) return outcome;
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    if (::fstat(fd.get(), &st) != 0) {
         outcome.log_why = std::strerror(errno);
     } else {
         std::string text = st.st_size == 0 ? header : std::string();
         for (const std::string& row : rows) text += row;
-        outcome.log_why = AppendWhole(fd, st.st_size, text);
-        if (outcome.log_why.empty() && ::fsync(fd) != 0) outcome.log_why = std::strerror(errno);
+        outcome.log_why = AppendWhole(fd.get(), st.st_size, text);
+        if (outcome.log_why.empty() && ::fsync(fd.get()) != 0) outcome.log_why = std::strerror(errno);
         if (outcome.log_why.empty() && copy_bytes != nullptr) {
             try {
-                outcome.copy_why = ReadBack(fd, *copy_bytes);
+                outcome.copy_why = ReadBack(fd.get(), *copy_bytes);
             } catch (const std::bad_alloc&) {
                 outcome.copy_why = std::strerror(ENOMEM);
             }
         }
     }
-    if (::close(fd) != 0 && outcome.log_why.empty()) outcome.log_why = std::strerror(errno);
+    // The last data may be reported lost only by the close.
+    if (!fd.close() && outcome.log_why.empty()) outcome.log_why = std::strerror(errno);
     return outcome;
 }
 

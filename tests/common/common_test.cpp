@@ -87,6 +87,18 @@ TEST(TraceLine, ATraceFifoThatNobodyReadsNeverBlocksTheCaller) {
     EXPECT_TRUE(returned);
 }
 
+// The trace file is named by the environment, in a folder others may write to: a
+// link planted there to a file only root may change gets no trace lines.
+TEST(TraceLine, ATraceFileThatIsALinkIsNotWrittenThrough) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir.file("root-only"), "keep");
+    ASSERT_EQ(::symlink(dir.file("root-only").c_str(), dir.file("trace.log").c_str()), 0);
+    SetTraceFile(dir.file("trace.log"));
+    TraceLine("\r\n%s:%d:^ through the link", "f", 1);
+    SetTraceFile("");
+    EXPECT_EQ(test::ReadFileBytes(dir.file("root-only")), "keep");
+}
+
 TEST(ConsoleText, EveryCrLfBecomesLfAndNothingElseChanges) {
     const std::pair<const char*, const char*> cases[] = {
         {"Version-->130115_00_02_07\r\n\r\n", "Version-->130115_00_02_07\n\n"},

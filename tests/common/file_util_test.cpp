@@ -1,4 +1,8 @@
-#include "common/file_util.h"
+#include "common/file_checks.h"
+#include "common/safe_open.h"
+#include "common/temp_files.h"
+#include "common/whole_file_read.h"
+#include "common/whole_file_write.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -111,8 +115,8 @@ TEST(FileWritersTest, NeverWriteThroughALinkOrIntoAFifoAndSayWhy) {
         const auto result = test::RunInChildWithin(5000, [&] {
             std::string whole, append;
             const bool wrote = WriteWholeFile(path, "operator's", &whole);
-            const int fd = OpenRegularFileForAppending(path, &append);
-            return std::string(wrote || fd >= 0 ? "accepted" : "refused") + "|" + whole + "|" + append;
+            const bool opened = static_cast<bool>(OpenRegularFile(path, OpenFor::kAppending, &append));
+            return std::string(wrote || opened ? "accepted" : "refused") + "|" + whole + "|" + append;
         });
         ASSERT_TRUE(result.has_value()) << "a writer blocked or crashed";
         EXPECT_EQ(*result, std::string("refused|") + c.why + "|" + c.why);
@@ -128,11 +132,10 @@ TEST(FileWritersTest, AppendingCreatesAMissingFileAndAddsToAnExistingOne) {
     TempDir dir;
     for (const char* text : {"first ", "second"}) {
         std::string why;
-        const int fd = OpenRegularFileForAppending(dir.file("log"), &why);
-        ASSERT_GE(fd, 0) << why;
-        EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
-        ASSERT_EQ(::write(fd, text, std::strlen(text)), static_cast<ssize_t>(std::strlen(text)));
-        ::close(fd);
+        const unique_fd fd = OpenRegularFile(dir.file("log"), OpenFor::kAppending, &why);
+        ASSERT_TRUE(fd) << why;
+        EXPECT_EQ(::fcntl(fd.get(), F_GETFL) & O_NONBLOCK, 0);
+        ASSERT_EQ(::write(fd.get(), text, std::strlen(text)), static_cast<ssize_t>(std::strlen(text)));
     }
     EXPECT_EQ(ReadFileBytes(dir.file("log")), "first second");
 }
@@ -222,8 +225,8 @@ TEST(FileReadersTest, RefuseWhatIsNotARegularFileWithoutBlockingAndSayWhatItIs) 
             std::string whole, chunked, opened, bytes;
             const bool read_whole = ReadWholeFile(path, bytes, &whole);
             const bool read_chunks = ReadFileChunks(path, [](std::string_view) {}, &chunked);
-            const int fd = OpenRegularFileForReading(path, &opened);
-            return std::string(read_whole || read_chunks || fd >= 0 ? "accepted" : "refused") + "|" +
+            const bool open = static_cast<bool>(OpenRegularFile(path, OpenFor::kReading, &opened));
+            return std::string(read_whole || read_chunks || open ? "accepted" : "refused") + "|" +
                    whole + "|" + chunked + "|" + opened;
         });
         ASSERT_TRUE(result.has_value()) << "a reader blocked or crashed";
@@ -238,10 +241,9 @@ TEST(FileReadersTest, ReadARegularFileWholeAndLeaveTheDescriptorBlocking) {
     std::string bytes, why;
     EXPECT_TRUE(ReadWholeFile(dir.file("f"), bytes, &why)) << why;
     EXPECT_EQ(bytes, text);
-    const int fd = OpenRegularFileForReading(dir.file("f"));
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
-    ::close(fd);
+    const unique_fd fd = OpenRegularFile(dir.file("f"), OpenFor::kReading);
+    ASSERT_TRUE(fd);
+    EXPECT_EQ(::fcntl(fd.get(), F_GETFL) & O_NONBLOCK, 0);
 }
 
 TEST(StaleTempFilesTest, OnlyOldUnlockedTemporaryFilesOfOurOwnAreRemoved) {

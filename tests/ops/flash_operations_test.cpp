@@ -4,13 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 #include "common/fake_clock.h"
-#include "common/file_util.h"
+#include "common/file_checks.h"
 #include "image/image_builder.h"
 #include "image/serial_stamp.h"
 #include "image/subsystem_ids.h"
+#include "ops/check_image_file.h"
 #include "ops/flash_operations.h"
 #include "ops/image_settings_view.h"
 #include "tests/ops/sim_controllers.h"
@@ -154,6 +156,45 @@ TEST_F(Operations, ARawWholeChipIsUsedOnlyByARunThatAcceptedIt) {
     dialog_.messages.clear();
     EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kCheck, settings_, stop_.get_token()), kStatusOk);
     EXPECT_EQ(dialog_.messages.back(), "Compare SPI flash ROM......PASS!!!");
+}
+
+// An image larger than the largest flash part says the same and ends the same
+// whichever operation reads it: one line naming its size, nothing of it read (the
+// file is 40 GB), and the invalid-image status (246 for the shell).
+TEST_F(Operations, AnOversizeImageIsRefusedByItsSizeAlikeByTheImageCheckTheUpdateAndTheFlashCheck) {
+    const std::string path = program_dir_.file("big.rom");
+    test::WriteFileBytes(path, "");
+    ASSERT_EQ(::truncate(path.c_str(), 40LL << 30), 0);  // sparse: its size costs no disk
+    settings_.load_fw = path;
+    WriteFlashFile(0, Pattern(512, 4));
+    Load(Controllers({Flash("MX25L4006E", 0)}));
+    const std::string refused = path +
+                                " is not a valid ZEQ742X/R SPI ROM file: it is 42949672960 bytes, more than 524288, "
+                                "the size of the largest flash part!!!";
+    struct Path {
+        const char* name;
+        std::function<Status()> run;
+        const char* first_line;
+    };
+    image::ImageSettings image_settings;
+    image_settings.load_fw = path;
+    ControllerRecords records{};
+    ImageDialog dialog{dialog_, dialog_, dialog_, dialog_, records, true};
+    const Path paths[] = {
+        {"image check", [&] { return CheckImageFile(image_settings, dialog); },
+         "Begin to check the firmware bin file...."},
+        {"update", [&] { return Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()); },
+         "Begin to update the firmware...."},
+        {"flash check", [&] { return Ops().UpdateFirmware(0, UpdateMode::kCheck, settings_, stop_.get_token()); },
+         "Begin to check the firmware...."},
+    };
+    for (const Path& p : paths) {
+        SCOPED_TRACE(p.name);
+        dialog_.messages.clear();
+        EXPECT_EQ(p.run(), kStatusInvalid);
+        EXPECT_EQ(dialog_.messages, (Lines{p.first_line, refused}));
+    }
+    EXPECT_EQ(FlashFile(0), Pattern(512, 4));
 }
 
 TEST_F(Operations, UpdateWritesTheImageAndCheckComparesIt) {

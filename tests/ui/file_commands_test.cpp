@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/file_util.h"
+#include "common/whole_file_write.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/dialog_fixture.h"
 

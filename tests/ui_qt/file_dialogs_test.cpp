@@ -15,7 +15,7 @@
 #include <functional>
 #include <vector>
 
-#include "common/file_util.h"
+#include "common/whole_file_write.h"
 #include "tests/support/temp_dir.h"
 
 namespace zeq::ui::qt::test {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_util.h"
+#include "common/file_checks.h"
 #include "settings/ini_layout.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui_qt/window_fixture.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "common/file_util.h"
+#include "common/whole_file_read.h"
 #include "image/subsystem_ids.h"
 
 namespace zeq::tools {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "build_options.h"
-#include "common/file_util.h"
+#include "common/whole_file_write.h"
 #include "image/image_file.h"
 #include "image_info.h"
 

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "common/file_util.h"
+#include "common/file_checks.h"
 #include "ui/model/dialog_model.h"
 #include "ui/model/dialog_texts.h"
 #include "ui/model/setting_boxes.h"

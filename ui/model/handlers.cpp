@@ -4,7 +4,7 @@
 #include <array>
 #include <cctype>
 
-#include "common/file_util.h"
+#include "common/file_checks.h"
 #include "common/string_printf.h"
 #include "settings/ini_layout.h"
 #include "ui/model/dialog_model.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "common/controller_ids.h"
-#include "common/file_util.h"
+#include "common/whole_file_read.h"
 
 // libpci's header has no C++ guard.
 extern "C" {

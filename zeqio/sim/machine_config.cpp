@@ -11,7 +11,8 @@
 #include <sstream>
 
 #include "common/controller_ids.h"
-#include "common/file_util.h"
+#include "common/whole_file_read.h"
+#include "common/whole_file_write.h"
 #include "zeqio/sim/chip_catalogue.h"
 
 namespace zeqio::sim {
