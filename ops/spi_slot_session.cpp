@@ -45,6 +45,8 @@ SpiSlotSession::SpiSlotSession(const ControllerAccess& access, MessageArea& mess
 
     part_.spi = &spi_;
     identified_ = access.flash.IdentifyFlash(context_, part_) == kStatusOk;
+    // The reports (--json) show each slot's last identification.
+    access.flash_records[static_cast<size_t>(slot)] = part_;
     if (!identified_) {
         Release();
         say(texts.no_flash);

@@ -4,10 +4,11 @@
 // the narration wants it back before its last lines. Every caller of the flash
 // starts here, so no exit leaves the bus asked for.
 //
-// The session owns the SPI context of its calls: the worker's stop request, the
-// progress target, the I/O, the clock and what the calls learn (a stuck master).
-// Every CSPICtrl and CSPIFlash call of the slot takes it as its first argument, so
-// no other thread or slot sees or changes it.
+// The session owns the SPI context of its calls (the worker's stop request, the
+// progress target, the I/O, the clock and what the calls learn: a stuck master) and
+// the slot's flash part record. Every CSPICtrl and CSPIFlash call of the slot takes
+// them, the context first, so no other thread or slot sees or changes them. The
+// identification is copied to the program's record of the slot for the reports.
 #pragma once
 
 #include <cstdint>
@@ -67,8 +68,9 @@ private:
     const GrantPolicy policy_;
     const int slot_;
     SpiControllerRecord& spi_;
-    FlashPartRecord& part_;
-    // mutable: the calls record a stuck master in it, whoever holds the session.
+    // mutable: the calls write the part's ID and the stuck master, whoever holds the
+    // session.
+    mutable FlashPartRecord part_;
     mutable SpiContext context_;
     bool granted_ = false;
     bool identified_ = false;
