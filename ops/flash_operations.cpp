@@ -38,7 +38,8 @@ public:
     uint64_t size() const override { return session_.CapacityBytes(); }
     bool Read(uint64_t offset, std::span<uint8_t> out) override {
         return image::SpanFits(offset, out.size(), size()) &&
-               flash_.ReadFlashExact(session_.part(), static_cast<uint32_t>(offset), out) == kStatusOk;
+               flash_.ReadFlashExact(session_.context(), session_.part(),
+                                     static_cast<uint32_t>(offset), out) == kStatusOk;
     }
 
 private:
@@ -61,7 +62,7 @@ Status FlashOperations::ReadWholeFlash(const SpiSlotSession& session, std::vecto
         Say(kMsgAllocFail);
         return kStatusNoMemory;
     }
-    return d_.access.flash.ReadFlash(session.part(), 0, rom);
+    return d_.access.flash.ReadFlash(session.context(), session.part(), 0, rom);
 }
 
 Status FlashOperations::ReadSpiRom(int slot, std::stop_token stop) {
@@ -97,8 +98,9 @@ Status FlashOperations::EraseSpiRom(int slot, std::stop_token stop) {
     if (!session.identified()) return kStatusFail;
     bool erased = false;
     {
-        const FlashWriteScope write(d_.write_gate, slot, stop, session.part().spi->context);
-        erased = write.entered() && d_.access.flash.EraseAndVerify(session.part()) == kStatusOk;
+        FlashWriteScope write(d_.write_gate, session, stop);
+        erased = write.entered() &&
+                 d_.access.flash.EraseAndVerify(write.context(), session.part()) == kStatusOk;
     }
     Say(erased ? kMsgErasePass : kMsgEraseFail);
     session.Release();
@@ -158,7 +160,10 @@ Status FlashOperations::WriteFlash(const SpiSlotSession& session, const CIni& se
     const auto keep = [&](size_t offset, size_t length, const char* fail_text) {
         if (offset >= image.size()) return;  // the image has no such table to fill
         const auto span = std::span(image).subspan(offset, std::min<size_t>(length, image.size() - offset));
-        if (d_.access.flash.ReadFlash(part, static_cast<uint32_t>(offset), span) != kStatusOk) Say(fail_text);
+        if (d_.access.flash.ReadFlash(session.context(), part, static_cast<uint32_t>(offset),
+                                      span) != kStatusOk) {
+            Say(fail_text);
+        }
     };
     if (settings.skip_customer_config_table == 1) {
         keep(image::kCustomerConfigOffset, image::kCustomerConfigSize, kMsgReadCustomerTableFail);
@@ -177,7 +182,7 @@ Status FlashOperations::WriteFlash(const SpiSlotSession& session, const CIni& se
             Say(kMsgAllocFail);
             return kStatusNoMemory;
         }
-        if (d_.access.flash.ReadFlash(part, 0, whole) != kStatusOk) {
+        if (d_.access.flash.ReadFlash(session.context(), part, 0, whole) != kStatusOk) {
             Say(kMsgReadFail);
             return kStatusFail;
         }
@@ -186,8 +191,9 @@ Status FlashOperations::WriteFlash(const SpiSlotSession& session, const CIni& se
     }
     bool ok = false;
     {
-        const FlashWriteScope write(d_.write_gate, session.slot(), stop, part.spi->context);
-        ok = write.entered() && d_.access.flash.UpdateFlash(part, to_write) == kStatusOk;
+        FlashWriteScope write(d_.write_gate, session, stop);
+        ok = write.entered() &&
+             d_.access.flash.UpdateFlash(write.context(), part, to_write) == kStatusOk;
     }
     Say(ok ? kMsgUpdatePass : kMsgUpdateFail);
     return ok ? kStatusOk : kStatusFail;
@@ -228,7 +234,8 @@ Status FlashOperations::UpdateFirmware(int slot, UpdateMode mode, const CIni& se
     } else {
         // The controller keeps its own firmware record table: it is not the image's.
         const FlashRange record_table{image::kFirmwareRecordOffset, image::kFirmwareRecordSize};
-        const bool same = d_.access.flash.CompareFlash(session.part(), image, record_table) == kStatusOk;
+        const bool same = d_.access.flash.CompareFlash(session.context(), session.part(), image,
+                                                       record_table) == kStatusOk;
         Say(same ? kMsgComparePass : kMsgCompareFail);
         status = same ? kStatusOk : kStatusFail;
     }

@@ -1,5 +1,7 @@
 #include "ops/flash_write_gate.h"
 
+#include "ops/spi_slot_session.h"
+
 namespace zeq {
 
 bool FlashWriteGate::Enter(int slot, const std::stop_token& stop) {
@@ -51,21 +53,18 @@ int FlashWriteGate::writing_slot() const {
     return writing_slot_;
 }
 
-FlashWriteScope::FlashWriteScope(FlashWriteGate* gate, int slot, const std::stop_token& stop, SpiContext& context)
-    : gate_(gate), context_(context) {
-    entered_ = gate_ != nullptr ? gate_->Enter(slot, stop) : !stop.stop_requested();
+FlashWriteScope::FlashWriteScope(FlashWriteGate* gate, const SpiSlotSession& session,
+                                 const std::stop_token& stop)
+    : gate_(gate), context_(session.WriteContext()) {
+    entered_ = gate_ != nullptr ? gate_->Enter(session.slot(), stop) : !stop.stop_requested();
     if (!entered_) return;
-    saved_stop_ = context_.stop;
-    context_.stop = {};
     if (gate_ != nullptr && gate_->inhibitor() != nullptr) {
         gate_->inhibitor()->Hold("Writing the firmware of a SATA controller's flash");
     }
 }
 
 FlashWriteScope::~FlashWriteScope() {
-    if (!entered_) return;
-    context_.stop = saved_stop_;
-    if (gate_ == nullptr) return;
+    if (!entered_ || gate_ == nullptr) return;
     if (gate_->inhibitor() != nullptr) gate_->inhibitor()->Release();
     gate_->Leave();
 }

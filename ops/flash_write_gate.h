@@ -47,22 +47,26 @@ private:
     ShutdownInhibitor* const inhibitor_;
 };
 
+class SpiSlotSession;
+
 // A chip's write, from its first erase or program command to the end of its verify.
-// While it lasts, the slot's SPI waits no longer answer the worker's stop request:
-// once begun, a write runs to its end. `entered()` false: the chip was not started.
+// The write's SPI calls take context(): the session's, with a stop token of its own
+// that nothing stops, so that the worker's stop request (`stop`) does not reach their
+// waits: once begun, a write runs to its end. `entered()` false: the chip was not
+// started.
 class FlashWriteScope {
 public:
-    FlashWriteScope(FlashWriteGate* gate, int slot, const std::stop_token& stop, SpiContext& context);
-    ~FlashWriteScope();
-    FlashWriteScope(const FlashWriteScope&) = delete;
-    FlashWriteScope& operator=(const FlashWriteScope&) = delete;
+  FlashWriteScope(FlashWriteGate* gate, const SpiSlotSession& session, const std::stop_token& stop);
+  ~FlashWriteScope();
+  FlashWriteScope(const FlashWriteScope&) = delete;
+  FlashWriteScope& operator=(const FlashWriteScope&) = delete;
 
-    bool entered() const { return entered_; }
+  bool entered() const { return entered_; }
+  SpiContext& context() { return context_; }
 
 private:
     FlashWriteGate* gate_;
-    SpiContext& context_;
-    std::stop_token saved_stop_;
+    SpiContext context_;
     bool entered_ = false;
 };
 

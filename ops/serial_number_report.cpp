@@ -38,7 +38,8 @@ SlotEnd ReadOne(const ControllerAccess& a, MessageArea& messages, int slot, cons
         messages.ScrollMessagesToEnd();
         return SlotEnd::kStop;
     }
-    if (length == 0 || !session.FlashUsable() || a.flash.ReadFlash(session.part(), 0, buffer) != kStatusOk) {
+    if (length == 0 || !session.FlashUsable() ||
+        a.flash.ReadFlash(session.context(), session.part(), 0, buffer) != kStatusOk) {
         messages.AddMessage(kMsgReadFail);
         return SlotEnd::kNext;
     }

@@ -18,7 +18,8 @@ SpiSlotSession::SpiSlotSession(const ControllerAccess& access, MessageArea& mess
       policy_(policy),
       slot_(slot),
       spi_(access.spi_records[static_cast<size_t>(slot)]),
-      part_(access.flash_records[static_cast<size_t>(slot)]) {
+      part_(access.flash_records[static_cast<size_t>(slot)]),
+      context_{&access.io, &access.clock, std::move(stop), access.console} {
     // The version report's texts carry the slot before their own arguments.
     const auto say = [&](const char* text, auto... args) {
         if (text == nullptr) return;
@@ -31,20 +32,21 @@ SpiSlotSession::SpiSlotSession(const ControllerAccess& access, MessageArea& mess
         }
     };
 
-    SpiContext context{&access.io, &access.clock, std::move(stop), access.console};
-    context.progress = progress;
-    const bool initialised =
-        access.spi.SpiControllerInit(spi_, slot, access.utility.record(slot), context) == kStatusOk;
+    context_.progress = progress;
+    const bool initialised = access.spi.SpiControllerInit(context_, spi_, slot,
+                                                          access.utility.record(slot)) == kStatusOk;
     say(initialised ? texts.init_pass : texts.init_fail);
 
     granted_ = true;
     for (int request = 0; request < kGrantRequests && granted_; ++request) {
-        granted_ = access.spi.SpiGetGrant(spi_) == kStatusOk;
+        granted_ = access.spi.SpiGetGrant(context_, spi_) == kStatusOk;
     }
     say(granted_ ? texts.grant_pass : texts.grant_fail);
 
     part_.spi = &spi_;
-    identified_ = access.flash.IdentifyFlash(part_) == kStatusOk;
+    identified_ = access.flash.IdentifyFlash(context_, part_) == kStatusOk;
+    // The reports (--json) show each slot's last identification.
+    access.flash_records[static_cast<size_t>(slot)] = part_;
     if (!identified_) {
         Release();
         say(texts.no_flash);
@@ -61,10 +63,16 @@ SpiSlotSession::SpiSlotSession(const ControllerAccess& access, MessageArea& mess
     }
 }
 
+SpiContext SpiSlotSession::WriteContext() const {
+    SpiContext write = context_;
+    write.stop = std::stop_token{};
+    return write;
+}
+
 void SpiSlotSession::Release() {
     if (released_) return;
     released_ = true;
-    access_.spi.SpiReleaseGrant(spi_);
+    access_.spi.SpiReleaseGrant(context_, spi_);
 }
 
 }  // namespace zeq

@@ -3,6 +3,12 @@
 // texts; the bus is given back when the session ends, or earlier at Release() where
 // the narration wants it back before its last lines. Every caller of the flash
 // starts here, so no exit leaves the bus asked for.
+//
+// The session owns the SPI context of its calls (the worker's stop request, the
+// progress target, the I/O, the clock and what the calls learn: a stuck master) and
+// the slot's flash part record. Every CSPICtrl and CSPIFlash call of the slot takes
+// them, the context first, so no other thread or slot sees or changes them. The
+// identification is copied to the program's record of the slot for the reports.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +18,7 @@
 #include "ops/controller_access.h"
 #include "ops/operation_messages.h"
 #include "spi/flash_progress.h"
+#include "spi/spi_context.h"
 
 namespace zeq {
 
@@ -43,6 +50,12 @@ public:
         return identified_ && (granted_ || policy_ == GrantPolicy::kUseFlashAnyway);
     }
     FlashPartRecord& part() const { return part_; }
+    // The context the slot's SPI calls take.
+    SpiContext& context() const { return context_; }
+    // The context of a chip's write (see FlashWriteScope): this one, but with a stop
+    // token of its own that nothing stops, so that a write once begun runs to its end
+    // while the worker's stop request still ends every other wait of the session.
+    SpiContext WriteContext() const;
     int slot() const { return slot_; }
     uint32_t CapacityBytes() const { return uint32_t{part_.part.capacity_kb} * 1024; }
 
@@ -55,7 +68,10 @@ private:
     const GrantPolicy policy_;
     const int slot_;
     SpiControllerRecord& spi_;
-    FlashPartRecord& part_;
+    // mutable: the calls write the part's ID and the stuck master, whoever holds the
+    // session.
+    mutable FlashPartRecord part_;
+    mutable SpiContext context_;
     bool granted_ = false;
     bool identified_ = false;
     bool released_ = false;

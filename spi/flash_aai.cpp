@@ -14,8 +14,9 @@ bool CSPIFlash::UsesAutoIncrement(const FlashPartRecord& record) {
     return record.part.page_size < 4 && Opcodes(record).aai_program != 0;
 }
 
-Status CSPIFlash::ProgramAutoIncrement(FlashPartRecord& record, uint32_t address,
-                                       std::span<const uint8_t> data, StepMeter* meter) const {
+Status CSPIFlash::ProgramAutoIncrement(SpiContext& context, FlashPartRecord& record,
+                                       uint32_t address, std::span<const uint8_t> data,
+                                       StepMeter* meter) const {
     const uint8_t opcode = Opcodes(record).aai_program;
     if (data.empty() || opcode == 0) return kStatusInvalid;
     const uint32_t width = AaiBytesPerCommand(opcode);
@@ -25,28 +26,29 @@ Status CSPIFlash::ProgramAutoIncrement(FlashPartRecord& record, uint32_t address
         return at >= address && at < end ? data[static_cast<size_t>(at - address)] : uint8_t{0xFF};
     };
 
-    SendCommand(record, Opcodes(record).write_enable);
-    Status rc = WaitWriteEnable(record);  // without the latch the chip would refuse the sequence
+    SendCommand(context, record, Opcodes(record).write_enable);
+    Status rc =
+        WaitWriteEnable(context, record);  // without the latch the chip would refuse the sequence
     uint64_t at = address - address % width;
     for (bool first = true; rc == kStatusOk && at < end; first = false) {
-        if (StopRequested(record)) {
+        if (StopRequested(context)) {
             rc = kStatusTimeout;
             break;
         }
         std::array<uint8_t, 3> command = {opcode, byte_at(at), byte_at(at + 1)};
-        ctrl_.SpiChipSelect(Spi(record));
+        ctrl_.SpiChipSelect(context, Spi(record));
         if (first) {
-            SendAddressed(record, opcode, static_cast<uint32_t>(at));
-            ctrl_.SpiWriteData(Spi(record), std::span(command).subspan(1, width));
+            SendAddressed(context, record, opcode, static_cast<uint32_t>(at));
+            ctrl_.SpiWriteData(context, Spi(record), std::span(command).subspan(1, width));
         } else {
-            ctrl_.SpiWriteData(Spi(record), std::span(command).first(1 + width));
+            ctrl_.SpiWriteData(context, Spi(record), std::span(command).first(1 + width));
         }
-        ctrl_.SpiChipDeselect(Spi(record));
-        rc = WaitReady(record, record.part.program_timeout_ms);
+        ctrl_.SpiChipDeselect(context, Spi(record));
+        rc = WaitReady(context, record, record.part.program_timeout_ms);
         at += width;
         if (meter != nullptr) meter->Advance(std::min(at, end) - address);
     }
-    SendCommand(record, Opcodes(record).write_disable);
+    SendCommand(context, record, Opcodes(record).write_disable);
     return rc;
 }
 

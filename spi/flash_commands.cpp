@@ -20,41 +20,43 @@ const OpcodeSet& CSPIFlash::Opcodes(const FlashPartRecord& record) {
     return kOpcodeSets[set < kOpcodeSets.size() ? set : 0];
 }
 
-void CSPIFlash::SendCommand(FlashPartRecord& record, uint8_t opcode) const {
-    ctrl_.SpiChipSelect(Spi(record));
-    ctrl_.SpiWriteData(Spi(record), std::span(&opcode, 1));
-    ctrl_.SpiChipDeselect(Spi(record));
+void CSPIFlash::SendCommand(SpiContext& context, FlashPartRecord& record, uint8_t opcode) const {
+    ctrl_.SpiChipSelect(context, Spi(record));
+    ctrl_.SpiWriteData(context, Spi(record), std::span(&opcode, 1));
+    ctrl_.SpiChipDeselect(context, Spi(record));
 }
 
-void CSPIFlash::SendAddressed(FlashPartRecord& record, uint8_t opcode, uint32_t address) const {
+void CSPIFlash::SendAddressed(SpiContext& context, FlashPartRecord& record, uint8_t opcode,
+                              uint32_t address) const {
     const std::array<uint8_t, 4> bytes = {opcode, static_cast<uint8_t>(address >> 16),
                                           static_cast<uint8_t>(address >> 8),
                                           static_cast<uint8_t>(address)};
-    ctrl_.SpiWriteData(Spi(record), bytes);
+    ctrl_.SpiWriteData(context, Spi(record), bytes);
 }
 
 // The chip repeats its status for as long as it stays selected, each byte a fresh
 // sample. A full input cycle costs the same accesses as one byte, and its last byte is
 // the newest, so a busy wait sees the end of a write one poll sooner.
-Status CSPIFlash::ReadStatus(FlashPartRecord& record, uint8_t& status) const {
+Status CSPIFlash::ReadStatus(SpiContext& context, FlashPartRecord& record, uint8_t& status) const {
     const uint8_t opcode = Opcodes(record).read_status;
     std::array<uint8_t, CSPICtrl::kMaxCycleBytes> samples{};
-    ctrl_.SpiChipSelect(Spi(record));
-    ctrl_.SpiWriteData(Spi(record), std::span(&opcode, 1));
+    ctrl_.SpiChipSelect(context, Spi(record));
+    ctrl_.SpiWriteData(context, Spi(record), std::span(&opcode, 1));
     // waits for the output cycle first
-    const Status rc = ctrl_.SpiReadData(Spi(record), samples);
-    ctrl_.SpiChipDeselect(Spi(record));
+    const Status rc = ctrl_.SpiReadData(context, Spi(record), samples);
+    ctrl_.SpiChipDeselect(context, Spi(record));
     if (rc == kStatusOk) status = samples.back();
     return kStatusOk;
 }
 
-Status CSPIFlash::WriteStatus(FlashPartRecord& record, std::span<const uint8_t> status) const {
+Status CSPIFlash::WriteStatus(SpiContext& context, FlashPartRecord& record,
+                              std::span<const uint8_t> status) const {
     if (status.empty() || status.size() > 2) return kStatusInvalid;
     std::array<uint8_t, 3> bytes = {Opcodes(record).write_status, 0, 0};
     for (size_t k = 0; k < status.size(); ++k) bytes[k + 1] = status[k];
-    ctrl_.SpiChipSelect(Spi(record));
-    ctrl_.SpiWriteData(Spi(record), std::span(bytes.data(), status.size() + 1));
-    ctrl_.SpiChipDeselect(Spi(record));
+    ctrl_.SpiChipSelect(context, Spi(record));
+    ctrl_.SpiWriteData(context, Spi(record), std::span(bytes.data(), status.size() + 1));
+    ctrl_.SpiChipDeselect(context, Spi(record));
     return kStatusOk;
 }
 
@@ -66,50 +68,52 @@ Status CSPIFlash::WriteStatus(FlashPartRecord& record, std::span<const uint8_t> 
 // load), so a finished erase or program is never reported as a time-out, while a
 // chip that stays busy still gives -9 once the limit has passed.
 template <class Done>
-Status CSPIFlash::WaitStatus(FlashPartRecord& record, uint64_t limit_ms, uint8_t initial,
-                             Done done) const {
+Status CSPIFlash::WaitStatus(SpiContext& context, FlashPartRecord& record, uint64_t limit_ms,
+                             uint8_t initial, Done done) const {
     uint8_t status = initial;
     bool stuck = false;
     // PollUntil gives up at elapsed >= limit; the limits here are "more than" limits.
-    const WaitResult waited =
-        PollUntil(*Spi(record).context.clock, limit_ms + 1, Spi(record).context.stop, [&] {
-            ReadStatus(record, status);
-            // A master that no longer ends its cycles (or a device that is gone)
-            // will not show the status change: waiting out the limit, page after
-            // page, would hold the run for hours.
-            stuck = Spi(record).master_stuck;
-            return stuck || done(status);
-        });
+    const WaitResult waited = PollUntil(*context.clock, limit_ms + 1, context.stop, [&] {
+        ReadStatus(context, record, status);
+        // A master that no longer ends its cycles (or a device that is gone)
+        // will not show the status change: waiting out the limit, page after
+        // page, would hold the run for hours.
+        stuck = context.master_stuck;
+        return stuck || done(status);
+    });
     return waited == WaitResult::kReady && !stuck ? kStatusOk : kStatusTimeout;
 }
 
-Status CSPIFlash::WaitWriteEnable(FlashPartRecord& record) const {
-    return WaitStatus(record, kWriteEnableLimitMs, 0x00,
+Status CSPIFlash::WaitWriteEnable(SpiContext& context, FlashPartRecord& record) const {
+    return WaitStatus(context, record, kWriteEnableLimitMs, 0x00,
                       [](uint8_t status) { return (status & kStatusRegWriteEnable) != 0; });
 }
 
-Status CSPIFlash::WaitReady(FlashPartRecord& record, uint32_t timeout_ms) const {
-    return WaitStatus(record, timeout_ms, 0xFF,
+Status CSPIFlash::WaitReady(SpiContext& context, FlashPartRecord& record,
+                            uint32_t timeout_ms) const {
+    return WaitStatus(context, record, timeout_ms, 0xFF,
                       [](uint8_t status) { return (status & kStatusRegBusy) == 0; });
 }
 
-Status CSPIFlash::ClearProtection(FlashPartRecord& record) const {
+Status CSPIFlash::ClearProtection(SpiContext& context, FlashPartRecord& record) const {
     if (record.part.needs_ewsr == 0) {
-        SendCommand(record, Opcodes(record).write_enable);
-        WaitWriteEnable(record);  // a missing latch shows as protection left set
+        SendCommand(context, record, Opcodes(record).write_enable);
+        WaitWriteEnable(context, record);  // a missing latch shows as protection left set
     } else {
-        SendCommand(record, Opcodes(record).enable_write_status);
+        SendCommand(context, record, Opcodes(record).enable_write_status);
     }
     static constexpr std::array<uint8_t, 2> kUnprotected = {0, 0};
-    WriteStatus(record, std::span(kUnprotected.data(), record.part.status_bytes == 2 ? 2 : 1));
-    return WaitReady(record, kStatusWriteLimitMs);
+    WriteStatus(context, record,
+                std::span(kUnprotected.data(), record.part.status_bytes == 2 ? 2 : 1));
+    return WaitReady(context, record, kStatusWriteLimitMs);
 }
 
-Status CSPIFlash::ChipErase(FlashPartRecord& record) const {
-    SendCommand(record, Opcodes(record).write_enable);
-    WaitWriteEnable(record);  // without the latch the erase is ignored; the blank check sees it
-    SendCommand(record, Opcodes(record).chip_erase);
-    return WaitReady(record, record.part.erase_timeout_ms);
+Status CSPIFlash::ChipErase(SpiContext& context, FlashPartRecord& record) const {
+    SendCommand(context, record, Opcodes(record).write_enable);
+    WaitWriteEnable(context,
+                    record);  // without the latch the erase is ignored; the blank check sees it
+    SendCommand(context, record, Opcodes(record).chip_erase);
+    return WaitReady(context, record, record.part.erase_timeout_ms);
 }
 
 }  // namespace zeq

@@ -13,31 +13,31 @@ bool NoAnswer(const std::array<uint8_t, 3>& id) {
 }
 }  // namespace
 
-Status CSPIFlash::ReadJedecId(FlashPartRecord& record) const {
+Status CSPIFlash::ReadJedecId(SpiContext& context, FlashPartRecord& record) const {
     const uint8_t opcode = kOpReadJedecId;
-    ctrl_.SpiChipSelect(Spi(record));
-    ctrl_.SpiWriteData(Spi(record), std::span(&opcode, 1));
-    ctrl_.SpiReadData(Spi(record), record.part.jedec_id);
-    ctrl_.SpiChipDeselect(Spi(record));
+    ctrl_.SpiChipSelect(context, Spi(record));
+    ctrl_.SpiWriteData(context, Spi(record), std::span(&opcode, 1));
+    ctrl_.SpiReadData(context, Spi(record), record.part.jedec_id);
+    ctrl_.SpiChipDeselect(context, Spi(record));
     return kStatusOk;
 }
 
-Status CSPIFlash::ReadSignatureId(FlashPartRecord& record) const {
+Status CSPIFlash::ReadSignatureId(SpiContext& context, FlashPartRecord& record) const {
     static constexpr std::array<uint8_t, 4> kCommand = {kOpReadSignature, 0, 0, 0};
-    ctrl_.SpiChipSelect(Spi(record));
-    ctrl_.SpiWriteData(Spi(record), kCommand);
-    ctrl_.SpiReadData(Spi(record), record.part.jedec_id);
-    ctrl_.SpiChipDeselect(Spi(record));
+    ctrl_.SpiChipSelect(context, Spi(record));
+    ctrl_.SpiWriteData(context, Spi(record), kCommand);
+    ctrl_.SpiReadData(context, Spi(record), record.part.jedec_id);
+    ctrl_.SpiChipDeselect(context, Spi(record));
     return kStatusOk;
 }
 
-Status CSPIFlash::IdentifyFlash(FlashPartRecord& record) const {
+Status CSPIFlash::IdentifyFlash(SpiContext& context, FlashPartRecord& record) const {
     // A read that fails must count as no answer, not as the ID of the last part.
     record.part.jedec_id = {0xFF, 0xFF, 0xFF};
-    ReadJedecId(record);
+    ReadJedecId(context, record);
     if (NoAnswer(record.part.jedec_id)) {
         record.part.jedec_id = {0xFF, 0xFF, 0xFF};
-        ReadSignatureId(record);
+        ReadSignatureId(context, record);
     }
     const std::array<uint8_t, 3> id = record.part.jedec_id;
     if (NoAnswer(id)) return kStatusFail;

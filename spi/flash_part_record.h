@@ -15,8 +15,8 @@ inline constexpr uint8_t kPartInList = 0x00;
 inline constexpr uint8_t kPartNotInList = 0xFF;  // the part's ID is not in the table: defaults used
 
 struct FlashPartRecord {
-    // The slot's SPI controller record; set by the device operation before identifying.
-    SpiControllerRecord* spi = nullptr;
+    // The slot's SPI controller record; set by the slot session before identifying.
+    const SpiControllerRecord* spi = nullptr;
     // jedec_id as read, then the rest of the matching row (or the defaults).
     FlashPartRow part{};
     uint8_t not_in_list = kPartInList;

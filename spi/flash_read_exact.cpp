@@ -5,19 +5,20 @@
 
 namespace zeq {
 
-Status CSPIFlash::ReadFlashExact(FlashPartRecord& record, uint32_t address, std::span<uint8_t> buffer) const {
+Status CSPIFlash::ReadFlashExact(SpiContext& context, FlashPartRecord& record, uint32_t address,
+                                 std::span<uint8_t> buffer) const {
     Status result = kStatusOk;
-    ctrl_.SpiChipSelect(Spi(record));
-    SendAddressed(record, Opcodes(record).read, address);
+    ctrl_.SpiChipSelect(context, Spi(record));
+    SendAddressed(context, record, Opcodes(record).read, address);
     for (size_t done = 0; done < buffer.size() && result == kStatusOk; done += CSPICtrl::kMaxCycleBytes) {
-        if (StopRequested(record)) {
+        if (StopRequested(context)) {
             result = kStatusTimeout;
             break;
         }
         const size_t cycle = std::min<size_t>(CSPICtrl::kMaxCycleBytes, buffer.size() - done);
-        result = ctrl_.SpiReadData(Spi(record), buffer.subspan(done, cycle));
+        result = ctrl_.SpiReadData(context, Spi(record), buffer.subspan(done, cycle));
     }
-    ctrl_.SpiChipDeselect(Spi(record));
+    ctrl_.SpiChipDeselect(context, Spi(record));
     return result;
 }
 

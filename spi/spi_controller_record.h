@@ -1,12 +1,12 @@
-// The SPI controller record: one per controller slot, filled by
-// CSPICtrl::SpiControllerInit and read by every SPI operation on that slot.
+// The SPI controller record: one per controller slot, what the scan and
+// CSPICtrl::SpiControllerInit found at the slot's bus address. It holds no state of
+// an operation: that travels in the call's SpiContext.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "hw/controller_record.h"
-#include "spi/spi_context.h"
 
 namespace zeq {
 
@@ -18,12 +18,6 @@ struct SpiControllerRecord {
     uint16_t device_id = 0;
     uint32_t base_address = 0;  // memory base, flag bits cleared
     uint32_t spi_base = 0;      // base_address + 0xA00: the SPI data register
-    SpiContext context;
-    // Set when a cycle did not end within the idle limit: the master is stuck, or the
-    // device is gone and reads all ones. Every later cycle of the operation fails at
-    // once instead of waiting out the limit again (a whole-chip read would otherwise
-    // take hours); SpiControllerInit clears it for the next operation.
-    mutable bool master_stuck = false;
 };
 
 using SpiControllerRecords = std::array<SpiControllerRecord, kMaxControllers>;

@@ -12,27 +12,26 @@ namespace {
 constexpr uint64_t kGrantLimitMs = 3000;
 }  // namespace
 
-Status CSPICtrl::SpiGetGrant(const SpiControllerRecord& record) const {
-    WriteControl(record, ReadControl(record) | spi_reg::kCtlGrantRequest);
+Status CSPICtrl::SpiGetGrant(SpiContext& context, const SpiControllerRecord& record) const {
+    WriteControl(context, record, ReadControl(context, record) | spi_reg::kCtlGrantRequest);
 
     uint32_t control = 0;
-    const WaitResult waited =
-        PollUntil(*record.context.clock, kGrantLimitMs, record.context.stop, [&] {
-            control = ReadControl(record);
-            return (control & spi_reg::kCtlGrant) != 0;
-        });
+    const WaitResult waited = PollUntil(*context.clock, kGrantLimitMs, context.stop, [&] {
+        control = ReadControl(context, record);
+        return (control & spi_reg::kCtlGrant) != 0;
+    });
     if (waited == WaitResult::kReady) return kStatusOk;
     if (waited == WaitResult::kTimedOut) {
-        spi_text::ShowGrantTimeout(record.context.out, 0,
+        spi_text::ShowGrantTimeout(context.out, 0,
                                    static_cast<uint8_t>(control >> spi_reg::kCtlArbiterShift));
     }
     // A request left standing would keep the controller off its own flash.
-    SpiReleaseGrant(record);
+    SpiReleaseGrant(context, record);
     return kStatusTimeout;
 }
 
-void CSPICtrl::SpiReleaseGrant(const SpiControllerRecord& record) const {
-    WriteControl(record, ReadControl(record) & ~spi_reg::kCtlGrantRequest);
+void CSPICtrl::SpiReleaseGrant(SpiContext& context, const SpiControllerRecord& record) const {
+    WriteControl(context, record, ReadControl(context, record) & ~spi_reg::kCtlGrantRequest);
 }
 
 }  // namespace zeq

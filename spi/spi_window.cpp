@@ -6,12 +6,10 @@
 
 namespace zeq {
 
-Status CSPICtrl::SpiControllerInit(SpiControllerRecord& record, int slot,
-                                   const ControllerRecord& controller,
-                                   const SpiContext& context) const {
+Status CSPICtrl::SpiControllerInit(SpiContext& context, SpiControllerRecord& record, int slot,
+                                   const ControllerRecord& controller) const {
     static constexpr char kFunction[] = "CSPICtrl::SpiControllerInit";
-    record.context = context;
-    record.master_stuck = false;
+    context.master_stuck = false;
     record.bus = controller.bus;
     record.device = controller.device;
     record.function = controller.function;
@@ -37,27 +35,29 @@ Status CSPICtrl::SpiControllerInit(SpiControllerRecord& record, int slot,
     return record.base_address != 0 ? kStatusOk : kStatusFail;
 }
 
-uint32_t CSPICtrl::SpiRegRead(const SpiControllerRecord& record, uint32_t address) const {
-    IoLibrary& io = *record.context.io;
+uint32_t CSPICtrl::SpiRegRead(SpiContext& context, const SpiControllerRecord& record,
+                              uint32_t address) const {
+    IoLibrary& io = *context.io;
     io.PCI_Write_DWORD(record.bus, record.device, record.function, spi_reg::kCfgWindowIndex,
                        (address - record.base_address) & spi_reg::kWindowIndexMask);
     return io.PCI_Read_DWORD(record.bus, record.device, record.function, spi_reg::kCfgWindowData);
 }
 
-void CSPICtrl::SpiRegWrite(const SpiControllerRecord& record, uint32_t address,
+void CSPICtrl::SpiRegWrite(SpiContext& context, const SpiControllerRecord& record, uint32_t address,
                            uint32_t value) const {
-    IoLibrary& io = *record.context.io;
+    IoLibrary& io = *context.io;
     io.PCI_Write_DWORD(record.bus, record.device, record.function, spi_reg::kCfgWindowIndex,
                        (address - record.base_address) & spi_reg::kWindowIndexMask);
     io.PCI_Write_DWORD(record.bus, record.device, record.function, spi_reg::kCfgWindowData, value);
 }
 
-uint32_t CSPICtrl::ReadControl(const SpiControllerRecord& record) const {
-    return SpiRegRead(record, record.spi_base + spi_reg::kSpiControl);
+uint32_t CSPICtrl::ReadControl(SpiContext& context, const SpiControllerRecord& record) const {
+    return SpiRegRead(context, record, record.spi_base + spi_reg::kSpiControl);
 }
 
-void CSPICtrl::WriteControl(const SpiControllerRecord& record, uint32_t value) const {
-    SpiRegWrite(record, record.spi_base + spi_reg::kSpiControl, value);
+void CSPICtrl::WriteControl(SpiContext& context, const SpiControllerRecord& record,
+                            uint32_t value) const {
+    SpiRegWrite(context, record, record.spi_base + spi_reg::kSpiControl, value);
 }
 
 }  // namespace zeq

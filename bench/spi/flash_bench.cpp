@@ -101,8 +101,9 @@ bool RunPart(zeq::test::SimMachineDir& machine, const Family& family) {
     zeq::CSPIFlash flash_ops(ctrl);
     zeq::FlashPartRecord flash;
     flash.spi = &spi;
-    if (ctrl.SpiControllerInit(spi, 0, controller, context) != 0 || ctrl.SpiGetGrant(spi) != 0 ||
-        flash_ops.IdentifyFlash(flash) != 0 || zeq::PartName(flash.part) != family.part) {
+    if (ctrl.SpiControllerInit(context, spi, 0, controller) != 0 ||
+        ctrl.SpiGetGrant(context, spi) != 0 || flash_ops.IdentifyFlash(context, flash) != 0 ||
+        zeq::PartName(flash.part) != family.part) {
         std::fprintf(stderr, "%s: the simulated flash was not found\n", family.part);
         return false;
     }
@@ -114,28 +115,30 @@ bool RunPart(zeq::test::SimMachineDir& machine, const Family& family) {
     const uint8_t aai = zeq::kOpcodeSets[flash.part.opcode_set].aai_program;
     std::printf("%s (%s), %zu KB, page %u, AAI %02X\n", family.part, family.family, bytes / 1024,
                 unsigned{flash.part.page_size}, unsigned{aai});
-    const Figures update = Measure([&] { return flash_ops.UpdateFlash(flash, image); });
+    const Figures update = Measure([&] { return flash_ops.UpdateFlash(context, flash, image); });
     const bool goal = std::string_view(family.part) == kGoalPart;
     char note[64] = "";
     if (goal) {
         std::snprintf(note, sizeof note, "  (goal: < %.0f acc/byte)", kGoalAccessesPerByte);
     }
     Print("update", update, bytes, note);
-    flash_ops.ChipErase(flash);
-    Print("program step", Measure([&] { return flash_ops.ProgramFlash(flash, image); }), bytes);
+    flash_ops.ChipErase(context, flash);
+    Print("program step", Measure([&] { return flash_ops.ProgramFlash(context, flash, image); }),
+          bytes);
     if (flash.part.page_size < 4) {
-        flash_ops.ChipErase(flash);
+        flash_ops.ChipErase(context, flash);
         Print("program, byte program", Measure([&] {
-                  return flash_ops.ProgramFlash(flash, image, nullptr, zeq::ProgramMethod::kPageCommands);
+                  return flash_ops.ProgramFlash(context, flash, image, nullptr,
+                                                zeq::ProgramMethod::kPageCommands);
               }),
               bytes);
     }
     if (std::string_view(family.part) == "MX25L4006E") {
         std::vector<uint8_t> buffer(bytes);
-        Print("read", Measure([&] { return flash_ops.ReadFlash(flash, 0, buffer); }), bytes,
-              "  (goal: 2.50 acc/byte)");
+        Print("read", Measure([&] { return flash_ops.ReadFlash(context, flash, 0, buffer); }),
+              bytes, "  (goal: 2.50 acc/byte)");
     }
-    ctrl.SpiReleaseGrant(spi);
+    ctrl.SpiReleaseGrant(context, spi);
     return true;
 }
 

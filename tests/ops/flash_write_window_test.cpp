@@ -138,11 +138,11 @@ TEST_P(WriteWindow, AStartedChipRunsToTheEndOfItsVerifyAndAnUnstartedOneIsLeftAl
     EXPECT_EQ(gate.writing_slot(), -1);
     EXPECT_FALSE(inhibitor.held());  // let go once the chip is whole
     EXPECT_EQ(inhibitor.holds, c.started ? 1 : 0);
-    EXPECT_EQ(dialog.messages.back(), c.erase_only ? (c.started ? "Erase SPI flash ROM......PASS" : "Erase SPI flash ROM......FAIL!!!")
-                                                   : (c.started ? "Update SPI flash ROM......PASS!!!"
-                                                                : "Update SPI flash ROM......FAIL!!!"));
-    // The worker's stop request reaches its later waits again once the write is over.
-    EXPECT_EQ(spi_records_[0].context.stop.stop_requested(), c.cut == Cut::kStopBeforeWrite || c.cut == Cut::kStopDuringWrite);
+    EXPECT_EQ(dialog.messages.back(), c.erase_only
+                                          ? (c.started ? "Erase SPI flash ROM......PASS"
+                                                       : "Erase SPI flash ROM......FAIL!!!")
+                                          : (c.started ? "Update SPI flash ROM......PASS!!!"
+                                                       : "Update SPI flash ROM......FAIL!!!"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -228,18 +228,17 @@ TEST_F(Jobs, AChipWrittenWhenTheLimitComesIsFinishedAndTheRunEndsByTheTimeOut) {
     ops_.update_body = [&](int slot, const std::stop_token& stop) {
         // The operator scans at +197 s (fake time passes as the job polls).
         while (clock_.peek_ms() - start < 197'000 && !stop.stop_requested()) clock_.sleep_ms(100);
-        SpiContext context;
-        context.stop = stop;
-        const FlashWriteScope write(&gate, slot, stop, context);
-        if (!write.entered()) return kStatusFail;
+        // The gate as a chip's write scope uses it (the write's own SPI context is
+        // the flash write window test's).
+        if (!gate.Enter(slot, stop)) return kStatusFail;
         writing_started = true;
         // Erase, program and verify take ten seconds, past the limit.
         const uint64_t begun = clock_.peek_ms();
         while (clock_.peek_ms() - begun < 10'000) {
             stop_seen_while_writing = stop_seen_while_writing || stop.stop_requested();
-            EXPECT_FALSE(context.stop.stop_requested());  // the chip's own waits never see it
             clock_.sleep_ms(100);
         }
+        gate.Leave();
         return kStatusOk;
     };
     EXPECT_EQ(jobs_->ChildThread(), kStatusTimeout);

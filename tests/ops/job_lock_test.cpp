@@ -39,7 +39,9 @@ TEST(JobLock, GoesToTheEnteredSlotsInSlotOrderWhateverOrderTheyArriveIn) {
             });
             std::this_thread::sleep_for(1ms);  // the later arrivals find the earlier waiting
         }
-        workers.clear();
+        // Joined before they are destroyed: a jthread's destructor requests its stop,
+        // which would turn away a slot still waiting for its turn.
+        for (std::jthread& worker : workers) worker.join();
         EXPECT_EQ(order, slots);
     }
 }

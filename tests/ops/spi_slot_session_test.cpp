@@ -1,13 +1,15 @@
 // The SPI slot session on simulated controllers: however a session ends, the
 // controller is left with its SPI bus given back, read through the inspector.
+#include "ops/spi_slot_session.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "common/fake_clock.h"
-#include "ops/spi_slot_session.h"
 #include "tests/ops/sim_controllers.h"
 #include "zeqio/sim/sim_inspector.h"
 
@@ -83,6 +85,25 @@ TEST_F(SpiSlotSessionTest, EveryWayASessionEndsLeavesTheBusGivenBack) {
         EXPECT_EQ(BusAskedFor(0), false);
         EXPECT_EQ(messages_.lines, c.lines);
     }
+}
+
+// The worker's stop request stays in the session's own context; a chip's write gets a
+// context of its own whose token nothing stops, so a write once begun runs to its end
+// while every other wait of the session still answers the stop.
+TEST_F(SpiSlotSessionTest, AWriteGetsAStopTokenOfItsOwnAndTheSessionKeepsTheWorkers) {
+    Load(test::SimControllers({test::SimFlash("MX25L4006E", 0)}));
+    const ControllerAccess access = Access();
+    std::stop_source stop;
+    SpiSlotSession session(access, messages_, 0, kReadTexts, GrantPolicy::kUseFlashAnyway,
+                           stop.get_token());
+    ASSERT_TRUE(session.identified());
+    stop.request_stop();
+
+    const SpiContext write = session.WriteContext();
+    EXPECT_FALSE(write.stop.stop_possible());
+    EXPECT_TRUE(session.context().stop.stop_requested());
+    EXPECT_EQ(write.io, session.context().io);
+    EXPECT_EQ(write.clock, session.context().clock);
 }
 
 TEST_F(SpiSlotSessionTest, TheVersionReportsTextsCarryTheSlot) {

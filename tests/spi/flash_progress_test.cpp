@@ -77,7 +77,7 @@ protected:
         rig_.io.chip.memory.assign(0x8000, 0x00);
         ASSERT_EQ(rig_.Ready(), kStatusOk);
         rig_.flash.part.capacity_kb = 32;  // the fake chip's array
-        rig_.spi.context.progress = FlashProgressTarget{&progress_, 2};
+        rig_.context.progress = FlashProgressTarget{&progress_, 2};
     }
     static Bytes Pattern(size_t n) {
         Bytes bytes(n);
@@ -90,7 +90,7 @@ protected:
 
 TEST_F(FlashProgressTest, AnUpdateReportsEraseBlankCheckProgramAndVerifyInOrderThenItsEnd) {
     const Bytes image = Pattern(20000);
-    ASSERT_EQ(rig_.flash_ops.UpdateFlash(rig_.flash, image), kStatusOk);
+    ASSERT_EQ(rig_.flash_ops.UpdateFlash(rig_.context, rig_.flash, image), kStatusOk);
     EXPECT_EQ(progress_.Steps(), (std::vector<FlashStep>{FlashStep::kErase, FlashStep::kBlankCheck,
                                                          FlashStep::kProgram, FlashStep::kVerify}));
     ExpectRisingRuns(progress_.reports);
@@ -116,7 +116,7 @@ TEST_F(FlashProgressTest, AnUpdateReportsEraseBlankCheckProgramAndVerifyInOrderT
 TEST_F(FlashProgressTest, ARetriedUpdateStartsItsStepsAgainFromZero) {
     const Bytes image = Pattern(1024);
     rig_.io.chip.stuck_one[700] = static_cast<uint8_t>(~image[700]);  // never programs: three attempts
-    EXPECT_EQ(rig_.flash_ops.UpdateFlash(rig_.flash, image), kStatusDifferent);
+    EXPECT_EQ(rig_.flash_ops.UpdateFlash(rig_.context, rig_.flash, image), kStatusDifferent);
     std::vector<FlashStep> three_rounds;
     for (int k = 0; k < 3; ++k) {
         three_rounds.insert(three_rounds.end(),
@@ -128,14 +128,14 @@ TEST_F(FlashProgressTest, ARetriedUpdateStartsItsStepsAgainFromZero) {
 }
 
 TEST_F(FlashProgressTest, EraseAndVerifyChecksTheWholeChipAndCompareIsAVerify) {
-    ASSERT_EQ(rig_.flash_ops.EraseAndVerify(rig_.flash), kStatusOk);
+    ASSERT_EQ(rig_.flash_ops.EraseAndVerify(rig_.context, rig_.flash), kStatusOk);
     EXPECT_EQ(progress_.Steps(), (std::vector<FlashStep>{FlashStep::kErase, FlashStep::kBlankCheck}));
     EXPECT_EQ(progress_.reports.back().total, 0x8000u);
     ExpectRisingRuns(progress_.reports);
 
     progress_ = RecordingProgress{};
     const Bytes image(0x3000, 0xFF);
-    ASSERT_EQ(rig_.flash_ops.CompareFlash(rig_.flash, image, {}), kStatusOk);
+    ASSERT_EQ(rig_.flash_ops.CompareFlash(rig_.context, rig_.flash, image, {}), kStatusOk);
     EXPECT_EQ(progress_.Steps(), std::vector<FlashStep>{FlashStep::kVerify});
     ExpectRisingRuns(progress_.reports);
     EXPECT_EQ(progress_.ended_slots, std::vector<int>{2});
@@ -143,7 +143,7 @@ TEST_F(FlashProgressTest, EraseAndVerifyChecksTheWholeChipAndCompareIsAVerify) {
 
 TEST_F(FlashProgressTest, ABlankCheckFailureEndsTheStepEarlyAndTheOperationStillEnds) {
     rig_.io.chip.stuck_zero[0x10] = 0x01;  // never erases
-    EXPECT_EQ(rig_.flash_ops.EraseAndVerify(rig_.flash), kStatusDifferent);
+    EXPECT_EQ(rig_.flash_ops.EraseAndVerify(rig_.context, rig_.flash), kStatusDifferent);
     EXPECT_EQ(progress_.Steps().size(), 6u);  // erase and blank check, three times
     ExpectRisingRuns(progress_.reports);  // the read itself completes; the check fails after it
     EXPECT_EQ(progress_.ended_slots, std::vector<int>{2});
@@ -151,28 +151,29 @@ TEST_F(FlashProgressTest, ABlankCheckFailureEndsTheStepEarlyAndTheOperationStill
 
 TEST_F(FlashProgressTest, AStoppedWorkerReportsNoStepButTheEnd) {
     rig_.stop.request_stop();
-    rig_.spi.context.stop = rig_.stop.get_token();
-    EXPECT_EQ(rig_.flash_ops.UpdateFlash(rig_.flash, Pattern(512)), kStatusTimeout);
+    rig_.context.stop = rig_.stop.get_token();
+    EXPECT_EQ(rig_.flash_ops.UpdateFlash(rig_.context, rig_.flash, Pattern(512)), kStatusTimeout);
     EXPECT_TRUE(progress_.reports.empty());
     EXPECT_EQ(progress_.ended_slots, std::vector<int>{2});
 }
 
 TEST_F(FlashProgressTest, WithoutMemoryTheByteWiseBlankCheckStillReports) {
-    rig_.spi.context.memory = std::pmr::null_memory_resource();
-    StepMeter meter(rig_.spi.context.progress, FlashStep::kBlankCheck, 300);
-    ASSERT_EQ(rig_.flash_ops.BlankCheck(rig_.flash, 300, &meter), kStatusDifferent);  // the chip holds zeros
+    rig_.context.memory = std::pmr::null_memory_resource();
+    StepMeter meter(rig_.context.progress, FlashStep::kBlankCheck, 300);
+    ASSERT_EQ(rig_.flash_ops.BlankCheck(rig_.context, rig_.flash, 300, &meter),
+              kStatusDifferent);  // the chip holds zeros
     rig_.io.chip.memory.assign(0x8000, 0xFF);
     progress_ = RecordingProgress{};
-    StepMeter again(rig_.spi.context.progress, FlashStep::kBlankCheck, 300);
-    ASSERT_EQ(rig_.flash_ops.BlankCheck(rig_.flash, 300, &again), kStatusOk);
+    StepMeter again(rig_.context.progress, FlashStep::kBlankCheck, 300);
+    ASSERT_EQ(rig_.flash_ops.BlankCheck(rig_.context, rig_.flash, 300, &again), kStatusOk);
     ExpectRisingRuns(progress_.reports);
     EXPECT_EQ(progress_.reports.size(), 101u);
 }
 
 TEST_F(FlashProgressTest, NobodyListeningCostsNothingAndChangesNothing) {
-    rig_.spi.context.progress = {};
+    rig_.context.progress = {};
     const Bytes image = Pattern(4096);
-    ASSERT_EQ(rig_.flash_ops.UpdateFlash(rig_.flash, image), kStatusOk);
+    ASSERT_EQ(rig_.flash_ops.UpdateFlash(rig_.context, rig_.flash, image), kStatusOk);
     EXPECT_TRUE(std::equal(image.begin(), image.end(), rig_.io.chip.memory.begin()));
     EXPECT_TRUE(progress_.reports.empty());
 }

@@ -31,12 +31,12 @@ protected:
 
 TEST_F(FlashReadExactTest, ReadsWhatReadFlashReadsInTheSameCommand) {
     Bytes loose(10, 0), exact(10, 0);
-    ASSERT_EQ(rig_.flash_ops.ReadFlash(rig_.flash, 0x123, loose), kStatusOk);
+    ASSERT_EQ(rig_.flash_ops.ReadFlash(rig_.context, rig_.flash, 0x123, loose), kStatusOk);
     const auto loose_frames = rig_.io.frames;
     const auto loose_accesses = rig_.io.config_log.size();
     rig_.io.frames.clear();
     rig_.io.config_log.clear();
-    ASSERT_EQ(rig_.flash_ops.ReadFlashExact(rig_.flash, 0x123, exact), kStatusOk);
+    ASSERT_EQ(rig_.flash_ops.ReadFlashExact(rig_.context, rig_.flash, 0x123, exact), kStatusOk);
     EXPECT_EQ(exact, loose);
     EXPECT_TRUE(std::equal(exact.begin(), exact.end(), rig_.io.chip.memory.begin() + 0x123));
     ASSERT_EQ(rig_.io.frames.size(), 1u);
@@ -47,7 +47,7 @@ TEST_F(FlashReadExactTest, ReadsWhatReadFlashReadsInTheSameCommand) {
 TEST_F(FlashReadExactTest, AFailedCycleEndsTheReadAndIsReported) {
     rig_.io.stuck_busy = true;  // from here on no cycle ends
     Bytes buffer(64, 0);
-    EXPECT_EQ(rig_.flash_ops.ReadFlashExact(rig_.flash, 0, buffer), kStatusTimeout);
+    EXPECT_EQ(rig_.flash_ops.ReadFlashExact(rig_.context, rig_.flash, 0, buffer), kStatusTimeout);
     EXPECT_GE(Count(rig_.out.str(), "SpiIdle: timeout"), 1u);
     // Nothing of a failed read lands in the buffer: no byte that was not read is used.
     EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0; }));
@@ -56,7 +56,7 @@ TEST_F(FlashReadExactTest, AFailedCycleEndsTheReadAndIsReported) {
 TEST_F(FlashReadExactTest, AStopEndsTheRead) {
     rig_.stop.request_stop();
     Bytes buffer(64, 0);
-    EXPECT_EQ(rig_.flash_ops.ReadFlashExact(rig_.flash, 0, buffer), kStatusTimeout);
+    EXPECT_EQ(rig_.flash_ops.ReadFlashExact(rig_.context, rig_.flash, 0, buffer), kStatusTimeout);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class SpiCtrlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(rig_.Init(), kStatusOk);
-        ASSERT_EQ(rig_.ctrl.SpiGetGrant(rig_.spi), kStatusOk);
+        ASSERT_EQ(rig_.ctrl.SpiGetGrant(rig_.context, rig_.spi), kStatusOk);
         rig_.io.config_log.clear();
     }
     SpiRig rig_;
@@ -36,7 +36,8 @@ TEST(SpiControllerInitTest, FillsTheRecordFromConfigurationSpace) {
     rig.controller.slot = 2;
     rig.controller.bus = 5;
     rig.controller.device = 1;
-    ASSERT_EQ(rig.ctrl.SpiControllerInit(rig.spi, 2, rig.controller, rig.Context()), kStatusOk);
+    rig.context = rig.Context();
+    ASSERT_EQ(rig.ctrl.SpiControllerInit(rig.context, rig.spi, 2, rig.controller), kStatusOk);
     EXPECT_EQ(rig.spi.bus, 5);
     EXPECT_EQ(rig.spi.device, 1);
     EXPECT_EQ(rig.spi.vendor_id, 0x1D42);
@@ -45,7 +46,7 @@ TEST(SpiControllerInitTest, FillsTheRecordFromConfigurationSpace) {
     EXPECT_EQ(rig.spi.spi_base, 0xF7000A01u);
     // Only the difference to the base enters the window index.
     rig.io.config_log.clear();
-    rig.ctrl.SpiRegRead(rig.spi, rig.spi.spi_base + 4);
+    rig.ctrl.SpiRegRead(rig.context, rig.spi, rig.spi.spi_base + 4);
     EXPECT_EQ(rig.io.config_log.front(), Index(0xA04));
 }
 
@@ -54,10 +55,10 @@ TEST(SpiControllerInitTest, BaseAddressZeroFailsButTheWindowStillWorks) {
     rig.io.config[0x24] = 0;
     EXPECT_EQ(rig.Init(), kStatusFail);
     EXPECT_EQ(rig.spi.spi_base, 0xA00u);
-    EXPECT_EQ(rig.ctrl.SpiGetGrant(rig.spi), kStatusOk);
+    EXPECT_EQ(rig.ctrl.SpiGetGrant(rig.context, rig.spi), kStatusOk);
     rig.io.config_log.clear();
     const uint8_t byte = 0x06;
-    EXPECT_EQ(rig.ctrl.SpiWriteData(rig.spi, std::span(&byte, 1)), kStatusOk);
+    EXPECT_EQ(rig.ctrl.SpiWriteData(rig.context, rig.spi, std::span(&byte, 1)), kStatusOk);
     for (const ConfigAccess& access : rig.io.config_log) {
         if (access.offset == 0xD0) {
             EXPECT_TRUE(access.value == 0xA00 || access.value == 0xA04);
@@ -68,7 +69,7 @@ TEST(SpiControllerInitTest, BaseAddressZeroFailsButTheWindowStillWorks) {
 
 TEST_F(SpiCtrlTest, TwoByteOutputCycleWritesDataThenStartsWithControlByte2A) {
     const uint8_t bytes[2] = {0xAA, 0xBB};
-    ASSERT_EQ(rig_.ctrl.SpiWriteData(rig_.spi, bytes), kStatusOk);
+    ASSERT_EQ(rig_.ctrl.SpiWriteData(rig_.context, rig_.spi, bytes), kStatusOk);
     const std::vector<ConfigAccess> expected = {
         Index(0xA04), Read(kControlAfterGrant),                       // idle
         Index(0xA00), Write(0x0000BBAA),                              // data, zero above
@@ -82,11 +83,11 @@ TEST_F(SpiCtrlTest, TwoByteOutputCycleWritesDataThenStartsWithControlByte2A) {
 
 TEST_F(SpiCtrlTest, ThreeByteInputCycleTakesBits0To23FirstByteLowest) {
     const uint8_t opcode = 0x9F;
-    rig_.ctrl.SpiWriteData(rig_.spi, std::span(&opcode, 1));
+    rig_.ctrl.SpiWriteData(rig_.context, rig_.spi, std::span(&opcode, 1));
     rig_.io.config_log.clear();
 
     uint8_t id[3] = {};
-    ASSERT_EQ(rig_.ctrl.SpiReadData(rig_.spi, id), kStatusOk);
+    ASSERT_EQ(rig_.ctrl.SpiReadData(rig_.context, rig_.spi, id), kStatusOk);
     EXPECT_EQ(id[0], 0xC2);
     EXPECT_EQ(id[1], 0x20);
     EXPECT_EQ(id[2], 0x13);
@@ -106,20 +107,22 @@ TEST_F(SpiCtrlTest, CountOutsideOneToFourIsRefusedBeforeAnyCycle) {
     for (size_t count : {size_t{0}, size_t{5}}) {
         SCOPED_TRACE(count);
         rig_.io.config_log.clear();
-        EXPECT_EQ(rig_.ctrl.SpiReadData(rig_.spi, std::span(buffer, count)), kStatusInvalid);
+        EXPECT_EQ(rig_.ctrl.SpiReadData(rig_.context, rig_.spi, std::span(buffer, count)),
+                  kStatusInvalid);
         EXPECT_EQ(rig_.io.config_log, (std::vector<ConfigAccess>{Index(0xA04), Read(kControlAfterGrant)}));
         rig_.io.config_log.clear();
-        EXPECT_EQ(rig_.ctrl.SpiWriteData(rig_.spi, std::span<const uint8_t>(buffer, count)),
-                  kStatusInvalid);
+        EXPECT_EQ(
+            rig_.ctrl.SpiWriteData(rig_.context, rig_.spi, std::span<const uint8_t>(buffer, count)),
+            kStatusInvalid);
         EXPECT_EQ(rig_.io.config_log, (std::vector<ConfigAccess>{Index(0xA04), Read(kControlAfterGrant)}));
     }
     EXPECT_TRUE(rig_.io.frames.empty());
 }
 
 TEST_F(SpiCtrlTest, ChipSelectAndDeselectChangeOnlyBit4) {
-    rig_.ctrl.SpiChipSelect(rig_.spi);
+    rig_.ctrl.SpiChipSelect(rig_.context, rig_.spi);
     EXPECT_EQ(rig_.io.control(), kControlAfterGrant & ~0x10u);
-    rig_.ctrl.SpiChipDeselect(rig_.spi);
+    rig_.ctrl.SpiChipDeselect(rig_.context, rig_.spi);
     EXPECT_EQ(rig_.io.control(), kControlAfterGrant);
     EXPECT_EQ(rig_.io.frames.size(), 1u);
 }
@@ -129,7 +132,7 @@ TEST(SpiGrantTest, GrantNeverGivenTimesOutAfterThreeSecondsAndWithdrawsTheReques
     rig.io.grant_never = true;
     rig.Init();
     const uint64_t start = rig.clock.peek_ms();
-    EXPECT_EQ(rig.ctrl.SpiGetGrant(rig.spi), kStatusTimeout);
+    EXPECT_EQ(rig.ctrl.SpiGetGrant(rig.context, rig.spi), kStatusTimeout);
     const uint64_t elapsed = rig.clock.peek_ms() - start;
     EXPECT_GE(elapsed, 3000u);
     EXPECT_LT(elapsed, 3010u);
@@ -142,9 +145,9 @@ TEST(SpiGrantTest, GrantNeverGivenTimesOutAfterThreeSecondsAndWithdrawsTheReques
 TEST(SpiGrantTest, ReleaseClearsTheRequestAndTheControllerTakesTheBusBack) {
     SpiRig rig;
     rig.Init();
-    ASSERT_EQ(rig.ctrl.SpiGetGrant(rig.spi), kStatusOk);
+    ASSERT_EQ(rig.ctrl.SpiGetGrant(rig.context, rig.spi), kStatusOk);
     EXPECT_NE(rig.io.control() & (1u << 17), 0u);
-    rig.ctrl.SpiReleaseGrant(rig.spi);
+    rig.ctrl.SpiReleaseGrant(rig.context, rig.spi);
     EXPECT_EQ(rig.io.control() & (3u << 16), 0u);
     EXPECT_TRUE(rig.out.str().empty());
 }
@@ -154,9 +157,9 @@ TEST(SpiGrantTest, StoppedWorkerGivesUpAtOnceWithoutMessages) {
     rig.io.grant_never = true;
     rig.Init();
     rig.stop.request_stop();
-    rig.spi.context.stop = rig.stop.get_token();
+    rig.context.stop = rig.stop.get_token();
     const uint64_t start = rig.clock.peek_ms();
-    EXPECT_EQ(rig.ctrl.SpiGetGrant(rig.spi), kStatusTimeout);
+    EXPECT_EQ(rig.ctrl.SpiGetGrant(rig.context, rig.spi), kStatusTimeout);
     EXPECT_LT(rig.clock.peek_ms() - start, 10u);
     EXPECT_TRUE(rig.out.str().empty());
     EXPECT_EQ(rig.io.control() & (1u << 16), 0u);
@@ -166,7 +169,8 @@ TEST_F(SpiCtrlTest, StuckBusyTimesOutAfterOneSecondWithTheControlByte) {
     rig_.io.stuck_busy = true;
     const uint8_t opcode = 0x05;
     const uint64_t start = rig_.clock.peek_ms();
-    EXPECT_EQ(rig_.ctrl.SpiWriteData(rig_.spi, std::span(&opcode, 1)), kStatusTimeout);
+    EXPECT_EQ(rig_.ctrl.SpiWriteData(rig_.context, rig_.spi, std::span(&opcode, 1)),
+              kStatusTimeout);
     const uint64_t elapsed = rig_.clock.peek_ms() - start;
     EXPECT_GE(elapsed, 1000u);
     EXPECT_LT(elapsed, 1010u);
@@ -179,7 +183,7 @@ TEST_F(SpiCtrlTest, StuckBusyTimesOutAfterOneSecondWithTheControlByte) {
     rig_.io.config_log.clear();
     uint8_t byte = 0x5A;
     const uint64_t again = rig_.clock.peek_ms();
-    EXPECT_EQ(rig_.ctrl.SpiReadData(rig_.spi, std::span(&byte, 1)), kStatusTimeout);
+    EXPECT_EQ(rig_.ctrl.SpiReadData(rig_.context, rig_.spi, std::span(&byte, 1)), kStatusTimeout);
     EXPECT_LT(rig_.clock.peek_ms() - again, 10u);
     EXPECT_TRUE(rig_.out.str().empty());
     EXPECT_EQ(byte, 0x5A);
@@ -188,27 +192,29 @@ TEST_F(SpiCtrlTest, StuckBusyTimesOutAfterOneSecondWithTheControlByte) {
     }
 
     // The next operation initialises the slot afresh and waits for the master again.
-    EXPECT_TRUE(rig_.spi.master_stuck);
+    EXPECT_TRUE(rig_.context.master_stuck);
     rig_.Init();
-    EXPECT_FALSE(rig_.spi.master_stuck);
+    EXPECT_FALSE(rig_.context.master_stuck);
 }
 
 TEST_F(SpiCtrlTest, StoppedWorkerLeavesTheBusyWaitWithoutMessages) {
     rig_.io.stuck_busy = true;
     rig_.stop.request_stop();
-    rig_.spi.context.stop = rig_.stop.get_token();
+    rig_.context.stop = rig_.stop.get_token();
     const uint8_t opcode = 0x05;
-    EXPECT_EQ(rig_.ctrl.SpiWriteData(rig_.spi, std::span(&opcode, 1)), kStatusTimeout);
+    EXPECT_EQ(rig_.ctrl.SpiWriteData(rig_.context, rig_.spi, std::span(&opcode, 1)),
+              kStatusTimeout);
     EXPECT_TRUE(rig_.out.str().empty());
     // The grant stays for the caller to release.
     EXPECT_NE(rig_.io.control() & (1u << 16), 0u);
 }
 
 TEST_F(SpiCtrlTest, DetachedConsoleShowsNothing) {
-    rig_.spi.context.out = nullptr;
+    rig_.context.out = nullptr;
     rig_.io.stuck_busy = true;
     const uint8_t opcode = 0x05;
-    EXPECT_EQ(rig_.ctrl.SpiWriteData(rig_.spi, std::span(&opcode, 1)), kStatusTimeout);
+    EXPECT_EQ(rig_.ctrl.SpiWriteData(rig_.context, rig_.spi, std::span(&opcode, 1)),
+              kStatusTimeout);
     EXPECT_TRUE(rig_.out.str().empty());
 }
 

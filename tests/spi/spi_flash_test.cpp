@@ -87,8 +87,8 @@ TEST(IdentifyFlashTest, SendsJedecThenSignatureWithThreeDummyBytes) {
     rig.io.chip.jedec_id = {0xFF, 0xFF, 0xFF};
     rig.io.chip.signature_id = {0xBF, 0x48, 0xBF};
     rig.Init();
-    rig.ctrl.SpiGetGrant(rig.spi);
-    ASSERT_EQ(rig.flash_ops.IdentifyFlash(rig.flash), kStatusOk);
+    rig.ctrl.SpiGetGrant(rig.context, rig.spi);
+    ASSERT_EQ(rig.flash_ops.IdentifyFlash(rig.context, rig.flash), kStatusOk);
     const std::vector<SpiFrame> expected = {
         {{0x9F}, {0xFF, 0xFF, 0xFF}},
         {{0xAB, 0x00, 0x00, 0x00}, {0xBF, 0x48, 0xBF}},
@@ -101,20 +101,20 @@ TEST(IdentifyFlashTest, FailedIdReadIsNoAnswerNotTheLastPart) {
     test::SpiRig rig;
     ASSERT_EQ(rig.Ready(), kStatusOk);
     rig.io.stuck_busy = true;  // every cycle now times out
-    EXPECT_EQ(rig.flash_ops.IdentifyFlash(rig.flash), kStatusFail);
+    EXPECT_EQ(rig.flash_ops.IdentifyFlash(rig.context, rig.flash), kStatusFail);
 }
 
 TEST(IdentifyFlashTest, WithoutTheGrantNoPartAnswers) {
     test::SpiRig rig;
     rig.io.grant_never = true;
     rig.Init();
-    EXPECT_EQ(rig.flash_ops.IdentifyFlash(rig.flash), kStatusFail);
+    EXPECT_EQ(rig.flash_ops.IdentifyFlash(rig.context, rig.flash), kStatusFail);
 }
 
 TEST_F(SpiFlashTest, ProgramFlashWritesPageChunksFromAddressZero) {
     UsePart({0xC2, 0x20, 0x13});
     const Bytes data = Pattern(1000);
-    ASSERT_EQ(rig_.flash_ops.ProgramFlash(rig_.flash, data), kStatusOk);
+    ASSERT_EQ(rig_.flash_ops.ProgramFlash(rig_.context, rig_.flash, data), kStatusOk);
 
     const std::vector<SpiFrame> programs = FramesOf(rig_.io, {0x02});
     ASSERT_EQ(programs.size(), 4u);
@@ -135,8 +135,8 @@ TEST_F(SpiFlashTest, ProgramFlashWritesPageChunksFromAddressZero) {
 
 TEST_F(SpiFlashTest, ByteProgramOnByteWidePartsSendsOneByteACommand) {
     UsePart({0xBF, 0x25, 0x8D});  // 25VF040B, page size 1
-    ASSERT_EQ(rig_.flash_ops.ProgramFlash(rig_.flash, Bytes{0x11, 0x22, 0x33}, nullptr,
-                                          ProgramMethod::kPageCommands),
+    ASSERT_EQ(rig_.flash_ops.ProgramFlash(rig_.context, rig_.flash, Bytes{0x11, 0x22, 0x33},
+                                          nullptr, ProgramMethod::kPageCommands),
               kStatusOk);
     const std::vector<SpiFrame> writes = FramesOf(rig_.io, {0x06, 0x02});
     const std::vector<SpiFrame> expected = {
@@ -174,7 +174,8 @@ TEST(AutoIncrementTest, WordAndByteSequencesPadStrayBytesAndEndWithWriteDisable)
         rig.io.chip.jedec_id = c.jedec;
         rig.io.chip.signature_id = c.signature;
         ASSERT_EQ(rig.Ready(), kStatusOk);
-        ASSERT_EQ(rig.flash_ops.ProgramAutoIncrement(rig.flash, c.address, c.data), kStatusOk);
+        ASSERT_EQ(rig.flash_ops.ProgramAutoIncrement(rig.context, rig.flash, c.address, c.data),
+                  kStatusOk);
         std::vector<Bytes> sent;
         for (const SpiFrame& frame : rig.io.frames) sent.push_back(frame.out);
         EXPECT_EQ(sent, c.frames);
@@ -198,7 +199,7 @@ TEST_F(SpiFlashTest, ProgramFlashUsesAutoIncrementOnlyWhereThePartHasIt) {
         rig.io.chip.signature_id = c.signature;
         ASSERT_EQ(rig.Ready(), kStatusOk);
         SCOPED_TRACE(std::string(PartName(rig.flash.part)));
-        ASSERT_EQ(rig.flash_ops.ProgramFlash(rig.flash, Pattern(5)), kStatusOk);
+        ASSERT_EQ(rig.flash_ops.ProgramFlash(rig.context, rig.flash, Pattern(5)), kStatusOk);
         EXPECT_EQ(rig.io.CountFrames(c.opcode), c.commands);
         EXPECT_EQ(rig.io.CountFrames(0x06), 1u);
         EXPECT_EQ(rig.io.CountFrames(0x04), c.opcode == 0x02 ? 0u : 1u);
@@ -208,8 +209,8 @@ TEST_F(SpiFlashTest, ProgramFlashUsesAutoIncrementOnlyWhereThePartHasIt) {
 TEST_F(SpiFlashTest, AutoIncrementEndsWithWriteDisableWhenStoppedOrTheChipStaysBusy) {
     UsePart({0xBF, 0x25, 0x8D});
     rig_.stop.request_stop();
-    rig_.spi.context.stop = rig_.stop.get_token();
-    EXPECT_EQ(rig_.flash_ops.ProgramFlash(rig_.flash, Pattern(64)), kStatusTimeout);
+    rig_.context.stop = rig_.stop.get_token();
+    EXPECT_EQ(rig_.flash_ops.ProgramFlash(rig_.context, rig_.flash, Pattern(64)), kStatusTimeout);
     EXPECT_EQ(rig_.io.CountFrames(0xAD), 0u);
     EXPECT_EQ(rig_.io.frames.back().out, Bytes{0x04});
 
@@ -220,7 +221,7 @@ TEST_F(SpiFlashTest, AutoIncrementEndsWithWriteDisableWhenStoppedOrTheChipStaysB
     ASSERT_EQ(rig.Ready(), kStatusOk);
     rig.io.chip.status = 0x01;
     const uint64_t start = rig.clock.peek_ms();
-    EXPECT_EQ(rig.flash_ops.ProgramFlash(rig.flash, Pattern(64)), kStatusOk);
+    EXPECT_EQ(rig.flash_ops.ProgramFlash(rig.context, rig.flash, Pattern(64)), kStatusOk);
     EXPECT_LT(rig.clock.peek_ms() - start, 2100u);  // the latch wait and one ready wait
     EXPECT_EQ(rig.io.CountFrames(0xAD), 1u);
     EXPECT_EQ(rig.io.frames.back().out, Bytes{0x04});
@@ -231,7 +232,7 @@ TEST_F(SpiFlashTest, AutoIncrementEndsWithWriteDisableWhenStoppedOrTheChipStaysB
 TEST_F(SpiFlashTest, UpdateOfAChipThatIgnoresAutoIncrementFallsBackToTheByteProgram) {
     UsePart({0xBF, 0x25, 0x8D});
     const Bytes image = Pattern(301);
-    ASSERT_EQ(rig_.flash_ops.UpdateFlash(rig_.flash, image), kStatusOk);
+    ASSERT_EQ(rig_.flash_ops.UpdateFlash(rig_.context, rig_.flash, image), kStatusOk);
     EXPECT_TRUE(std::equal(image.begin(), image.end(), rig_.io.chip.memory.begin()));
     EXPECT_EQ(rig_.io.CountFrames(0xC7), 2u);
     EXPECT_EQ(rig_.io.CountFrames(0xAD), 151u);  // the first attempt only
@@ -240,9 +241,9 @@ TEST_F(SpiFlashTest, UpdateOfAChipThatIgnoresAutoIncrementFallsBackToTheByteProg
 
 TEST_F(SpiFlashTest, ZeroLengthsAreRefusedWithoutTouchingTheChip) {
     UsePart({0xC2, 0x20, 0x13});
-    EXPECT_EQ(rig_.flash_ops.ProgramFlash(rig_.flash, {}), kStatusInvalid);
-    EXPECT_EQ(rig_.flash_ops.BlankCheck(rig_.flash, 0), kStatusInvalid);
-    EXPECT_EQ(rig_.flash_ops.UpdateFlash(rig_.flash, {}), kStatusInvalid);
+    EXPECT_EQ(rig_.flash_ops.ProgramFlash(rig_.context, rig_.flash, {}), kStatusInvalid);
+    EXPECT_EQ(rig_.flash_ops.BlankCheck(rig_.context, rig_.flash, 0), kStatusInvalid);
+    EXPECT_EQ(rig_.flash_ops.UpdateFlash(rig_.context, rig_.flash, {}), kStatusInvalid);
     EXPECT_TRUE(rig_.io.frames.empty());  // an empty image erases nothing
 }
 
@@ -262,7 +263,7 @@ TEST_F(SpiFlashTest, ClearProtectionUnlocksAndWritesOneOrTwoZeroStatusBytes) {
         ASSERT_EQ(rig.Ready(), kStatusOk);
         rig.io.chip.status = 0x1C;  // block protection set
         SCOPED_TRACE(std::string(PartName(rig.flash.part)));
-        ASSERT_EQ(rig.flash_ops.ClearProtection(rig.flash), kStatusOk);
+        ASSERT_EQ(rig.flash_ops.ClearProtection(rig.context, rig.flash), kStatusOk);
         std::vector<Bytes> sent;
         for (const SpiFrame& frame : rig.io.frames) sent.push_back(frame.out);
         EXPECT_EQ(sent, c.frames);
@@ -274,7 +275,7 @@ TEST_F(SpiFlashTest, StatusWaitsGiveUpAfterTheirLimitOnTheFakeClock) {
     UsePart({0xC2, 0x20, 0x13});
     rig_.io.chip.busy_reads_after_write = 1'000'000'000;
     uint64_t start = rig_.clock.peek_ms();
-    EXPECT_EQ(rig_.flash_ops.ChipErase(rig_.flash), kStatusTimeout);
+    EXPECT_EQ(rig_.flash_ops.ChipErase(rig_.context, rig_.flash), kStatusTimeout);
     uint64_t waited = rig_.clock.peek_ms() - start;
     EXPECT_GT(waited, 10000u);  // the part's erase time-out
     EXPECT_LT(waited, 10100u);
@@ -282,7 +283,7 @@ TEST_F(SpiFlashTest, StatusWaitsGiveUpAfterTheirLimitOnTheFakeClock) {
     // A chip that never sets its write enable latch.
     rig_.io.chip.status = 0;
     start = rig_.clock.peek_ms();
-    EXPECT_EQ(rig_.flash_ops.WaitWriteEnable(rig_.flash), kStatusTimeout);
+    EXPECT_EQ(rig_.flash_ops.WaitWriteEnable(rig_.context, rig_.flash), kStatusTimeout);
     waited = rig_.clock.peek_ms() - start;
     EXPECT_GT(waited, 1000u);
     EXPECT_LT(waited, 1100u);
@@ -291,7 +292,7 @@ TEST_F(SpiFlashTest, StatusWaitsGiveUpAfterTheirLimitOnTheFakeClock) {
 TEST_F(SpiFlashTest, UpdateWritesTheImageWithOneErase) {
     UsePart({0xC2, 0x20, 0x13});
     const Bytes image = Pattern(3000);
-    ASSERT_EQ(rig_.flash_ops.UpdateFlash(rig_.flash, image), kStatusOk);
+    ASSERT_EQ(rig_.flash_ops.UpdateFlash(rig_.context, rig_.flash, image), kStatusOk);
     EXPECT_EQ(rig_.io.CountFrames(0xC7), 1u);
     EXPECT_TRUE(std::equal(image.begin(), image.end(), rig_.io.chip.memory.begin()));
 }
@@ -301,7 +302,7 @@ TEST_F(SpiFlashTest, UpdateWhoseReadBackDiffersEveryTimeTriesThreeTimes) {
     const Bytes image = Pattern(1024);
     ASSERT_NE(image[700], 0xFF);
     rig_.io.chip.stuck_one[700] = static_cast<uint8_t>(~image[700]);  // erases fine, never programs
-    EXPECT_EQ(rig_.flash_ops.UpdateFlash(rig_.flash, image), kStatusDifferent);
+    EXPECT_EQ(rig_.flash_ops.UpdateFlash(rig_.context, rig_.flash, image), kStatusDifferent);
     EXPECT_EQ(rig_.io.CountFrames(0xC7), 3u);
     EXPECT_EQ(rig_.io.CountFrames(0x02), 3u * 4);
 }
@@ -326,7 +327,7 @@ TEST_F(SpiFlashTest, CompareSkipsTheRangeItIsGiven) {
         ASSERT_EQ(rig.Ready(), kStatusOk);
         Bytes image(rig.io.chip.memory.begin(), rig.io.chip.memory.begin() + static_cast<long>(c.image_size));
         image[c.changed] ^= 0x40;
-        EXPECT_EQ(rig.flash_ops.CompareFlash(rig.flash, image, kRecordTable), c.rc);
+        EXPECT_EQ(rig.flash_ops.CompareFlash(rig.context, rig.flash, image, kRecordTable), c.rc);
         EXPECT_EQ(rig.io.CountFrames(0x03), c.reads);
         EXPECT_EQ(rig.io.CountFrames(0x02) + rig.io.CountFrames(0xC7), 0u);  // compare never writes
     }
@@ -336,20 +337,20 @@ TEST_F(SpiFlashTest, EraseAndVerifyChecksTheWholeCapacity) {
     UsePart({0xC2, 0x20, 0x13});
     rig_.flash.part.capacity_kb = 4;  // the fake chip's array
     rig_.io.chip.memory.assign(4096, 0x00);
-    EXPECT_EQ(rig_.flash_ops.EraseAndVerify(rig_.flash), kStatusOk);
+    EXPECT_EQ(rig_.flash_ops.EraseAndVerify(rig_.context, rig_.flash), kStatusOk);
     EXPECT_EQ(rig_.io.CountFrames(0xC7), 1u);
 
     rig_.io.chip.stuck_zero[4095] = 0x80;
-    EXPECT_EQ(rig_.flash_ops.EraseAndVerify(rig_.flash), kStatusDifferent);
+    EXPECT_EQ(rig_.flash_ops.EraseAndVerify(rig_.context, rig_.flash), kStatusDifferent);
     EXPECT_EQ(rig_.io.CountFrames(0xC7), 1u + 3);
 }
 
 TEST_F(SpiFlashTest, WithoutMemoryBlankCheckReadsByteByByteAndTheOthersGiveMinus8) {
     UsePart({0xC2, 0x20, 0x13});
-    rig_.spi.context.memory = std::pmr::null_memory_resource();
+    rig_.context.memory = std::pmr::null_memory_resource();
     rig_.io.chip.memory[5] = 0x7F;
 
-    EXPECT_EQ(rig_.flash_ops.BlankCheck(rig_.flash, 16), kStatusDifferent);
+    EXPECT_EQ(rig_.flash_ops.BlankCheck(rig_.context, rig_.flash, 16), kStatusDifferent);
     const std::vector<SpiFrame> reads = FramesOf(rig_.io, {0x03});
     ASSERT_EQ(reads.size(), 6u);
     for (uint32_t k = 0; k < reads.size(); ++k) {
@@ -357,32 +358,32 @@ TEST_F(SpiFlashTest, WithoutMemoryBlankCheckReadsByteByByteAndTheOthersGiveMinus
         EXPECT_EQ(reads[k].in.size(), 1u);
     }
     rig_.io.chip.memory[5] = 0xFF;
-    EXPECT_EQ(rig_.flash_ops.BlankCheck(rig_.flash, 16), kStatusOk);
+    EXPECT_EQ(rig_.flash_ops.BlankCheck(rig_.context, rig_.flash, 16), kStatusOk);
 
     const Bytes image = Pattern(512);
     rig_.io.frames.clear();
-    EXPECT_EQ(rig_.flash_ops.UpdateFlash(rig_.flash, image), kStatusNoMemory);
+    EXPECT_EQ(rig_.flash_ops.UpdateFlash(rig_.context, rig_.flash, image), kStatusNoMemory);
     EXPECT_EQ(rig_.io.CountFrames(0xC7), 0u);
-    EXPECT_EQ(rig_.flash_ops.CompareFlash(rig_.flash, image, {}), kStatusNoMemory);
+    EXPECT_EQ(rig_.flash_ops.CompareFlash(rig_.context, rig_.flash, image, {}), kStatusNoMemory);
 }
 
 TEST_F(SpiFlashTest, StoppedWorkerEndsCompositeOperationsBeforeErasing) {
     UsePart({0xC2, 0x20, 0x13});
     rig_.stop.request_stop();
-    rig_.spi.context.stop = rig_.stop.get_token();
+    rig_.context.stop = rig_.stop.get_token();
     const Bytes image = Pattern(512);
-    EXPECT_EQ(rig_.flash_ops.UpdateFlash(rig_.flash, image), kStatusTimeout);
-    EXPECT_EQ(rig_.flash_ops.EraseAndVerify(rig_.flash), kStatusTimeout);
+    EXPECT_EQ(rig_.flash_ops.UpdateFlash(rig_.context, rig_.flash, image), kStatusTimeout);
+    EXPECT_EQ(rig_.flash_ops.EraseAndVerify(rig_.context, rig_.flash), kStatusTimeout);
     EXPECT_EQ(rig_.io.CountFrames(0xC7), 0u);
     Bytes buffer(64, 0);
-    EXPECT_EQ(rig_.flash_ops.ReadFlash(rig_.flash, 0, buffer), kStatusTimeout);
+    EXPECT_EQ(rig_.flash_ops.ReadFlash(rig_.context, rig_.flash, 0, buffer), kStatusTimeout);
 }
 
 TEST_F(SpiFlashTest, ReadFlashIsOneCommandOfFourByteCycles) {
     rig_.io.chip.memory = Pattern(4096);
     UsePart({0xC2, 0x20, 0x13});
     Bytes buffer(10, 0);
-    ASSERT_EQ(rig_.flash_ops.ReadFlash(rig_.flash, 0x000123, buffer), kStatusOk);
+    ASSERT_EQ(rig_.flash_ops.ReadFlash(rig_.context, rig_.flash, 0x000123, buffer), kStatusOk);
     ASSERT_EQ(rig_.io.frames.size(), 1u);
     EXPECT_EQ(rig_.io.frames[0].out, (Bytes{0x03, 0x00, 0x01, 0x23}));
     EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), rig_.io.chip.memory.begin() + 0x123));

@@ -21,6 +21,8 @@ struct SpiRig {
     ControllerRecord controller{};
     SpiControllerRecord spi;
     FlashPartRecord flash;
+    // The calls' context, as a slot session would own it; set by Init.
+    SpiContext context;
     CSPICtrl ctrl;
     CSPIFlash flash_ops{ctrl};
 
@@ -35,7 +37,8 @@ struct SpiRig {
     // SpiControllerInit for slot 0, then forget what it logged.
     Status Init() {
         controller.bus = 3;
-        const Status rc = ctrl.SpiControllerInit(spi, 0, controller, Context());
+        context = Context();
+        const Status rc = ctrl.SpiControllerInit(context, spi, 0, controller);
         flash.spi = &spi;
         io.config_log.clear();
         return rc;
@@ -43,8 +46,8 @@ struct SpiRig {
     // Init, grant, identify the chip the fake holds; logs cleared afterwards.
     Status Ready() {
         Init();
-        ctrl.SpiGetGrant(spi);
-        const Status rc = flash_ops.IdentifyFlash(flash);
+        ctrl.SpiGetGrant(context, spi);
+        const Status rc = flash_ops.IdentifyFlash(context, flash);
         io.config_log.clear();
         io.frames.clear();
         return rc;

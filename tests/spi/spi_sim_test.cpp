@@ -53,19 +53,19 @@ protected:
             ADD_FAILURE() << "machine did not load: " << json;
             return false;
         }
-        SpiContext context;
-        context.io = &DriverIo();
-        context.clock = &clock_;
-        context.out = &out_;
+        context_ = SpiContext{};
+        context_.io = &DriverIo();
+        context_.clock = &clock_;
+        context_.out = &out_;
         controller_.bus = 3;
-        EXPECT_EQ(ctrl_.SpiControllerInit(spi_, 0, controller_, context), kStatusOk);
+        EXPECT_EQ(ctrl_.SpiControllerInit(context_, spi_, 0, controller_), kStatusOk);
         flash_ = FlashPartRecord{};
         flash_.spi = &spi_;
         return true;
     }
     void GrantAndIdentify() {
-        ASSERT_EQ(ctrl_.SpiGetGrant(spi_), kStatusOk);
-        ASSERT_EQ(flash_ops_.IdentifyFlash(flash_), kStatusOk);
+        ASSERT_EQ(ctrl_.SpiGetGrant(context_, spi_), kStatusOk);
+        ASSERT_EQ(flash_ops_.IdentifyFlash(context_, flash_), kStatusOk);
     }
     static Bytes FlashBytes() { return zeqio::sim::inspect::FlashBytes(0).value_or(Bytes{}); }
     void TearDown() override { DriverIo().UnloadZeqIODriver(); }
@@ -93,6 +93,7 @@ protected:
     FakeClock clock_;
     std::ostringstream out_;
     ControllerRecord controller_{};
+    SpiContext context_;
     SpiControllerRecord spi_;
     FlashPartRecord flash_;
     CSPICtrl ctrl_;
@@ -109,7 +110,7 @@ TEST_F(SimFlashTest, EveryPartOfTheTableIsIdentifiedByItsAnswers) {
         EXPECT_EQ(PartName(flash_.part), PartName(row));
         EXPECT_EQ(flash_.part.jedec_id, row.jedec_id);
         EXPECT_EQ(flash_.not_in_list, kPartInList);
-        ctrl_.SpiReleaseGrant(spi_);
+        ctrl_.SpiReleaseGrant(context_, spi_);
     }
 }
 
@@ -120,8 +121,8 @@ TEST_F(SimFlashTest, UnknownPartGetsTheDefaultsAndNoPartGivesMinus1) {
     EXPECT_EQ(flash_.not_in_list, kPartNotInList);
 
     ASSERT_TRUE(Load(Machine("null")));
-    ASSERT_EQ(ctrl_.SpiGetGrant(spi_), kStatusOk);
-    EXPECT_EQ(flash_ops_.IdentifyFlash(flash_), kStatusFail);
+    ASSERT_EQ(ctrl_.SpiGetGrant(context_, spi_), kStatusOk);
+    EXPECT_EQ(flash_ops_.IdentifyFlash(context_, flash_), kStatusFail);
 }
 
 class SimWholeChipTest : public SimFlashTest, public testing::WithParamInterface<const char*> {};
@@ -136,14 +137,14 @@ TEST_P(SimWholeChipTest, UpdateOfAProtectedChipThenCompareAndEraseLeaveTheFlashA
     ASSERT_EQ(PartName(flash_.part), GetParam());
     const Bytes image = Image(size_t{flash_.part.capacity_kb} * 1024);
 
-    ASSERT_EQ(flash_ops_.UpdateFlash(flash_, image), kStatusOk);
+    ASSERT_EQ(flash_ops_.UpdateFlash(context_, flash_, image), kStatusOk);
     EXPECT_EQ(Commands(kOpcodeSets[flash_.part.opcode_set].chip_erase), 1u);
     EXPECT_TRUE(FlashBytes() == image);
-    EXPECT_EQ(flash_ops_.CompareFlash(flash_, image, {}), kStatusOk);
+    EXPECT_EQ(flash_ops_.CompareFlash(context_, flash_, image, {}), kStatusOk);
 
-    ASSERT_EQ(flash_ops_.EraseAndVerify(flash_), kStatusOk);
+    ASSERT_EQ(flash_ops_.EraseAndVerify(context_, flash_), kStatusOk);
     EXPECT_TRUE(FlashBytes() == Bytes(image.size(), 0xFF));
-    EXPECT_EQ(flash_ops_.CompareFlash(flash_, image, {}), kStatusDifferent);
+    EXPECT_EQ(flash_ops_.CompareFlash(context_, flash_, image, {}), kStatusDifferent);
     ExpectNoRefusals(before);
 }
 
@@ -174,7 +175,7 @@ TEST_F(SimFlashTest, EveryAutoIncrementPartIsWrittenAndVerifiedByItsAaiCommand) 
         EXPECT_EQ(width, PartName(row).ends_with("B") ? 2u : 1u);  // the 25VF0x0B parts take words
 
         const Bytes image = Image(size_t{row.capacity_kb} * 1024);
-        ASSERT_EQ(flash_ops_.UpdateFlash(flash_, image), kStatusOk);
+        ASSERT_EQ(flash_ops_.UpdateFlash(context_, flash_, image), kStatusOk);
         EXPECT_TRUE(FlashBytes() == image);
         EXPECT_EQ(Commands(aai), image.size() / width);
         EXPECT_EQ(Commands(0x02), 0u);
@@ -182,20 +183,20 @@ TEST_F(SimFlashTest, EveryAutoIncrementPartIsWrittenAndVerifiedByItsAaiCommand) 
 
         Bytes odd = Image(4097);
         std::ranges::reverse(odd);
-        ASSERT_EQ(flash_ops_.UpdateFlash(flash_, odd), kStatusOk);
+        ASSERT_EQ(flash_ops_.UpdateFlash(context_, flash_, odd), kStatusOk);
         Bytes expected(image.size(), 0xFF);
         std::ranges::copy(odd, expected.begin());
         EXPECT_TRUE(FlashBytes() == expected);
 
-        ASSERT_EQ(flash_ops_.ChipErase(flash_), kStatusOk);
+        ASSERT_EQ(flash_ops_.ChipErase(context_, flash_), kStatusOk);
         const Bytes three = {0x12, 0x34, 0x56};
-        ASSERT_EQ(flash_ops_.ProgramAutoIncrement(flash_, 0x301, three), kStatusOk);
+        ASSERT_EQ(flash_ops_.ProgramAutoIncrement(context_, flash_, 0x301, three), kStatusOk);
         const Bytes now = FlashBytes();
         EXPECT_EQ(Bytes(now.begin() + 0x300, now.begin() + 0x305), (Bytes{0xFF, 0x12, 0x34, 0x56, 0xFF}));
         EXPECT_EQ(static_cast<size_t>(std::ranges::count(now, 0xFF)), now.size() - 3);
         EXPECT_EQ(Commands(0x02), 0u);
         ExpectNoRefusals(before);
-        ctrl_.SpiReleaseGrant(spi_);
+        ctrl_.SpiReleaseGrant(context_, spi_);
     }
     EXPECT_EQ(parts, 5u);  // 25VF512A, 25VF010A, 25VF020B, 25VF040B, 25VF020
 }
@@ -207,7 +208,7 @@ TEST_F(SimFlashTest, ChipThatIgnoresWordAutoIncrementIsWrittenByTheByteProgram) 
     ASSERT_NO_FATAL_FAILURE(GrantAndIdentify());
     ASSERT_EQ(PartName(flash_.part), "25VF040B");
     const Bytes image = Image(64 * 1024);
-    ASSERT_EQ(flash_ops_.UpdateFlash(flash_, image), kStatusOk);
+    ASSERT_EQ(flash_ops_.UpdateFlash(context_, flash_, image), kStatusOk);
     const Bytes now = FlashBytes();
     EXPECT_TRUE(std::equal(image.begin(), image.end(), now.begin()));
     EXPECT_EQ(Commands(0xC7), 2u);
@@ -220,7 +221,7 @@ TEST_F(SimFlashTest, StuckZeroBitFailsAllThreePassesWithMinus6) {
     ASSERT_TRUE(Load(Machine(Flash("MX25L512E", R"(, "faults": { "stuck_zero_bits": [{ "address": "0x1234", "mask": "0x01" }] })"))));
     ASSERT_NO_FATAL_FAILURE(GrantAndIdentify());
     const Bytes image = Image(64 * 1024);
-    EXPECT_EQ(flash_ops_.UpdateFlash(flash_, image), kStatusDifferent);
+    EXPECT_EQ(flash_ops_.UpdateFlash(context_, flash_, image), kStatusDifferent);
     EXPECT_EQ(Commands(0xC7), 3u);
 }
 
@@ -228,17 +229,17 @@ TEST_F(SimFlashTest, ByteThatReadsWrongOnceIsCaughtAndTheSecondPassSucceeds) {
     ASSERT_TRUE(Load(Machine(Flash("MX25L512E", R"(, "faults": { "flip_read_once": ["0x2000"] })"))));
     ASSERT_NO_FATAL_FAILURE(GrantAndIdentify());
     const Bytes image = Image(64 * 1024);
-    EXPECT_EQ(flash_ops_.UpdateFlash(flash_, image), kStatusOk);
+    EXPECT_EQ(flash_ops_.UpdateFlash(context_, flash_, image), kStatusOk);
     EXPECT_EQ(Commands(0xC7), 2u);
     EXPECT_TRUE(FlashBytes() == image);
 }
 
 TEST_F(SimFlashTest, GrantNeverGivenTimesOutAfterThreeSecondsOnStdout) {
     ASSERT_TRUE(Load(Machine(Flash("MX25L512E"), R"(, "grant": "never")")));
-    spi_.context.out = &std::cout;
+    context_.out = &std::cout;
     testing::internal::CaptureStdout();
     const uint64_t start = clock_.peek_ms();
-    EXPECT_EQ(ctrl_.SpiGetGrant(spi_), kStatusTimeout);
+    EXPECT_EQ(ctrl_.SpiGetGrant(context_, spi_), kStatusTimeout);
     const uint64_t elapsed = clock_.peek_ms() - start;
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_GE(elapsed, 3000u);
@@ -248,17 +249,17 @@ TEST_F(SimFlashTest, GrantNeverGivenTimesOutAfterThreeSecondsOnStdout) {
                             0),
               0u);
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 3);
-    EXPECT_EQ(ctrl_.SpiRegRead(spi_, spi_.spi_base + 4) & (1u << 16), 0u);
+    EXPECT_EQ(ctrl_.SpiRegRead(context_, spi_, spi_.spi_base + 4) & (1u << 16), 0u);
     // Without the bus, no chip answers.
-    EXPECT_EQ(flash_ops_.IdentifyFlash(flash_), kStatusFail);
+    EXPECT_EQ(flash_ops_.IdentifyFlash(context_, flash_), kStatusFail);
 }
 
 TEST_F(SimFlashTest, StuckBusyTimesOutAfterOneSecond) {
     ASSERT_TRUE(Load(Machine(Flash("MX25L512E"), R"(, "spi_stuck_busy": true)")));
-    ASSERT_EQ(ctrl_.SpiGetGrant(spi_), kStatusOk);
+    ASSERT_EQ(ctrl_.SpiGetGrant(context_, spi_), kStatusOk);
     const uint8_t opcode = kOpReadJedecId;
     const uint64_t start = clock_.peek_ms();
-    EXPECT_EQ(ctrl_.SpiWriteData(spi_, std::span(&opcode, 1)), kStatusTimeout);
+    EXPECT_EQ(ctrl_.SpiWriteData(context_, spi_, std::span(&opcode, 1)), kStatusTimeout);
     const uint64_t elapsed = clock_.peek_ms() - start;
     EXPECT_GE(elapsed, 1000u);
     EXPECT_LT(elapsed, 1100u);

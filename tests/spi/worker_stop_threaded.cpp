@@ -43,14 +43,14 @@ protected:
     void SetUp() override {
         rig_.clock.set_step_per_read(0);
         rig_.Init();
-        rig_.spi.context.io = &counting_;
+        rig_.context.io = &counting_;
     }
     // Runs `wait` on a worker, stops it once it is polling, returns its status.
     template <class Wait>
     Status StopWhilePolling(Wait wait) {
         Status rc = kStatusOk;
         std::stop_source stop;
-        rig_.spi.context.stop = stop.get_token();
+        rig_.context.stop = stop.get_token();
         std::thread worker([&] { rc = wait(); });
         while (counting_.calls.load() < 1000) std::this_thread::yield();
         stop.request_stop();
@@ -63,16 +63,19 @@ protected:
 
 TEST_F(WorkerStopTest, GrantWaitEndsWithTimeoutAndWithdrawsTheRequest) {
     rig_.io.grant_never = true;
-    EXPECT_EQ(StopWhilePolling([&] { return rig_.ctrl.SpiGetGrant(rig_.spi); }), kStatusTimeout);
+    EXPECT_EQ(StopWhilePolling([&] { return rig_.ctrl.SpiGetGrant(rig_.context, rig_.spi); }),
+              kStatusTimeout);
     EXPECT_EQ(rig_.io.control() & (1u << 16), 0u);
     EXPECT_TRUE(rig_.out.str().empty());
 }
 
 TEST_F(WorkerStopTest, BusyWaitEndsWithTimeoutAndKeepsTheGrantForTheCaller) {
-    ASSERT_EQ(rig_.ctrl.SpiGetGrant(rig_.spi), kStatusOk);
+    ASSERT_EQ(rig_.ctrl.SpiGetGrant(rig_.context, rig_.spi), kStatusOk);
     rig_.io.stuck_busy = true;
     const uint8_t opcode = 0x05;
-    EXPECT_EQ(StopWhilePolling([&] { return rig_.ctrl.SpiWriteData(rig_.spi, std::span(&opcode, 1)); }),
+    EXPECT_EQ(StopWhilePolling([&] {
+                  return rig_.ctrl.SpiWriteData(rig_.context, rig_.spi, std::span(&opcode, 1));
+              }),
               kStatusTimeout);
     EXPECT_NE(rig_.io.control() & (1u << 16), 0u);
     EXPECT_TRUE(rig_.out.str().empty());
