@@ -83,9 +83,10 @@ TEST(OpenRegularFileTest, OpensOnlyARegularFileAndNeverWritesThroughALink) {
             SCOPED_TRACE(static_cast<int>(purpose));
             TempDir dir;
             const std::string path = c.plant(dir);
+            const OpenFor how = purpose;  // clang 14 cannot capture a structured binding
             const auto result = test::RunInChildWithin(5000, [&] {
                 std::string why;
-                const unique_fd fd = OpenRegularFile(path, purpose, &why);
+                const unique_fd fd = OpenRegularFile(path, how, &why);
                 if (!fd) return why;
                 // Blocking again once known to be a regular file.
                 return std::string((::fcntl(fd.get(), F_GETFL) & O_NONBLOCK) == 0 ? "opened" : "non-blocking");
