@@ -12,7 +12,7 @@
 namespace zeq {
 
 class BackgroundWork {
-public:
+  public:
     BackgroundWork() = default;
     // Asks a task still running to stop and waits for it.
     ~BackgroundWork();
@@ -25,7 +25,7 @@ public:
     // Waits for the running task, if any.
     void Join();
 
-private:
+  private:
     std::mutex mutex_;
     std::jthread thread_;
 };

@@ -13,11 +13,17 @@
 namespace zeq {
 namespace {
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char Lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 // The command text cut into the slash-letter pairs that stand where an option may
 // stand, and the text between them. A pair stands there at the start of the text,
@@ -34,7 +40,8 @@ std::vector<Piece> CutIntoPieces(const std::string& text) {
     size_t pair_end = std::string::npos;  // where the last pair at an option position ended
     for (size_t i = 0; i < text.size(); ++i) {
         const bool at_option_position = i == 0 || IsBlank(text[i - 1]) || i == pair_end;
-        if (text[i] == '/' && i + 1 < text.size() && IsAsciiLetter(text[i + 1]) && at_option_position) {
+        if (text[i] == '/' && i + 1 < text.size() && IsAsciiLetter(text[i + 1]) &&
+            at_option_position) {
             pieces.push_back(Piece{text.substr(i, 2), Lower(text[i + 1])});
             pair_end = i + 2;
             ++i;
@@ -98,7 +105,8 @@ bool TakeWord(std::string& text, std::string_view word) {
     bool found = false;
     for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at)) {
         const size_t end = at + word.size();
-        const bool whole = (at == 0 || IsBlank(text[at - 1])) && (end == text.size() || IsBlank(text[end]));
+        const bool whole =
+            (at == 0 || IsBlank(text[at - 1])) && (end == text.size() || IsBlank(text[end]));
         if (!whole) {
             at = end;
             continue;
@@ -125,8 +133,9 @@ std::string CommandTextFromArguments(int argc, const char* const* argv) {
         if (i > 1) text += ' ';
         text += argv[i];
     }
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n'; }),
-               text.end());
+    text.erase(
+        std::remove_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n'; }),
+        text.end());
     return text;
 }
 
@@ -158,9 +167,12 @@ CommandOptions ParseCommandText(std::string command_text) {
         const char* missing;
     };
     const ValueOption value_options[] = {
-        {'t', &CommandOptions::compare_job, &CommandOptions::compare_version, true, kMissingVersionText},
-        {'i', &CommandOptions::restrict_subsys, &CommandOptions::subsys_filter, false, kMissingSubsysText},
-        {'l', &CommandOptions::restrict_version, &CommandOptions::version_filter, true, kMissingFilterText},
+        {'t', &CommandOptions::compare_job, &CommandOptions::compare_version, true,
+         kMissingVersionText},
+        {'i', &CommandOptions::restrict_subsys, &CommandOptions::subsys_filter, false,
+         kMissingSubsysText},
+        {'l', &CommandOptions::restrict_version, &CommandOptions::version_filter, true,
+         kMissingFilterText},
     };
     bool value_taken = false;
     for (const ValueOption& v : value_options) {

@@ -12,8 +12,9 @@
 
 namespace zeq {
 
-
-void AttachConsoleOutput() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
+void AttachConsoleOutput() {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+}
 
 int SetStandardOutputAsideForJson() {
     const int kept = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);

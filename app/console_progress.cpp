@@ -30,7 +30,9 @@ std::string ProgressLine(int slot, std::string_view step, unsigned percent, int 
     if (line.size() <= fits) return line;
     const std::string bare = StringPrintf(kNarrowestFormat, slot, 0, "", "", percent);
     const int room = static_cast<int>(fits) - static_cast<int>(bare.size()) - 1;  // less the blank
-    if (room > 0) return StringPrintf(kNarrowestFormat, slot, std::min(room, name_size), step.data(), " ", percent);
+    if (room > 0)
+        return StringPrintf(kNarrowestFormat, slot, std::min(room, name_size), step.data(), " ",
+                            percent);
     return bare.substr(0, std::max<size_t>(fits, 1));
 }
 
@@ -67,6 +69,8 @@ void ConsoleProgress::OperationEnded(int slot) {
     open_slot_ = -1;
 }
 
-bool ShowsConsoleProgress(bool silent) { return !silent && ::isatty(STDERR_FILENO) == 1; }
+bool ShowsConsoleProgress(bool silent) {
+    return !silent && ::isatty(STDERR_FILENO) == 1;
+}
 
 }  // namespace zeq

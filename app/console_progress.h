@@ -21,11 +21,12 @@
 namespace zeq {
 
 class ConsoleProgress final : public FlashProgress {
-public:
+  public:
     // `shown`: the caller's decision (standard error is a terminal and the run is not
     // silent; see ShowsConsoleProgress).
     // `columns`: the terminal's width now (0: not known).
-    ConsoleProgress(ConsoleWriter& out, bool shown, std::function<int()> columns = StandardErrorColumns)
+    ConsoleProgress(ConsoleWriter& out, bool shown,
+                    std::function<int()> columns = StandardErrorColumns)
         : out_(out), shown_(shown), columns_(std::move(columns)) {}
 
     // The width of the terminal on standard error; 0 when it is none or does not say.
@@ -34,7 +35,7 @@ public:
     void StepProgress(int slot, FlashStep step, uint32_t done, uint32_t total) override;
     void OperationEnded(int slot) override;
 
-private:
+  private:
     std::mutex mutex_;
     ConsoleWriter& out_;
     bool shown_;

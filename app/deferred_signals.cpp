@@ -38,12 +38,18 @@ std::string Format(const char* format, const char* name, int slot) {
 
 const char* Name(int sig) {
     switch (sig) {
-        case SIGINT: return "SIGINT";
-        case SIGTERM: return "SIGTERM";
-        case SIGHUP: return "SIGHUP";
-        case SIGQUIT: return "SIGQUIT";
-        case SIGTSTP: return "SIGTSTP";
-        default: return "a signal";
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        case SIGQUIT:
+            return "SIGQUIT";
+        case SIGTSTP:
+            return "SIGTSTP";
+        default:
+            return "a signal";
     }
 }
 
@@ -108,7 +114,8 @@ void DeferredSignals::Handle(int sig, FlashWriteGate& gate, SignalTarget& target
             gate.Resume();
             return;
         }
-        target.Say(Format(stop_deferred_ ? kSignalStillWritingFormat : kStopDeferredFormat, Name(sig), slot));
+        target.Say(Format(stop_deferred_ ? kSignalStillWritingFormat : kStopDeferredFormat,
+                          Name(sig), slot));
         stop_deferred_ = true;
         return;
     }
@@ -126,7 +133,8 @@ void DeferredSignals::Handle(int sig, FlashWriteGate& gate, SignalTarget& target
         gate.Resume();
     }
     if (!target.EndAfterWork(sig)) target.EndNow();
-    target.Say(slot >= 0 ? Format(kSignalDeferredFormat, Name(sig), slot) : Format(kSignalRunEndingFormat, Name(sig), 0));
+    target.Say(slot >= 0 ? Format(kSignalDeferredFormat, Name(sig), slot)
+                         : Format(kSignalRunEndingFormat, Name(sig), 0));
 }
 
 void DeferredSignals::Tick(FlashWriteGate& gate) {

@@ -19,7 +19,7 @@ namespace zeq {
 
 // What the signal thread asks of the program.
 class SignalTarget {
-public:
+  public:
     virtual ~SignalTarget() = default;
     // A terminating signal: stop the run (no further controller) and end the program
     // once the work going on has ended, asking nothing. False when nothing goes on:
@@ -32,7 +32,7 @@ public:
 };
 
 class DeferredSignals {
-public:
+  public:
     DeferredSignals() = default;
     ~DeferredSignals();
     DeferredSignals(const DeferredSignals&) = delete;
@@ -60,7 +60,7 @@ public:
     // Called about every 100 ms: a stop deferred for a chip's write happens once it ends.
     void Tick(FlashWriteGate& gate);
 
-private:
+  private:
     static void StopProcess();
 
     std::atomic<int> pending_{0};

@@ -43,10 +43,12 @@ std::string EscapedForTerminal(std::string_view text) {
     while (!text.empty()) {
         uint32_t code = 0;
         size_t length = Utf8Sequence(text, code);
-        const bool control = length != 0 && (code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F));
+        const bool control =
+            length != 0 && (code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F));
         if (length == 0 || control) {
             if (length == 0) length = 1;
-            for (size_t i = 0; i < length; ++i) out += StringPrintf("\\x%02x", static_cast<uint8_t>(text[i]));
+            for (size_t i = 0; i < length; ++i)
+                out += StringPrintf("\\x%02x", static_cast<uint8_t>(text[i]));
         } else {
             out.append(text.substr(0, length));
         }

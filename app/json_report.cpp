@@ -1,8 +1,7 @@
 #include "app/json_report.h"
 
-#include <string_view>
-
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "ops/run_failure_summary.h"
 
@@ -13,7 +12,9 @@ using nlohmann::json;
 
 // Texts from the flash or the settings may hold any byte: invalid UTF-8 is replaced,
 // never a reason to give no report.
-std::string Dump(const json& document) { return document.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"; }
+std::string Dump(const json& document) {
+    return document.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+}
 
 json Place(const ControllerRecord& r) {
     return json{{"slot", r.slot}, {"bus", r.bus}, {"device", r.device}, {"function", r.function}};
@@ -21,7 +22,8 @@ json Place(const ControllerRecord& r) {
 
 bool Identified(const FlashPartRecord& part) {
     const auto& id = part.part.jedec_id;
-    const bool no_answer = (id[0] == 0xFF && id[1] == 0xFF && id[2] == 0xFF) || (id[0] == 0 && id[1] == 0 && id[2] == 0);
+    const bool no_answer = (id[0] == 0xFF && id[1] == 0xFF && id[2] == 0xFF) ||
+                           (id[0] == 0 && id[1] == 0 && id[2] == 0);
     return part.spi != nullptr && !no_answer && part.not_in_list == kPartInList;
 }
 
@@ -32,22 +34,31 @@ struct Result {
 
 Result ResultOf(ControllerOutcome outcome) {
     switch (outcome) {
-        case ControllerOutcome::kPassed: return {"PASS", nullptr};
+        case ControllerOutcome::kPassed:
+            return {"PASS", nullptr};
         case ControllerOutcome::kRunning:
         case ControllerOutcome::kSaveFailed:
         case ControllerOutcome::kEraseFailed:
         case ControllerOutcome::kUpdateFailed:
-        case ControllerOutcome::kCheckFailed: return {"FAIL", FailureText(outcome)};
-        case ControllerOutcome::kNotSelected: return {"SKIPPED", FailureText(outcome)};
-        case ControllerOutcome::kSubsysRefused: return {"SKIPPED", "SVID/SSID not allowed by /I"};
-        case ControllerOutcome::kVersionRefused: return {"SKIPPED", "version does not match /L"};
-        case ControllerOutcome::kNothingEnabled: return {"SKIPPED", "the settings enable no operation"};
-        case ControllerOutcome::kNotStarted: break;
+        case ControllerOutcome::kCheckFailed:
+            return {"FAIL", FailureText(outcome)};
+        case ControllerOutcome::kNotSelected:
+            return {"SKIPPED", FailureText(outcome)};
+        case ControllerOutcome::kSubsysRefused:
+            return {"SKIPPED", "SVID/SSID not allowed by /I"};
+        case ControllerOutcome::kVersionRefused:
+            return {"SKIPPED", "version does not match /L"};
+        case ControllerOutcome::kNothingEnabled:
+            return {"SKIPPED", "the settings enable no operation"};
+        case ControllerOutcome::kNotStarted:
+            break;
     }
     return {"SKIPPED", "the run ended before this controller"};
 }
 
-json TextOrNull(const std::string& text) { return text.empty() ? json(nullptr) : json(text); }
+json TextOrNull(const std::string& text) {
+    return text.empty() ? json(nullptr) : json(text);
+}
 
 }  // namespace
 
@@ -78,8 +89,9 @@ std::string RunJson(const std::vector<RunReport>& controllers, int exit_status) 
         entry["reason"] = result.reason != nullptr ? json(result.reason) : json(nullptr);
         entry["serial"] = TextOrNull(c.record->stamped_serial);
         // A controller the run did not work on used no image.
-        entry["image"] = result.reason != nullptr && std::string_view(result.result) == "SKIPPED" ? json(nullptr)
-                                                                                                : TextOrNull(c.image);
+        entry["image"] = result.reason != nullptr && std::string_view(result.result) == "SKIPPED"
+                             ? json(nullptr)
+                             : TextOrNull(c.image);
         list.push_back(std::move(entry));
     }
     return Dump(json{{"controllers", std::move(list)}, {"exit_status", exit_status}});

@@ -30,7 +30,7 @@ std::string ControllersJson(const std::vector<ControllerReport>& controllers);
 struct RunReport {
     const ControllerRecord* record = nullptr;
     ControllerOutcome outcome = ControllerOutcome::kNotStarted;
-    std::string image;          // the run's image file; "" when it used none
+    std::string image;  // the run's image file; "" when it used none
 };
 
 // {"controllers": [{"slot", "bus", "device", "function", "result", "reason", "serial",

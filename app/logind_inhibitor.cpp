@@ -107,17 +107,21 @@ BusPtr OpenBus(const std::string& address, Attempt& attempt) {
 
 // Connecting and authenticating go on in the same loop as the call: sd_bus_call
 // would wait for them without its time limit (90 s on a bus that never answers).
-int TakeInhibitor(const std::string& address, Clock& clock, const std::string& why, Attempt& attempt) {
+int TakeInhibitor(const std::string& address, Clock& clock, const std::string& why,
+                  Attempt& attempt) {
     BusPtr bus = OpenBus(address, attempt);
     if (!bus) return -1;
     sd_bus_message* raw_call = nullptr;
-    int r = sd_bus_message_new_method_call(bus.get(), &raw_call, kLogindService, kLogindPath, kLogindManager,
-                                           kInhibitMethod);
+    int r = sd_bus_message_new_method_call(bus.get(), &raw_call, kLogindService, kLogindPath,
+                                           kLogindManager, kInhibitMethod);
     MessagePtr call(raw_call);
-    if (r >= 0) r = sd_bus_message_append(call.get(), "ssss", kInhibitWhat, kProcessName, why.c_str(), kInhibitMode);
+    if (r >= 0)
+        r = sd_bus_message_append(call.get(), "ssss", kInhibitWhat, kProcessName, why.c_str(),
+                                  kInhibitMode);
     sd_bus_slot* raw_slot = nullptr;
-    if (r >= 0) r = sd_bus_call_async(bus.get(), &raw_slot, call.get(), OnInhibitReply, &attempt,
-                                      kInhibitWaitLimitMs * 1000);
+    if (r >= 0)
+        r = sd_bus_call_async(bus.get(), &raw_slot, call.get(), OnInhibitReply, &attempt,
+                              kInhibitWaitLimitMs * 1000);
     SlotPtr slot(raw_slot);
     if (r < 0) {
         attempt.Fail("sending the call", r);
@@ -151,7 +155,9 @@ int TakeInhibitor(const std::string& address, Clock& clock, const std::string& w
 LogindInhibitor::LogindInhibitor(std::string bus_address, Clock& clock)
     : bus_address_(std::move(bus_address)), clock_(clock) {}
 
-LogindInhibitor::~LogindInhibitor() { Release(); }
+LogindInhibitor::~LogindInhibitor() {
+    Release();
+}
 
 void LogindInhibitor::Hold(std::string_view why) {
     static constexpr const char* kFunction = "LogindInhibitor::Hold";

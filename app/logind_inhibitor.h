@@ -20,7 +20,7 @@ namespace zeq {
 inline constexpr uint64_t kInhibitWaitLimitMs = 2000;
 
 class LogindInhibitor final : public ShutdownInhibitor {
-public:
+  public:
     // `bus_address`: a D-Bus address ("unix:path=..."), or empty for the system bus
     // (which honours DBUS_SYSTEM_BUS_ADDRESS). The wait limit runs on `clock`.
     explicit LogindInhibitor(std::string bus_address = {}, Clock& clock = SystemClock());
@@ -37,7 +37,7 @@ public:
     void Release() override;
     bool held() const override { return held_.load(); }
 
-private:
+  private:
     const std::string bus_address_;
     Clock& clock_;
     std::mutex mutex_;

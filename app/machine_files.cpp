@@ -15,7 +15,8 @@ std::string SimulatedMachineDir() {
 
 std::string CanonicalMachine(const std::string& sim, const std::string& relative_to) {
     if (sim.empty()) return sim;
-    const std::string path = sim.front() == '/' || relative_to.empty() ? sim : relative_to + "/" + sim;
+    const std::string path =
+        sim.front() == '/' || relative_to.empty() ? sim : relative_to + "/" + sim;
     char resolved[PATH_MAX];
     return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : sim;
 }
@@ -23,7 +24,7 @@ std::string CanonicalMachine(const std::string& sim, const std::string& relative
 namespace {
 
 class InstantMachineClock final : public Clock {
-public:
+  public:
     uint64_t now_ms() override { return SystemClock().now_ms(); }
     void sleep_ms(uint32_t ms) override { SystemClock().sleep_ms(ms); }
     void hardware_pause_ms(uint32_t) override {}
@@ -36,10 +37,12 @@ bool SimulatedMachineIsInstant() {
     const char* sim = std::getenv("ZEQIO_SIM");
     if (sim == nullptr || sim[0] == '\0') return false;
     std::string error;
-    const std::optional<zeqio::sim::MachineConfig> machine = zeqio::sim::LoadMachineConfig(sim, error);
+    const std::optional<zeqio::sim::MachineConfig> machine =
+        zeqio::sim::LoadMachineConfig(sim, error);
     if (!machine) return false;
     for (const zeqio::sim::ControllerConfig& controller : machine->controllers) {
-        if (controller.flash && controller.flash->timing != zeqio::sim::FlashTiming::kInstant) return false;
+        if (controller.flash && controller.flash->timing != zeqio::sim::FlashTiming::kInstant)
+            return false;
     }
     return true;
 }

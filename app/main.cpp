@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     std::set_terminate([] { zeq::EndOnUncaughtException(std::current_exception(), nullptr); });
     try {
         // Answered before start-up: asking for help never ends another running copy.
-        if (const zeq::InfoRequest request = zeq::FindInfoRequest(argc, argv); request != zeq::InfoRequest::kNone) {
+        if (const zeq::InfoRequest request = zeq::FindInfoRequest(argc, argv);
+            request != zeq::InfoRequest::kNone) {
             std::fputs(zeq::InfoRequestText(request).c_str(), stdout);
             return 0;
         }

@@ -12,6 +12,7 @@
 #include "app/process_control.h"
 #include "app/program_texts.h"
 #include "app/restart.h"
+#include "common/string_printf.h"
 #include "ops/check_image_file.h"
 #include "ops/customized_copy.h"
 #include "ops/image_dialog.h"
@@ -24,7 +25,6 @@
 #include "ops/version_pattern.h"
 #include "settings/ini_layout.h"
 #include "settings/result_log.h"
-#include "common/string_printf.h"
 #include "ui/model/control_ids.h"
 #include "ui/model/dialog_texts.h"
 
@@ -36,18 +36,21 @@ constexpr uint32_t kConsoleFlushLimitMs = 2000;
 
 }  // namespace
 
-CMy742BTORVELINDlg::CMy742BTORVELINDlg(ProgramObjects& program, ui::FrontEnd& front_end, Clock& clock)
+CMy742BTORVELINDlg::CMy742BTORVELINDlg(ProgramObjects& program, ui::FrontEnd& front_end,
+                                       Clock& clock)
     : p_(program),
       front_end_(front_end),
       clock_(clock),
-      model_(program.settings,
-             ui::DialogModelHooks{
-                 .controller_count = [this] { return listed_count_.load(); },
-                 .check_image = [this](const std::string& path) { CheckImageFile(path); },
-                 .run_login = [this] { return front_end_.RunLogin(); },
-                 .message_boxes = &front_end,
-                 .choose_file = [this](const ui::FileRequest& request) { return front_end_.ChooseFile(request); },
-                 .program_directory = program.utility.program_directory()}) {}
+      model_(
+          program.settings,
+          ui::DialogModelHooks{
+              .controller_count = [this] { return listed_count_.load(); },
+              .check_image = [this](const std::string& path) { CheckImageFile(path); },
+              .run_login = [this] { return front_end_.RunLogin(); },
+              .message_boxes = &front_end,
+              .choose_file =
+                  [this](const ui::FileRequest& request) { return front_end_.ChooseFile(request); },
+              .program_directory = program.utility.program_directory()}) {}
 
 CMy742BTORVELINDlg::~CMy742BTORVELINDlg() = default;
 
@@ -78,7 +81,8 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
         std::fprintf(p_.err(), kIgnoredArgumentFormat, EscapedForTerminal(word).c_str());
     }
     const char* job_run = options_.auto_mode ? "/A" : options_.show_version_job ? "/D" : "/T";
-    for (const std::string& dropped : options_.dropped) std::fprintf(p_.err(), kDroppedJobFormat, dropped.c_str(), job_run);
+    for (const std::string& dropped : options_.dropped)
+        std::fprintf(p_.err(), kDroppedJobFormat, dropped.c_str(), job_run);
     if (options_.auto_mode) model_.ApplyAutoModeLayout();
     if (!options_.error_text.empty()) {
         front_end_.ShowOk(options_.error_text);
@@ -136,15 +140,17 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
 
     // The jobs work on their own copy of the record; nothing else runs yet.
     run_settings_ = p_.settings;
-    progress_ = std::make_unique<ConsoleProgress>(p_.console, ShowsConsoleProgress(options_.silent_mode));
+    progress_ =
+        std::make_unique<ConsoleProgress>(p_.console, ShowsConsoleProgress(options_.silent_mode));
     ops_ = std::make_unique<FlashOperations>(FlashOperationsDeps{
         Access(), model_, model_, model_, front_end_, *this, &p_.write_gate, progress_.get()});
-    jobs_ = std::make_unique<JobControl>(*this, *ops_, run_settings_, p_.utility, clock_, Mode(), &p_.flash_lock,
-                                         &p_.write_gate);
+    jobs_ = std::make_unique<JobControl>(*this, *ops_, run_settings_, p_.utility, clock_, Mode(),
+                                         &p_.flash_lock, &p_.write_gate);
     SetUpButtons();
 
     const bool driver_loaded = LoadDriver();
-    const bool start_startup_thread = driver_loaded && !options_.compare_job && !options_.show_version_job;
+    const bool start_startup_thread =
+        driver_loaded && !options_.compare_job && !options_.show_version_job;
     model_.SetText(ui::id::kIniPath, ini_path);
 
     if (options_.show_version_job) ShowVersionJob();
@@ -186,8 +192,8 @@ bool CMy742BTORVELINDlg::LoadDriver() {
 }
 
 ControllerAccess CMy742BTORVELINDlg::Access() {
-    return ControllerAccess{p_.spi,  p_.flash, p_.utility, p_.spi_records, p_.flash_records,
-                            DriverIo(), clock_,  &p_.spi_messages};
+    return ControllerAccess{p_.spi,           p_.flash,   p_.utility, p_.spi_records,
+                            p_.flash_records, DriverIo(), clock_,     &p_.spi_messages};
 }
 
 void CMy742BTORVELINDlg::TakeRunSettings() {
@@ -202,9 +208,10 @@ void CMy742BTORVELINDlg::AskAboutRawImage() {
     if (run_settings_.raw_image_accepted == 1 || !RunUsesImageFile(run_settings_)) return;
     const std::string path = run_settings_.load_fw.str();
     if (!IsRawWholeChipImageFile(path)) return;
-    const bool yes = !options_.silent_mode &&
-                     front_end_.AskQuestionDefaultNo(StringPrintf(kRawImageQuestionFormat, path.c_str()),
-                                                     jobs_->interrupt_token());
+    const bool yes =
+        !options_.silent_mode &&
+        front_end_.AskQuestionDefaultNo(StringPrintf(kRawImageQuestionFormat, path.c_str()),
+                                        jobs_->interrupt_token());
     run_settings_.raw_image_accepted = yes ? 1 : 0;
 }
 
@@ -236,8 +243,9 @@ void CMy742BTORVELINDlg::SetUpButtons() {
         model_.SetButtonAction(port == 0 ? ui::id::kSetPort0 : ui::id::kSetPort1, [this, port] {
             work_.Start([this, port](std::stop_token stop) {
                 const CIni s = model_.Settings();
-                const LinkModeChoice choice{port, port == 0 ? s.setmode_gen_port0 : s.setmode_gen_port1,
-                                            port == 0 ? s.setmode_mode_port0 : s.setmode_mode_port1};
+                const LinkModeChoice choice{
+                    port, port == 0 ? s.setmode_gen_port0 : s.setmode_gen_port1,
+                    port == 0 ? s.setmode_mode_port0 : s.setmode_mode_port1};
                 SetLinkMode(Access(), choice, model_, model_, stop);
                 WorkEnded(false);
             });
@@ -252,8 +260,10 @@ void CMy742BTORVELINDlg::SetUpButtons() {
     // Reads the image file and writes the copy beside the program; no controller is
     // touched, so it runs on the dialog's thread.
     model_.SetButtonAction(ui::id::kCreateNewFile, [this] {
-        ImageDialog dialog{model_, model_, model_, front_end_, p_.utility.records(), options_.silent_mode};
-        SaveCustomizedImage(ImageSettingsFrom(model_.Settings()), p_.utility.program_directory(), dialog);
+        ImageDialog dialog{
+            model_, model_, model_, front_end_, p_.utility.records(), options_.silent_mode};
+        SaveCustomizedImage(ImageSettingsFrom(model_.Settings()), p_.utility.program_directory(),
+                            dialog);
     });
 }
 
@@ -344,7 +354,8 @@ void CMy742BTORVELINDlg::ShowVersionJob() {
     if (options_.json) {
         std::vector<ControllerReport> reports;
         for (int i = 0; i < std::min(count, kMaxControllers); ++i) {
-            reports.push_back({&p_.utility.record(i), &p_.flash_records[static_cast<size_t>(i)], std::nullopt});
+            reports.push_back(
+                {&p_.utility.record(i), &p_.flash_records[static_cast<size_t>(i)], std::nullopt});
         }
         WriteJson(ControllersJson(reports));
     }
@@ -367,7 +378,8 @@ void CMy742BTORVELINDlg::CompareJob() {
         const ControllerRecord& r = p_.utility.record(i);
         ConsolePrint(p_.out(), kTargetHostFormat, i, r.bus, r.device, r.function);
         ConsolePrint(p_.out(), kVersionLineFormat, r.fw_version.c_str());
-        const bool match = CompareVersionPattern(options_.compare_version, r.fw_version) == kStatusOk;
+        const bool match =
+            CompareVersionPattern(options_.compare_version, r.fw_version) == kStatusOk;
         compared.push_back({&r, &p_.flash_records[static_cast<size_t>(i)], match});
         if (!match) {
             ConsolePrint(p_.out(), "%s", kCompareFailText);
@@ -383,9 +395,10 @@ void CMy742BTORVELINDlg::CompareJob() {
 Status CMy742BTORVELINDlg::CheckImageFile(const std::string& path) {
     image::ImageSettings view = ImageSettingsFrom(model_.Settings());
     view.load_fw = path;
-    ImageDialog dialog{model_, model_, model_, front_end_, p_.utility.records(), options_.silent_mode};
+    ImageDialog dialog{
+        model_, model_, model_, front_end_, p_.utility.records(), options_.silent_mode};
     // An automatic run has nobody to ask: only --raw-image lets it take a raw image.
-    const RawImageUse raw = options_.raw_image  ? RawImageUse::kAccepted
+    const RawImageUse raw = options_.raw_image   ? RawImageUse::kAccepted
                             : options_.auto_mode ? RawImageUse::kRefused
                                                  : RawImageUse::kAskedAtStart;
     return zeq::CheckImageFile(view, dialog, raw);
@@ -395,8 +408,9 @@ Status CMy742BTORVELINDlg::CheckImageFile(const std::string& path) {
 // in the message area and on standard error (once: a face that echoes the message
 // area there already says it), also when silent.
 void CMy742BTORVELINDlg::WriteResultLog() {
-    const std::optional<ResultLogFailure> failure = zeq::WriteResultLog(
-        run_settings_, p_.utility.records(), p_.utility.controller_count(), p_.utility.program_directory(), clock_);
+    const std::optional<ResultLogFailure> failure =
+        zeq::WriteResultLog(run_settings_, p_.utility.records(), p_.utility.controller_count(),
+                            p_.utility.program_directory(), clock_);
     if (!failure) return;
     const std::string line =
         StringPrintf(failure->copy ? kResultLogCopyNotWrittenFormat : kResultLogNotWrittenFormat,
@@ -418,7 +432,8 @@ void CMy742BTORVELINDlg::RestartMachine(bool silent) {
     zeq::RestartMachine(silent, [this] { model_.NoteRestartRefused(); });
 }
 
-bool CMy742BTORVELINDlg::EnterSerialNumber(int slot, int32_t sn_numbers, std::string& serial, std::stop_token stop) {
+bool CMy742BTORVELINDlg::EnterSerialNumber(int slot, int32_t sn_numbers, std::string& serial,
+                                           std::stop_token stop) {
     ui::SerialEntryRequest request{.slot = slot, .sn_numbers = sn_numbers, .stop = std::move(stop)};
     if (slot >= 0 && slot < kMaxControllers) {
         const ControllerRecord& board = p_.utility.record(slot);
@@ -429,7 +444,9 @@ bool CMy742BTORVELINDlg::EnterSerialNumber(int slot, int32_t sn_numbers, std::st
     return front_end_.EnterSerialNumber(request, serial);
 }
 
-void CMy742BTORVELINDlg::ShowSerialNumber(std::string_view serial) { model_.StoreScannedSerial(serial); }
+void CMy742BTORVELINDlg::ShowSerialNumber(std::string_view serial) {
+    model_.StoreScannedSerial(serial);
+}
 
 void CMy742BTORVELINDlg::FinishJob(Status exit_code) {
     DriverIo().UnloadZeqIODriver();

@@ -12,8 +12,8 @@
 
 #include "app/background_work.h"
 #include "app/command_line.h"
-#include "app/deferred_signals.h"
 #include "app/console_progress.h"
+#include "app/deferred_signals.h"
 #include "app/program_objects.h"
 #include "common/clock.h"
 #include "ops/controller_access.h"
@@ -27,8 +27,9 @@
 namespace zeq {
 
 class CMy742BTORVELINDlg final : public JobHost, public SerialNumberDialog, public SignalTarget {
-public:
-    CMy742BTORVELINDlg(ProgramObjects& program, ui::FrontEnd& front_end, Clock& clock = SystemClock());
+  public:
+    CMy742BTORVELINDlg(ProgramObjects& program, ui::FrontEnd& front_end,
+                       Clock& clock = SystemClock());
     ~CMy742BTORVELINDlg() override;
 
     // Runs the start-up steps. Returns only when the program goes on as a dialog (or
@@ -60,7 +61,9 @@ public:
     void ShowResultPicture(bool pass) override { model_.ShowResultPicture(pass); }
     void ResetMessages() override { model_.ResetMessages(); }
     void AddMessageAndConsoleLine(std::string_view text) override { Say(std::string(text)); }
-    void MarkDeviceBox(int slot, std::string_view mark) override { model_.MarkDeviceBox(slot, mark); }
+    void MarkDeviceBox(int slot, std::string_view mark) override {
+        model_.MarkDeviceBox(slot, mark);
+    }
     MessageArea& messages() override { return model_; }
     MessageBoxes& boxes() override { return front_end_; }
     void ShowError(std::string_view text, std::string_view caption) override;
@@ -68,7 +71,8 @@ public:
 
     // SerialNumberDialog: the front end's entry; the accepted serial number comes back to
     // the dialog's box and settings record.
-    bool EnterSerialNumber(int slot, int32_t sn_numbers, std::string& serial, std::stop_token stop) override;
+    bool EnterSerialNumber(int slot, int32_t sn_numbers, std::string& serial,
+                           std::stop_token stop) override;
     void ShowSerialNumber(std::string_view serial) override;
 
     // SignalTarget: a terminating signal is the close box without its question.
@@ -83,7 +87,7 @@ public:
     // Waits for the work a button started (tests).
     void JoinWork() { work_.Join(); }
 
-private:
+  private:
     // "--json": the report goes to the standard output set aside at start-up, once,
     // after everything said before it.
     void WriteJson(const std::string& document);

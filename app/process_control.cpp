@@ -1,9 +1,9 @@
 #include "app/process_control.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,7 +42,8 @@ std::string ExecutableName(const std::string& proc_root, pid_t pid) {
     if (n <= 0) return {};
     std::string path(target, static_cast<size_t>(n));
     constexpr std::string_view kDeleted = " (deleted)";  // binary replaced while running
-    if (path.size() > kDeleted.size() && path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
+    if (path.size() > kDeleted.size() && path.ends_with(kDeleted))
+        path.resize(path.size() - kDeleted.size());
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -77,7 +78,9 @@ pid_t FindProcessId(const std::string& name, pid_t except, const std::string& pr
     return 0;
 }
 
-bool TerminateProcessById(pid_t pid) { return pid > 0 && ::kill(pid, SIGKILL) == 0; }
+bool TerminateProcessById(pid_t pid) {
+    return pid > 0 && ::kill(pid, SIGKILL) == 0;
+}
 
 bool ProcessEnded(pid_t pid, const std::string& proc_root) {
     std::ifstream stat(proc_root + "/" + std::to_string(pid) + "/stat");
@@ -91,7 +94,7 @@ bool ProcessEnded(pid_t pid, const std::string& proc_root) {
 }
 
 pid_t FlockHolder(const std::string& path, const std::string& proc_root) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return 0;
     // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line has "->".
     char wanted[64];
@@ -104,7 +107,8 @@ pid_t FlockHolder(const std::string& path, const std::string& proc_root) {
         fields >> number >> kind;
         if (kind != "FLOCK") continue;
         fields >> mode >> access >> pid >> id;
-        if (id == wanted && !pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos) {
+        if (id == wanted && !pid.empty() &&
+            pid.find_first_not_of("0123456789") == std::string::npos) {
             return static_cast<pid_t>(std::stol(pid));
         }
     }
@@ -123,8 +127,8 @@ namespace {
 
 // Takes `lock` for the start-up rule: at once, or after saying who holds it and
 // waiting for it. False when it was not let go within `limit_ms`.
-bool TakeLockForStartUp(const std::vector<pid_t>& pids, FlashLock& lock, Clock& clock, uint64_t limit_ms,
-                        std::FILE* err, const std::string& proc_root) {
+bool TakeLockForStartUp(const std::vector<pid_t>& pids, FlashLock& lock, Clock& clock,
+                        uint64_t limit_ms, std::FILE* err, const std::string& proc_root) {
     if (lock.TryAcquire()) return true;
     std::string list;
     for (const pid_t pid : pids) list += (list.empty() ? "" : ", ") + std::to_string(pid);
@@ -132,7 +136,8 @@ bool TakeLockForStartUp(const std::vector<pid_t>& pids, FlashLock& lock, Clock& 
     // A holder that cannot be named (another PID namespace) counts as a copy when
     // copies run.
     const pid_t holder = FlockHolder(lock.path(), proc_root);
-    const bool held_by_copy = (holder == 0 && !pids.empty()) || std::find(pids.begin(), pids.end(), holder) != pids.end();
+    const bool held_by_copy =
+        (holder == 0 && !pids.empty()) || std::find(pids.begin(), pids.end(), holder) != pids.end();
     const std::string who = DescribeProcess(holder, proc_root);
     if (held_by_copy) {
         std::fprintf(err, kWaitingForOtherCopyFormat, list.c_str(), seconds);
@@ -153,9 +158,10 @@ bool TakeLockForStartUp(const std::vector<pid_t>& pids, FlashLock& lock, Clock& 
 
 }  // namespace
 
-OtherCopy EndOtherCopies(const std::vector<pid_t>& pids, FlashLock& lock, Clock& clock, uint64_t limit_ms,
-                         std::FILE* err, const std::string& proc_root) {
-    if (!TakeLockForStartUp(pids, lock, clock, limit_ms, err, proc_root)) return OtherCopy::kStillWorking;
+OtherCopy EndOtherCopies(const std::vector<pid_t>& pids, FlashLock& lock, Clock& clock,
+                         uint64_t limit_ms, std::FILE* err, const std::string& proc_root) {
+    if (!TakeLockForStartUp(pids, lock, clock, limit_ms, err, proc_root))
+        return OtherCopy::kStillWorking;
     if (pids.empty()) {
         lock.Release();
         return OtherCopy::kNone;
@@ -192,7 +198,8 @@ std::optional<std::string> MachineOfProcess(pid_t pid, const std::string& proc_r
         read_any = true;
         if (entry.starts_with(kSim)) {
             // A relative value names a folder from that process's working directory.
-            return CanonicalMachine(entry.substr(kSim.size()), proc_root + "/" + std::to_string(pid) + "/cwd");
+            return CanonicalMachine(entry.substr(kSim.size()),
+                                    proc_root + "/" + std::to_string(pid) + "/cwd");
         }
     }
     // An empty environment reads as nothing: a process that just ended, or a kernel thread.
@@ -204,8 +211,9 @@ InstanceNames ProgramInstanceNames() {
     return {kProcessName, kSiblingProcessName, CanonicalMachine(SimulatedMachineDir())};
 }
 
-OtherCopy TerminateOtherInstances(FlashLock& lock, Clock& clock, std::FILE* err, const InstanceNames& names,
-                                  uint64_t limit_ms, const std::string& proc_root) {
+OtherCopy TerminateOtherInstances(FlashLock& lock, Clock& clock, std::FILE* err,
+                                  const InstanceNames& names, uint64_t limit_ms,
+                                  const std::string& proc_root) {
     std::vector<pid_t> others;
     for (const pid_t pid : ListPids(proc_root)) {
         if (pid == ::getpid() || ExecutableName(proc_root, pid) != names.program) continue;

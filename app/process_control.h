@@ -20,7 +20,8 @@ namespace zeq {
 int CountProcessesByName(const std::string& name, const std::string& proc_root = "/proc");
 
 // The first such process other than `except` (0: none excepted); 0 when none.
-pid_t FindProcessId(const std::string& name, pid_t except = 0, const std::string& proc_root = "/proc");
+pid_t FindProcessId(const std::string& name, pid_t except = 0,
+                    const std::string& proc_root = "/proc");
 
 // Ends the process at once (SIGKILL). False when it cannot be signalled.
 bool TerminateProcessById(pid_t pid);
@@ -37,9 +38,9 @@ std::string DescribeProcess(pid_t pid, const std::string& proc_root = "/proc");
 
 // What the start-up rule did about another running copy.
 enum class OtherCopy {
-    kNone,           // no other copy was running
-    kEnded,          // the other copy was ended
-    kStillWorking,   // it (or whoever held the lock) kept the lock past the limit
+    kNone,          // no other copy was running
+    kEnded,         // the other copy was ended
+    kStillWorking,  // it (or whoever held the lock) kept the lock past the limit
 };
 
 // A copy's job lets go of the flashes by its own time limit, and ends soon after.
@@ -58,8 +59,8 @@ inline constexpr uint64_t kEndedCopyGoneLimitMs = 5000;
 // kEndedCopyNoticeLimitMs), waits for them to be gone and lets the lock go. With
 // nothing to end the lock is still taken and let go, so that a process holding it is
 // named at once and waited for: kNone, or kStillWorking past the limit.
-OtherCopy EndOtherCopies(const std::vector<pid_t>& pids, FlashLock& lock, Clock& clock, uint64_t limit_ms,
-                         std::FILE* err, const std::string& proc_root = "/proc");
+OtherCopy EndOtherCopies(const std::vector<pid_t>& pids, FlashLock& lock, Clock& clock,
+                         uint64_t limit_ms, std::FILE* err, const std::string& proc_root = "/proc");
 
 // The simulated machine a process works on (the ZEQIO_SIM of its environment, "" for
 // the hardware), as CanonicalMachine gives it; nothing when its environment cannot be
@@ -82,6 +83,7 @@ InstanceNames ProgramInstanceNames();
 // told yet counts as this one's. Nothing more is done when the others are left running.
 OtherCopy TerminateOtherInstances(FlashLock& lock, Clock& clock, std::FILE* err,
                                   const InstanceNames& names = ProgramInstanceNames(),
-                                  uint64_t limit_ms = kOtherCopyWaitLimitMs, const std::string& proc_root = "/proc");
+                                  uint64_t limit_ms = kOtherCopyWaitLimitMs,
+                                  const std::string& proc_root = "/proc");
 
 }  // namespace zeq

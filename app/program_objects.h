@@ -28,7 +28,8 @@ namespace zeq {
 struct ProgramObjects {
     ProgramObjects() = default;
     // With the program's files in `program_directory` instead of beside the executable.
-    explicit ProgramObjects(std::string program_directory) : utility(DriverIo(), std::move(program_directory)) {}
+    explicit ProgramObjects(std::string program_directory)
+        : utility(DriverIo(), std::move(program_directory)) {}
 
     // Standard output and error, written by a thread of their own: nothing that says
     // something (a worker inside a chip's write included) waits for the console.
@@ -49,10 +50,11 @@ struct ProgramObjects {
     FlashPartRecords flash_records{};
     FlashLock flash_lock{FlashLockPath()};  // shared with the other copies on the machine
     // Holds off a shutdown or suspend while a chip is written (nothing on a simulated machine).
-    std::unique_ptr<ShutdownInhibitor> inhibitor = MakeShutdownInhibitor(!SimulatedMachineDir().empty());
+    std::unique_ptr<ShutdownInhibitor> inhibitor =
+        MakeShutdownInhibitor(!SimulatedMachineDir().empty());
     FlashWriteGate write_gate{inhibitor.get()};  // every chip's erase and write pass through it
-    DeferredSignals deferred_signals;       // started by main() once the dialog exists
-    ToolkitRuntimeDir runtime_dir;          // the windows' runtime directory, when the tool made one
+    DeferredSignals deferred_signals;            // started by main() once the dialog exists
+    ToolkitRuntimeDir runtime_dir;  // the windows' runtime directory, when the tool made one
 };
 
 }  // namespace zeq

@@ -42,8 +42,10 @@ inline constexpr const char* kMissingVersionText = "Please Input Version!!\r\n";
 inline constexpr const char* kMissingSubsysText = "Please Input SVID/SVSID!!\r\n";
 inline constexpr const char* kMissingFilterText = "Please Input FW Version!!\r\n";
 
-inline constexpr const char* kBannerFormat = "===================%s (%s)=========================\r\n";
-inline constexpr const char* kTargetHostFormat = "Target Host[%d] > Bus:0x%02X Device:0x%02X Function:0x%02X\r\n";
+inline constexpr const char* kBannerFormat =
+    "===================%s (%s)=========================\r\n";
+inline constexpr const char* kTargetHostFormat =
+    "Target Host[%d] > Bus:0x%02X Device:0x%02X Function:0x%02X\r\n";
 inline constexpr const char* kSubsystemLineFormat = "SSID-->%s / SVID-->%s\r\n";
 inline constexpr const char* kVersionLineFormat = "Version-->%s\r\n\r\n";
 inline constexpr const char* kShowNoDeviceText = "Device Not Found !!\n";
@@ -68,37 +70,46 @@ inline constexpr const char* kDriverNotLoadedText =
     "742xRTORVELIN: the I/O driver could not be loaded, so no controller can be reached";
 // Standard error lines of the start-up rule that ends another running copy.
 inline constexpr const char* kWaitingForOtherCopyFormat =
-    "742xRTORVELIN: another copy on this machine (process %s) is working on the flashes; waiting up to %d "
+    "742xRTORVELIN: another copy on this machine (process %s) is working on the flashes; waiting "
+    "up to %d "
     "seconds for its run to end before ending it";
 // The lock is held by a process that is no copy of this program (a script's flock, a
 // stuck tool): it is named at once. The lock's path, the holder, the limit in seconds.
 inline constexpr const char* kLockHeldByOtherFormat =
-    "742xRTORVELIN: the lock file %s is held by %s, which is not a copy of this program; waiting up to %d "
+    "742xRTORVELIN: the lock file %s is held by %s, which is not a copy of this program; waiting "
+    "up to %d "
     "seconds for it to let go";
 inline constexpr const char* kLockStillHeldFormat =
     "742xRTORVELIN: the lock file %s is still held by %s after %d seconds; this copy ends";
 inline constexpr const char* kOtherCopyStillBusyFormat =
-    "742xRTORVELIN: the other copy (process %s) still works on the flashes after %d seconds; it is left "
+    "742xRTORVELIN: the other copy (process %s) still works on the flashes after %d seconds; it is "
+    "left "
     "running and this copy ends";
 // Standard error of a copy ended by the start-up rule of a copy starting on the same
 // machine: that copy's process number.
 inline constexpr const char* kEndedByNewCopyFormat =
     "742xRTORVELIN: ended by a new copy of the program starting on this machine (process %d)";
-// Of the jobs /A, /D and /T given together, one that does not run: the option and the one that runs.
-inline constexpr const char* kDroppedJobFormat = "742xRTORVELIN: %s dropped: %s comes first and runs alone\n";
+// Of the jobs /A, /D and /T given together, one that does not run: the option and the one that
+// runs.
+inline constexpr const char* kDroppedJobFormat =
+    "742xRTORVELIN: %s dropped: %s comes first and runs alone\n";
 // A signal that ends (or stops) the program while a chip is written: its name and the
 // controller's slot.
 inline constexpr const char* kSignalDeferredFormat =
-    "742xRTORVELIN: %s received: the flash of controller %d is being written; the run stops once it has "
+    "742xRTORVELIN: %s received: the flash of controller %d is being written; the run stops once "
+    "it has "
     "been written and verified, and keeps its result log";
 inline constexpr const char* kSignalStillWritingFormat =
-    "742xRTORVELIN: %s received: the flash of controller %d is still being written; the program waits "
+    "742xRTORVELIN: %s received: the flash of controller %d is still being written; the program "
+    "waits "
     "for the end of that write";
 inline constexpr const char* kStopDeferredFormat =
-    "742xRTORVELIN: %s received: the flash of controller %d is being written; the program stops once "
+    "742xRTORVELIN: %s received: the flash of controller %d is being written; the program stops "
+    "once "
     "it has been written and verified";
 inline constexpr const char* kSignalRunEndingFormat =
-    "742xRTORVELIN: %s received: no flash is being written; the run ends before its next controller "
+    "742xRTORVELIN: %s received: no flash is being written; the run ends before its next "
+    "controller "
     "and keeps its result log";
 inline constexpr const char* kWaitingForWorkersLeftBehindText =
     "The controls stay disabled until every device that did not stop has ended its work";
@@ -106,7 +117,8 @@ inline constexpr const char* kWaitingForWorkersLeftBehindText =
 // program ends with 248), or anything else (a fault: it aborts). %s: the exception's text.
 inline constexpr const char* kNoResourcesFormat =
     "742xRTORVELIN: not enough memory, or no thread could be started (%s); the program ends";
-inline constexpr const char* kInternalErrorFormat = "742xRTORVELIN: internal error: %s; the program aborts";
+inline constexpr const char* kInternalErrorFormat =
+    "742xRTORVELIN: internal error: %s; the program aborts";
 // The machine lock cannot be used: the path and the reason.
 inline constexpr const char* kFlashLockUnusableFormat =
     "742xRTORVELIN: cannot use the lock file %s: %s; nothing was done";
@@ -115,14 +127,17 @@ inline constexpr const char* kIgnoredArgumentFormat = "742xRTORVELIN: ignored: %
 // /S without an automatic run: no job runs, nothing is shown, and nothing ends the
 // program but the user.
 inline constexpr const char* kSilentWaitText =
-    "742xRTORVELIN: /S without /A: no job runs; the program waits, hidden, until it is ended (Ctrl+C, or kill)";
+    "742xRTORVELIN: /S without /A: no job runs; the program waits, hidden, until it is ended "
+    "(Ctrl+C, or kill)";
 // A result log (or its copy) that could not be written: path, reason. Said in the
 // message area and on standard error; the run's own outcome stays as it was.
-inline constexpr const char* kResultLogNotWrittenFormat = "742xRTORVELIN: the result log %s was not written: %s";
+inline constexpr const char* kResultLogNotWrittenFormat =
+    "742xRTORVELIN: the result log %s was not written: %s";
 inline constexpr const char* kResultLogCopyNotWrittenFormat =
     "742xRTORVELIN: the copy of the result log %s was not written: %s";
 // Asked when the window is closed while work on the controllers goes on.
 inline constexpr const char* kCloseWhileBusyQuestion =
-    "The controllers are still being worked on.\r\nClose the program as soon as that work has ended?";
+    "The controllers are still being worked on.\r\nClose the program as soon as that work has "
+    "ended?";
 
 }  // namespace zeq

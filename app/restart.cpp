@@ -24,7 +24,9 @@ bool AppendRestartLog(const std::string& machine_dir, const std::string& line) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     const std::string text = line + "\n";
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    const bool written =
+        ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+        ::fsync(fd) == 0;
     return ::close(fd) == 0 && written;
 }
 
@@ -35,9 +37,11 @@ pid_t SpawnDetached(const char* const argv[]) {
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     DeferredSignals::RestoreForChild(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setflags(&attr,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    const int error = posix_spawnp(&pid, argv[0], nullptr, &attr, const_cast<char* const*>(argv), environ);
+    const int error =
+        posix_spawnp(&pid, argv[0], nullptr, &attr, const_cast<char* const*>(argv), environ);
     posix_spawnattr_destroy(&attr);
     return error == 0 ? pid : -1;
 }
@@ -66,7 +70,8 @@ void RunRestartCommand(const char* const argv[], std::function<void()> refused) 
 void RestartMachine(bool silent, std::function<void()> refused) {
     const std::string sim = SimulatedMachineDir();
     if (!sim.empty()) {
-        if (!AppendRestartLog(sim, silent ? "restart now" : std::string("restart in 8 s: ") + kRestartMessage)) {
+        if (!AppendRestartLog(
+                sim, silent ? "restart now" : std::string("restart in 8 s: ") + kRestartMessage)) {
             refused();
         }
         return;
@@ -75,8 +80,9 @@ void RestartMachine(bool silent, std::function<void()> refused) {
         const char* const argv[] = {"systemctl", "reboot", "--force", nullptr};
         RunRestartCommand(argv, std::move(refused));
     } else {
-        const char* const argv[] = {"/bin/sh", "-c", "wall \"$1\"; sleep 8; exec shutdown -r now",
-                                    "restart", kRestartMessage, nullptr};
+        const char* const argv[] = {
+            "/bin/sh",       "-c",   "wall \"$1\"; sleep 8; exec shutdown -r now", "restart",
+            kRestartMessage, nullptr};
         RunRestartCommand(argv, std::move(refused));
     }
 }

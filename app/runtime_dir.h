@@ -27,7 +27,7 @@ bool UsableRuntimeDir(const std::string& path, uid_t uid);
 inline constexpr const char* kNoSessionBusAddress = "disabled:";
 
 class ToolkitRuntimeDir {
-public:
+  public:
     ToolkitRuntimeDir() = default;
     ~ToolkitRuntimeDir() { Remove(); }
     ToolkitRuntimeDir(const ToolkitRuntimeDir&) = delete;
@@ -43,7 +43,7 @@ public:
     void Remove();
     const std::string& made() const { return made_; }
 
-private:
+  private:
     void PrepareRuntimeDir();
 
     std::string made_;

@@ -8,7 +8,7 @@ namespace zeq {
 namespace {
 
 class RealClock final : public Clock {
-public:
+  public:
     uint64_t now_ms() override {
         using namespace std::chrono;
         return static_cast<uint64_t>(

@@ -8,13 +8,13 @@
 namespace zeq {
 
 class FdConsoleSink final : public ConsoleSink {
-public:
+  public:
     explicit FdConsoleSink(int out_fd = 1, int err_fd = 2) : out_fd_(out_fd), err_fd_(err_fd) {}
     // Writes the whole text, waiting as long as the descriptor needs; a descriptor
     // that fails (a pipe without reader, a closed one) loses the rest of the text.
     void Write(ConsoleStream stream, std::string_view text) override;
 
-private:
+  private:
     int out_fd_;
     int err_fd_;
 };

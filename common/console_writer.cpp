@@ -6,7 +6,8 @@
 namespace zeq {
 namespace {
 
-constexpr const char* kDroppedFormat = "742xRTORVELIN: %llu console lines dropped: the console did not take them\n";
+constexpr const char* kDroppedFormat =
+    "742xRTORVELIN: %llu console lines dropped: the console did not take them\n";
 
 }  // namespace
 
@@ -35,8 +36,8 @@ void ConsoleWriter::Progress(ConsoleStream stream, std::string text, uint32_t se
 void ConsoleWriter::Queue(Entry entry) {
     {
         std::lock_guard lock(mu_);
-        if (entry.progress && !queue_.empty() && queue_.back().progress && queue_.back().stream == entry.stream &&
-            queue_.back().series == entry.series) {
+        if (entry.progress && !queue_.empty() && queue_.back().progress &&
+            queue_.back().stream == entry.stream && queue_.back().series == entry.series) {
             queued_bytes_ -= queue_.back().text.size();
             queued_bytes_ += entry.text.size();
             queue_.back().text = std::move(entry.text);
@@ -52,7 +53,8 @@ void ConsoleWriter::Queue(Entry entry) {
         // The first text that fits after a drop is preceded by the line that says so;
         // that line is not held to the bound, so no drop goes unsaid.
         if (unmarked_drops_ != 0) {
-            std::string mark = StringPrintf(kDroppedFormat, static_cast<unsigned long long>(unmarked_drops_));
+            std::string mark =
+                StringPrintf(kDroppedFormat, static_cast<unsigned long long>(unmarked_drops_));
             queued_bytes_ += mark.size();
             queue_.push_back(Entry{ConsoleStream::kErr, false, 0, std::move(mark)});
             unmarked_drops_ = 0;

@@ -27,15 +27,15 @@ enum class ConsoleStream : uint8_t { kOut, kErr };
 
 // Where the writer's thread puts the texts; it may block as long as it likes.
 class ConsoleSink {
-public:
+  public:
     virtual void Write(ConsoleStream stream, std::string_view text) = 0;
 
-protected:
+  protected:
     ~ConsoleSink() = default;
 };
 
 class ConsoleWriter {
-public:
+  public:
     // Far more than a run ever says (a few kilobytes), so nothing is dropped unless
     // the console has stopped taking output.
     static constexpr size_t kDefaultQueueBytes = 256 * 1024;
@@ -60,7 +60,7 @@ public:
     // Texts dropped so far because the queue was full (progress texts not counted).
     uint64_t dropped() const;
 
-private:
+  private:
     struct Entry {
         ConsoleStream stream;
         bool progress;

@@ -25,7 +25,8 @@ int CookieClose(void* cookie) {
 
 UniqueFile OpenConsoleWriterFile(ConsoleWriter& writer, ConsoleStream stream) {
     auto* cookie = new FileCookie{&writer, stream};
-    std::FILE* file = ::fopencookie(cookie, "w", cookie_io_functions_t{nullptr, CookieWrite, nullptr, CookieClose});
+    std::FILE* file = ::fopencookie(
+        cookie, "w", cookie_io_functions_t{nullptr, CookieWrite, nullptr, CookieClose});
     if (file == nullptr) {
         delete cookie;
         return nullptr;
@@ -41,7 +42,8 @@ ConsoleWriterStream::ConsoleWriterStream(ConsoleWriter& writer, ConsoleStream st
 }
 
 ConsoleWriterStream::Buffer::int_type ConsoleWriterStream::Buffer::overflow(int_type c) {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) pending_.push_back(traits_type::to_char_type(c));
+    if (!traits_type::eq_int_type(c, traits_type::eof()))
+        pending_.push_back(traits_type::to_char_type(c));
     return traits_type::not_eof(c);
 }
 

@@ -25,20 +25,20 @@ UniqueFile OpenConsoleWriterFile(ConsoleWriter& writer, ConsoleStream stream);
 
 // Collects what is streamed and queues it at each flush (std::flush, std::endl).
 class ConsoleWriterStream final : public std::ostream {
-public:
+  public:
     ConsoleWriterStream(ConsoleWriter& writer, ConsoleStream stream);
 
-private:
+  private:
     class Buffer final : public std::streambuf {
-    public:
+      public:
         Buffer(ConsoleWriter& writer, ConsoleStream stream) : writer_(writer), stream_(stream) {}
 
-    protected:
+      protected:
         int_type overflow(int_type c) override;
         std::streamsize xsputn(const char* s, std::streamsize n) override;
         int sync() override;
 
-    private:
+      private:
         ConsoleWriter& writer_;
         ConsoleStream stream_;
         std::string pending_;

@@ -24,7 +24,8 @@ inline constexpr std::array<ControllerId, 7> kSupportedControllers = {{
 
 constexpr bool IsSupportedController(uint16_t vendor_id, uint16_t device_id) {
     for (const ControllerId& id : kSupportedControllers) {
-        if ((id.vendor_id & 0xFFFF) == vendor_id && (id.device_id & 0xFFFF) == device_id) return true;
+        if ((id.vendor_id & 0xFFFF) == vendor_id && (id.device_id & 0xFFFF) == device_id)
+            return true;
     }
     return false;
 }

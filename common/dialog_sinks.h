@@ -12,7 +12,7 @@ namespace zeq {
 
 // The message area (control 1020): the running narration of an operation.
 class MessageArea {
-public:
+  public:
     virtual ~MessageArea() = default;
     // Appends "\r\n" and the text to the area's text and shows the whole text.
     virtual void AddMessage(std::string_view text) = 0;
@@ -22,7 +22,7 @@ public:
 
 // The message area's whole text, for the commands that start it afresh ("Set").
 class MessageText {
-public:
+  public:
     virtual ~MessageText() = default;
     // Replaces the area's text and shows it.
     virtual void SetMessageText(std::string_view text) = 0;
@@ -32,7 +32,7 @@ public:
 
 // The device box (control 1027): the controllers found and their versions.
 class DeviceBox {
-public:
+  public:
     virtual ~DeviceBox() = default;
     // Appends "\r\n" and the text to the box's text and shows the whole text.
     virtual void AddDeviceLine(std::string_view text) = 0;
@@ -40,7 +40,7 @@ public:
 
 // The two labels that show the versions of the chosen image file.
 class VersionLabels {
-public:
+  public:
     virtual ~VersionLabels() = default;
     // Label 1024, e.g. "FW Version: 120921_00_00_01".
     virtual void SetFirmwareVersionLabel(std::string_view text) = 0;
@@ -50,7 +50,7 @@ public:
 
 // Modal message boxes; they return when the operator has answered.
 class MessageBoxes {
-public:
+  public:
     virtual ~MessageBoxes() = default;
     // A box with the text and an OK button.
     virtual void ShowOk(std::string_view text) = 0;

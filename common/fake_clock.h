@@ -13,7 +13,7 @@
 namespace zeq {
 
 class FakeClock final : public Clock {
-public:
+  public:
     explicit FakeClock(uint32_t step_per_read = 1) : step_(step_per_read) {}
 
     uint64_t now_ms() override { return now_.fetch_add(step_, std::memory_order_relaxed); }
@@ -43,7 +43,7 @@ public:
     // Total milliseconds passed to sleep_ms.
     uint64_t slept_ms() const { return slept_.load(std::memory_order_relaxed); }
 
-private:
+  private:
     std::atomic<uint64_t> now_{1'000'000};
     std::atomic<uint64_t> slept_{0};
     std::atomic<uint32_t> step_;

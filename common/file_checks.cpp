@@ -32,7 +32,8 @@ bool FileAccessible(const std::string& path) {
 
 std::string WhyNotAccessible(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? "does not exist" : std::strerror(errno);
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? "does not exist" : std::strerror(errno);
     if (!S_ISREG(st.st_mode)) return FileKindText(st.st_mode);
     if (::access(path.c_str(), R_OK | W_OK) != 0) return std::strerror(errno);
     if ((st.st_mode & kAnyWriteBit) == 0) return "is read-only";

@@ -12,7 +12,8 @@
 namespace zeq {
 
 // Smallest first.
-inline constexpr std::array<uint32_t, 4> kFlashPartSizes = {64 * 1024, 128 * 1024, 256 * 1024, 512 * 1024};
+inline constexpr std::array<uint32_t, 4> kFlashPartSizes = {64 * 1024, 128 * 1024, 256 * 1024,
+                                                            512 * 1024};
 
 inline constexpr uint32_t kLargestFlashPartBytes = kFlashPartSizes.back();
 

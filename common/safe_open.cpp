@@ -30,7 +30,8 @@ unique_fd OpenForAppending(const std::string& path, std::string* why, bool& crea
     if (!fd) {
         const int error = errno;
         struct stat st {};
-        const std::string kind = ::lstat(path.c_str(), &st) == 0 ? RefusedKindText(st) : std::string();
+        const std::string kind =
+            ::lstat(path.c_str(), &st) == 0 ? RefusedKindText(st) : std::string();
         if (why != nullptr) *why = kind.empty() ? std::string(std::strerror(error)) : kind;
     }
     return fd;
@@ -81,7 +82,8 @@ unique_fd OpenRegularFile(const std::string& path, OpenFor purpose, std::string*
     }
     if (refused.empty()) {
         const int flags = ::fcntl(fd.get(), F_GETFL);
-        if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) refused = std::strerror(errno);
+        if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+            refused = std::strerror(errno);
     }
     if (!refused.empty()) {
         if (why != nullptr) *why = refused;

@@ -17,6 +17,8 @@ inline constexpr Status kStatusTimeout = -9;
 inline constexpr Status kStatusInvalid = -10;  // bad argument, invalid image, missing option value
 
 // What the shell sees: the signed code's low 8 bits (-1 -> 255, -10 -> 246).
-constexpr int ExitStatusOf(Status code) { return static_cast<int>(static_cast<unsigned>(code) & 0xFFu); }
+constexpr int ExitStatusOf(Status code) {
+    return static_cast<int>(static_cast<unsigned>(code) & 0xFFu);
+}
 
 }  // namespace zeq

@@ -65,9 +65,9 @@ size_t RemoveStaleTempFiles(const std::string& dir) {
         if (!fd) continue;
         // A writer that is still alive holds the lock; only an abandoned file is free.
         struct stat held {};
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(fd.get(), &held) == 0 && S_ISREG(held.st_mode) &&
-            held.st_uid == me && held.st_ino == st.st_ino && held.st_dev == st.st_dev &&
-            ::unlink(path.c_str()) == 0) {
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(fd.get(), &held) == 0 &&
+            S_ISREG(held.st_mode) && held.st_uid == me && held.st_ino == st.st_ino &&
+            held.st_dev == st.st_dev && ::unlink(path.c_str()) == 0) {
             ++removed;
         }
     }

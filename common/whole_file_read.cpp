@@ -42,9 +42,11 @@ bool ReadFileChunks(const std::string& path, const std::function<void(std::strin
     }
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* why, uint64_t max_bytes) {
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* why,
+                   uint64_t max_bytes) {
     bytes.clear();
-    return ReadFileChunks(path, [&](std::string_view piece) { bytes.append(piece); }, why, max_bytes);
+    return ReadFileChunks(
+        path, [&](std::string_view piece) { bytes.append(piece); }, why, max_bytes);
 }
 
 }  // namespace zeq

@@ -21,7 +21,8 @@ void SetWhyErrno(std::string* why, int error) {
 
 // Whether two paths name the same directory.
 bool SameDirectory(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
@@ -104,7 +105,8 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string
     return true;
 }
 
-CreateOutcome CreateFileIfMissing(const std::string& path, std::string_view bytes, std::string* why) {
+CreateOutcome CreateFileIfMissing(const std::string& path, std::string_view bytes,
+                                  std::string* why) {
     if (PathExists(path)) return CreateOutcome::kAlreadyThere;
     const std::string dir = DirectoryOf(path);
     std::string temp_path;

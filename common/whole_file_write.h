@@ -21,6 +21,7 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string
 // still free. So a process that finds the file finds it whole, and of several
 // processes creating it at once one succeeds and the others find it there.
 enum class CreateOutcome { kCreated, kAlreadyThere, kFailed };
-CreateOutcome CreateFileIfMissing(const std::string& path, std::string_view bytes, std::string* why = nullptr);
+CreateOutcome CreateFileIfMissing(const std::string& path, std::string_view bytes,
+                                  std::string* why = nullptr);
 
 }  // namespace zeq

@@ -45,11 +45,13 @@ Status CUtility::ScanPciBus() {
                     const uint32_t ids = io_.PCI_Read_DWORD(bus, dev, fn, kCfgSubsystemIds);
                     r.ssid = Hex4(ids >> 24, ids >> 16);
                     r.svid = Hex4(ids >> 8, ids);
-                    r.link_status = static_cast<uint8_t>(io_.PCI_Read_BYTE(bus, dev, fn, kCfgLinkStatus));
-                    TraceLine("\r\n%s:%d:^ Find 742xController[%d], Bus[%02d], Device[%02d], "
-                              "Function[%02d], Gen[%d] \t",
-                              "CUtility::ScanPciBus", 137, controller_count_, r.bus, r.device,
-                              r.function, r.link_status);
+                    r.link_status =
+                        static_cast<uint8_t>(io_.PCI_Read_BYTE(bus, dev, fn, kCfgLinkStatus));
+                    TraceLine(
+                        "\r\n%s:%d:^ Find 742xController[%d], Bus[%02d], Device[%02d], "
+                        "Function[%02d], Gen[%d] \t",
+                        "CUtility::ScanPciBus", 137, controller_count_, r.bus, r.device, r.function,
+                        r.link_status);
                     r.slot = controller_count_;
                     ++controller_count_;
                 }

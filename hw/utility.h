@@ -19,7 +19,7 @@ inline constexpr uint32_t kCfgSubsystemIds = 0x2C;  // vendor in bits 0-15, subs
 inline constexpr uint32_t kCfgLinkStatus = 0x92;    // byte
 
 class CUtility {
-public:
+  public:
     // Bound to libzeqio.so, program directory of the running executable.
     CUtility();
     CUtility(IoLibrary& io, std::string program_directory);
@@ -43,7 +43,7 @@ public:
     ControllerRecords& records() { return records_; }
     IoLibrary& io() { return io_; }
 
-private:
+  private:
     IoLibrary& io_;
     std::mutex scan_mu_;  // two scans never interleave
     std::string program_directory_;

@@ -12,7 +12,7 @@
 namespace zeq::image {
 
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     // How many bytes there are: a file's length, a flash's capacity.
     virtual uint64_t size() const = 0;
@@ -23,7 +23,7 @@ public:
 
 // Bytes already in memory.
 class SpanSource final : public ByteSource {
-public:
+  public:
     explicit SpanSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
     uint64_t size() const override { return bytes_.size(); }
     bool Read(uint64_t offset, std::span<uint8_t> out) override {
@@ -32,21 +32,22 @@ public:
         return true;
     }
 
-private:
+  private:
     std::span<const uint8_t> bytes_;
 };
 
 // The first `length` bytes of another source (the image a flash holds: its first
 // image_length bytes).
 class PrefixSource final : public ByteSource {
-public:
-    PrefixSource(ByteSource& whole, uint64_t length) : whole_(whole), size_(std::min(length, whole.size())) {}
+  public:
+    PrefixSource(ByteSource& whole, uint64_t length)
+        : whole_(whole), size_(std::min(length, whole.size())) {}
     uint64_t size() const override { return size_; }
     bool Read(uint64_t offset, std::span<uint8_t> out) override {
         return SpanFits(offset, out.size(), size_) && whole_.Read(offset, out);
     }
 
-private:
+  private:
     ByteSource& whole_;
     uint64_t size_;
 };

@@ -10,7 +10,7 @@
 namespace zeq {
 
 class CGetCrc {
-public:
+  public:
     virtual ~CGetCrc() = default;
 
     // `previous`: the CRC of the bytes before these, for a section taken piece by
@@ -18,7 +18,7 @@ public:
     uint32_t Crc32(std::span<const uint8_t> bytes, uint32_t previous = 0) const;
     uint32_t Crc32(const uint8_t* bytes, size_t n) const { return Crc32(std::span(bytes, n)); }
 
-private:
+  private:
     // Built once at compile time: the table never changes, so workers and the dialog
     // thread can share one CGetCrc without racing on it.
     static const std::array<uint32_t, 256> kTable;

@@ -13,7 +13,9 @@ namespace {
 constexpr uint8_t kErased = 0xFF;
 constexpr size_t kSectionAlign = 0x100;
 
-size_t AlignUp(size_t n) { return (n + kSectionAlign - 1) / kSectionAlign * kSectionAlign; }
+size_t AlignUp(size_t n) {
+    return (n + kSectionAlign - 1) / kSectionAlign * kSectionAlign;
+}
 
 void PutSection(Bytes& image, size_t offset, std::span<const uint8_t> bytes) {
     if (image.size() < offset + bytes.size()) image.resize(offset + bytes.size(), kErased);
@@ -43,7 +45,8 @@ Bytes BuildImage(const ImageParts& parts) {
         WriteU16(image, RegisterEntryOffset(k), parts.registers[k].value);
         WriteU16(image, RegisterEntryOffset(k) + 2, parts.registers[k].reg);
     }
-    if (count < kRegisterTableMaxEntries) WriteU32(image, RegisterEntryOffset(count), kRegisterTableEndMarker);
+    if (count < kRegisterTableMaxEntries)
+        WriteU32(image, RegisterEntryOffset(count), kRegisterTableEndMarker);
 
     std::fill(image.begin() + kHeaderOffset, image.begin() + kHeaderOffset + kHeaderSize, 0);
     std::copy(kSignature.begin(), kSignature.end(), image.begin() + kHeaderOffset);
@@ -57,7 +60,8 @@ Bytes BuildImage(const ImageParts& parts) {
     if (parts.firmware) {
         Bytes table(kSecondTableLength, 0);
         if (parts.second_table) {
-            std::copy_n(parts.second_table->begin(), std::min<size_t>(parts.second_table->size(), kSecondTableLength),
+            std::copy_n(parts.second_table->begin(),
+                        std::min<size_t>(parts.second_table->size(), kSecondTableLength),
                         table.begin());
         }
         PutSection(image, kSecondTableOffset, table);

@@ -22,7 +22,8 @@ Status ReadImageFile(const std::string& path, std::vector<uint8_t>& out, std::st
     if (::fstat(fd.get(), &st) != 0) return kStatusFileError;
     // No chip could take more; a file of gigabytes is not read into memory to find out.
     if (static_cast<uint64_t>(st.st_size) > kLargestFlashPartBytes) {
-        if (too_large != nullptr) *too_large = TooLargeReason(static_cast<uint64_t>(st.st_size), kLargestFlashPartBytes);
+        if (too_large != nullptr)
+            *too_large = TooLargeReason(static_cast<uint64_t>(st.st_size), kLargestFlashPartBytes);
         return kStatusInvalid;
     }
     try {

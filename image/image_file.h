@@ -13,6 +13,7 @@ namespace zeq::image {
 // regular file or cannot be read to its end; kStatusInvalid when it is larger than
 // the largest flash part (refused before any of it is read, `too_large` then says
 // how large); kStatusNoMemory when no buffer of its length can be had.
-Status ReadImageFile(const std::string& path, std::vector<uint8_t>& out, std::string* too_large = nullptr);
+Status ReadImageFile(const std::string& path, std::vector<uint8_t>& out,
+                     std::string* too_large = nullptr);
 
 }  // namespace zeq::image

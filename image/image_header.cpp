@@ -20,7 +20,8 @@ HeaderState FindHeader(std::span<const uint8_t> image) {
     if (!std::equal(kSignature.begin(), kSignature.end(), image.begin() + kHeaderOffset)) {
         return HeaderState::kAbsent;
     }
-    return SpanFits(kHeaderOffset, kHeaderSize, image.size()) ? HeaderState::kPresent : HeaderState::kTruncated;
+    return SpanFits(kHeaderOffset, kHeaderSize, image.size()) ? HeaderState::kPresent
+                                                              : HeaderState::kTruncated;
 }
 
 std::optional<ImageHeader> ReadImageHeader(std::span<const uint8_t> image) {

@@ -16,7 +16,7 @@ namespace zeq::image {
 struct ImageRecord {
     size_t size = 0;
     HeaderState header_state = HeaderState::kAbsent;
-    std::optional<ImageHeader> header;  // when the header is complete
+    std::optional<ImageHeader> header;   // when the header is complete
     ImageRule rule = ImageRule::kValid;  // the first validity rule broken
     std::optional<std::string> firmware_version;
     std::optional<std::string> option_rom_version;

@@ -13,15 +13,15 @@ namespace zeq::image {
 // The rules in the order they are checked; CheckImage names the first one broken.
 enum class ImageRule {
     kValid,
-    kNoSignature,            // bytes 0x200-0x20F are not the header signature (or the file ends first)
-    kHeaderTruncated,        // signature present, file ends inside the header
+    kNoSignature,      // bytes 0x200-0x20F are not the header signature (or the file ends first)
+    kHeaderTruncated,  // signature present, file ends inside the header
     kHeaderSum,
-    kImageLength,            // image_length differs from the file length
-    kOptionRomOffset,        // present but not at 0x2000
-    kOptionRomOutside,       // runs past the end of the file
+    kImageLength,       // image_length differs from the file length
+    kOptionRomOffset,   // present but not at 0x2000
+    kOptionRomOutside,  // runs past the end of the file
     kOptionRomCrc,
-    kTableOffset,            // present but not at 0x100
-    kTableLength,            // not 0x100
+    kTableOffset,  // present but not at 0x100
+    kTableLength,  // not 0x100
     kTableCrc,
     kTableWithoutFirmware,
     kFirmwareWithoutTable,

@@ -14,7 +14,8 @@ namespace {
 // Offset 0 means absent; an erased flash reads all ones. An offset at or past the end
 // of the image points at nothing.
 std::optional<uint64_t> SectionStart(uint32_t offset, uint64_t image_size) {
-    if (offset == kSectionAbsent || offset == kErasedWord || offset >= image_size) return std::nullopt;
+    if (offset == kSectionAbsent || offset == kErasedWord || offset >= image_size)
+        return std::nullopt;
     return offset;
 }
 
@@ -40,12 +41,14 @@ std::optional<std::string> OptionRomVersion(const ImageHeader& header, ByteSourc
     if (!start) return std::nullopt;
     std::array<uint8_t, 2> pointer;
     const uint64_t pointer_at = *start + kPciDataPointerOffset;
-    if (!SpanFits(pointer_at, pointer.size(), image.size()) || !image.Read(pointer_at, pointer)) return std::nullopt;
+    if (!SpanFits(pointer_at, pointer.size(), image.size()) || !image.Read(pointer_at, pointer))
+        return std::nullopt;
     const uint32_t pci_data = pointer[0] | pointer[1] << 8;
     // The revision's position wraps at 16 bits, as the pointer itself is 16 bits.
     const uint64_t low_at = *start + ((pci_data + kPciDataRevisionOffset) & 0xFFFF);
     const uint64_t high_at = *start + ((pci_data + kPciDataRevisionOffset + 1) & 0xFFFF);
-    if (!SpanFits(low_at, 1, image.size()) || !SpanFits(high_at, 1, image.size())) return std::nullopt;
+    if (!SpanFits(low_at, 1, image.size()) || !SpanFits(high_at, 1, image.size()))
+        return std::nullopt;
     const auto low = ReadByte(image, low_at);
     const auto high = low ? ReadByte(image, high_at) : std::nullopt;
     if (!high) return std::nullopt;
@@ -77,7 +80,8 @@ ImageVersions ReadImageVersions(ByteSource& image, VersionSource source) {
     // nothing more to read.
     if (!header->fields) return versions;
     // A flash whose rules could not be checked carries no version either.
-    if (source == VersionSource::kFlash && CheckFlashImage(image) != ImageRule::kValid) return versions;
+    if (source == VersionSource::kFlash && CheckFlashImage(image) != ImageRule::kValid)
+        return versions;
     versions.option_rom = OptionRomVersion(*header->fields, image);
     versions.firmware = FirmwareVersion(*header->fields, image);
     return versions;

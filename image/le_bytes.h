@@ -23,7 +23,8 @@ inline std::optional<uint16_t> ReadU16(std::span<const uint8_t> bytes, uint64_t 
 inline std::optional<uint32_t> ReadU32(std::span<const uint8_t> bytes, uint64_t offset) {
     if (!SpanFits(offset, 4, bytes.size())) return std::nullopt;
     return static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
-           static_cast<uint32_t>(bytes[offset + 2]) << 16 | static_cast<uint32_t>(bytes[offset + 3]) << 24;
+           static_cast<uint32_t>(bytes[offset + 2]) << 16 |
+           static_cast<uint32_t>(bytes[offset + 3]) << 24;
 }
 
 // The caller has checked that the four bytes fit.

@@ -29,6 +29,8 @@ std::optional<size_t> FindEndMarker(std::span<const uint8_t> image);
 RegisterTable ReadRegisterTable(std::span<const uint8_t> image);
 
 // Image offset of entry `index`.
-constexpr size_t RegisterEntryOffset(size_t index) { return kRegisterTableOffset + index * kRegisterEntrySize; }
+constexpr size_t RegisterEntryOffset(size_t index) {
+    return kRegisterTableOffset + index * kRegisterEntrySize;
+}
 
 }  // namespace zeq::image

@@ -18,14 +18,17 @@ Status CheckImageFile(const image::ImageSettings& settings, ImageDialog& dialog,
     std::vector<uint8_t> image;
     const Status read = LoadImageFile(path, dialog.messages, image);
     if (read == kStatusInvalid) {
-        dialog.labels.SetOptionRomVersionLabel(std::string(kOpromVersionPrefix) + kVersionNotAvailable);
+        dialog.labels.SetOptionRomVersionLabel(std::string(kOpromVersionPrefix) +
+                                               kVersionNotAvailable);
         dialog.labels.SetFirmwareVersionLabel(std::string(kFwVersionPrefix) + kVersionNotAvailable);
     }
     if (read != kStatusOk) return read;
-    const image::RawImage accepted = raw == RawImageUse::kRefused ? image::RawImage::kRefused : image::RawImage::kAccepted;
+    const image::RawImage accepted =
+        raw == RawImageUse::kRefused ? image::RawImage::kRefused : image::RawImage::kAccepted;
     if (image::ValidateImage(image, accepted) != kStatusOk) {
         SayNotValidImage(dialog.messages, path, image);
-        dialog.labels.SetOptionRomVersionLabel(std::string(kOpromVersionPrefix) + kVersionNotAvailable);
+        dialog.labels.SetOptionRomVersionLabel(std::string(kOpromVersionPrefix) +
+                                               kVersionNotAvailable);
         dialog.labels.SetFirmwareVersionLabel(std::string(kFwVersionPrefix) + kVersionNotAvailable);
         if (!dialog.silent) dialog.boxes.ShowOk(StringPrintf(kBoxSelectAnother, path.c_str()));
         return kStatusInvalid;

@@ -8,9 +8,9 @@
 namespace zeq {
 
 enum class ControllerOutcome : uint8_t {
-    kNotSelected,     // found, but its device box was not checked
-    kNotStarted,      // selected, but the run ended or was stopped before its worker began
-    kRunning,         // its worker had not finished when the run ended
+    kNotSelected,  // found, but its device box was not checked
+    kNotStarted,   // selected, but the run ended or was stopped before its worker began
+    kRunning,      // its worker had not finished when the run ended
     kPassed,
     kNothingEnabled,  // passed, but the settings enable no operation
     kSaveFailed,      // the last operation run decides the controller's result

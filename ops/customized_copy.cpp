@@ -14,8 +14,8 @@
 namespace zeq {
 namespace {
 
-void Save(const image::ImageSettings& settings, const std::string& program_directory, MessageArea& messages,
-          MessageBoxes& boxes) {
+void Save(const image::ImageSettings& settings, const std::string& program_directory,
+          MessageArea& messages, MessageBoxes& boxes) {
     const std::string& path = settings.load_fw;
     messages.AddMessage(kMsgBeginLoadFirmware);
     std::vector<uint8_t> image;
@@ -49,7 +49,8 @@ std::string CustomizedCopyPath(const std::string& program_directory, const std::
     return program_directory + "/Config_" + name;
 }
 
-void SaveCustomizedImage(const image::ImageSettings& settings, const std::string& program_directory, ImageDialog& dialog) {
+void SaveCustomizedImage(const image::ImageSettings& settings, const std::string& program_directory,
+                         ImageDialog& dialog) {
     Save(settings, program_directory, dialog.messages, dialog.boxes);
     dialog.messages.ScrollMessagesToEnd();
 }

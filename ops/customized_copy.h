@@ -16,6 +16,7 @@ std::string CustomizedCopyPath(const std::string& program_directory, const std::
 // `subsys_enable` is 1) and writes the copy whole; every step is narrated in the
 // message area. The image file itself is never changed, and an existing copy that
 // may not be written is left as it is.
-void SaveCustomizedImage(const image::ImageSettings& settings, const std::string& program_directory, ImageDialog& dialog);
+void SaveCustomizedImage(const image::ImageSettings& settings, const std::string& program_directory,
+                         ImageDialog& dialog);
 
 }  // namespace zeq

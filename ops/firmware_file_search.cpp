@@ -47,7 +47,7 @@ std::string FindFileByExtension(const std::string& directory, const std::string&
         // nothing): written to every controller it would pass and ruin them.
         if (Extension(name) != wanted || IsSavedFlashContents(name)) continue;
         const std::string path = open_directory + "/" + name;
-        struct stat st{};
+        struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         // The open refuses anything but a regular file without blocking, so an
         // entry swapped for a FIFO after the check cannot hang the search.

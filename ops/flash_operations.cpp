@@ -33,8 +33,9 @@ std::vector<uint8_t> Buffer(size_t size) {
 // bounded by the part's capacity. Every byte costs register accesses, so the version
 // rules read only what they look at.
 class FlashBytes final : public image::ByteSource {
-public:
-    FlashBytes(const CSPIFlash& flash, const SpiSlotSession& session) : flash_(flash), session_(session) {}
+  public:
+    FlashBytes(const CSPIFlash& flash, const SpiSlotSession& session)
+        : flash_(flash), session_(session) {}
     uint64_t size() const override { return session_.CapacityBytes(); }
     bool Read(uint64_t offset, std::span<uint8_t> out) override {
         return image::SpanFits(offset, out.size(), size()) &&
@@ -42,18 +43,20 @@ public:
                                      static_cast<uint32_t>(offset), out) == kStatusOk;
     }
 
-private:
+  private:
     const CSPIFlash& flash_;
     const SpiSlotSession& session_;
 };
 
 }  // namespace
 
-void FlashOperations::Say(std::string_view text) { d_.messages.AddMessage(text); }
+void FlashOperations::Say(std::string_view text) {
+    d_.messages.AddMessage(text);
+}
 
 SpiSlotSession FlashOperations::Start(int slot, const StartTexts& texts, std::stop_token stop) {
-    return SpiSlotSession(d_.access, d_.messages, slot, texts, GrantPolicy::kUseFlashAnyway, std::move(stop),
-                          FlashProgressTarget{d_.progress, slot});
+    return SpiSlotSession(d_.access, d_.messages, slot, texts, GrantPolicy::kUseFlashAnyway,
+                          std::move(stop), FlashProgressTarget{d_.progress, slot});
 }
 
 Status FlashOperations::ReadWholeFlash(const SpiSlotSession& session, std::vector<uint8_t>& rom) {
@@ -82,7 +85,8 @@ Status FlashOperations::ReadSpiRom(int slot, std::stop_token stop) {
 
     const std::string path = d_.access.utility.ProgramFile(StringPrintf(kSavedRomFormat, slot));
     // Written whole and renamed into place: an earlier save survives a failed one.
-    if (!WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()))) {
+    if (!WriteWholeFile(path,
+                        std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()))) {
         Say(StringPrintf(kMsgCantOpenFormat, path.c_str()));
         d_.messages.ScrollMessagesToEnd();
         return kStatusFileError;
@@ -108,7 +112,8 @@ Status FlashOperations::EraseSpiRom(int slot, std::stop_token stop) {
     return erased ? kStatusOk : kStatusFail;
 }
 
-Status FlashOperations::ApplyCustomisation(int slot, const CIni& settings, std::vector<uint8_t>& image,
+Status FlashOperations::ApplyCustomisation(int slot, const CIni& settings,
+                                           std::vector<uint8_t>& image,
                                            const std::stop_token& stop) {
     const image::ImageSettings view = ImageSettingsFrom(settings);
     if (settings.subsys_enable == 1) {
@@ -134,7 +139,8 @@ Status FlashOperations::ApplyCustomisation(int slot, const CIni& settings, std::
             if (!d_.serial_dialog.EnterSerialNumber(slot, settings.SN_Numbers, serial, stop)) {
                 d_.boxes.ShowOkUnlessStopped(kBoxScanFailed, stop);
                 const ControllerRecord& board = d_.access.utility.record(slot);
-                Say(StringPrintf(kMsgSerialNotScannedFormat, slot, board.bus, board.device, board.function));
+                Say(StringPrintf(kMsgSerialNotScannedFormat, slot, board.bus, board.device,
+                                 board.function));
                 return kStatusFail;
             }
             d_.serial_dialog.ShowSerialNumber(serial);
@@ -147,8 +153,8 @@ Status FlashOperations::ApplyCustomisation(int slot, const CIni& settings, std::
 }
 
 // Update mode: keep the tables asked for, then erase, program and verify.
-Status FlashOperations::WriteFlash(const SpiSlotSession& session, const CIni& settings, std::vector<uint8_t>& image,
-                                   const std::stop_token& stop) {
+Status FlashOperations::WriteFlash(const SpiSlotSession& session, const CIni& settings,
+                                   std::vector<uint8_t>& image, const std::stop_token& stop) {
     FlashPartRecord& part = session.part();
     const bool register_table_only = settings.update_rom == 0 && settings.register_table_only == 1;
     // Keeping the rest of the chip needs its real size: a part known only by the
@@ -159,7 +165,8 @@ Status FlashOperations::WriteFlash(const SpiSlotSession& session, const CIni& se
     }
     const auto keep = [&](size_t offset, size_t length, const char* fail_text) {
         if (offset >= image.size()) return;  // the image has no such table to fill
-        const auto span = std::span(image).subspan(offset, std::min<size_t>(length, image.size() - offset));
+        const auto span =
+            std::span(image).subspan(offset, std::min<size_t>(length, image.size() - offset));
         if (d_.access.flash.ReadFlash(session.context(), part, static_cast<uint32_t>(offset),
                                       span) != kStatusOk) {
             Say(fail_text);
@@ -186,7 +193,8 @@ Status FlashOperations::WriteFlash(const SpiSlotSession& session, const CIni& se
             Say(kMsgReadFail);
             return kStatusFail;
         }
-        std::copy_n(image.begin(), std::min<size_t>(image::kRegisterAreaSize, image.size()), whole.begin());
+        std::copy_n(image.begin(), std::min<size_t>(image::kRegisterAreaSize, image.size()),
+                    whole.begin());
         to_write = whole;
     }
     bool ok = false;
@@ -199,7 +207,8 @@ Status FlashOperations::WriteFlash(const SpiSlotSession& session, const CIni& se
     return ok ? kStatusOk : kStatusFail;
 }
 
-Status FlashOperations::UpdateFirmware(int slot, UpdateMode mode, const CIni& settings, std::stop_token stop) {
+Status FlashOperations::UpdateFirmware(int slot, UpdateMode mode, const CIni& settings,
+                                       std::stop_token stop) {
     const char* what = mode == UpdateMode::kUpdate ? "update" : "check";
     Say(StringPrintf(kMsgBeginFirmwareFormat, what));
     const std::string path = settings.load_fw.str();
@@ -217,7 +226,8 @@ Status FlashOperations::UpdateFirmware(int slot, UpdateMode mode, const CIni& se
     }
     Say(StringPrintf(kMsgStartFormat, what));
     const ControllerRecord& controller = d_.access.utility.record(slot);
-    Say(StringPrintf(kMsgControllerFormat, slot, controller.bus, controller.device, controller.function));
+    Say(StringPrintf(kMsgControllerFormat, slot, controller.bus, controller.device,
+                     controller.function));
 
     SpiSlotSession session = Start(slot, kUpdateTexts, stop);
     if (!session.identified()) return kStatusFail;
@@ -252,7 +262,8 @@ Status FlashOperations::ReportSpiRomVersion(int slot, std::stop_token stop) {
     controller.oprom_version = kVersionNotAvailable;
     if (!session.identified()) return kStatusFail;
     FlashBytes flash(d_.access.flash, session);
-    ImageDialog dialog{d_.messages, d_.device_box, d_.labels, d_.boxes, d_.access.utility.records()};
+    ImageDialog dialog{d_.messages, d_.device_box, d_.labels, d_.boxes,
+                       d_.access.utility.records()};
     ShowImageVersions(flash, dialog, image::VersionSource::kFlash, slot);
     Say(StringPrintf(kMsgReportDoneFormat, slot));
     session.Release();

@@ -35,17 +35,18 @@ struct FlashOperationsDeps {
 };
 
 class FlashOperations final : public DeviceOperations {
-public:
+  public:
     explicit FlashOperations(FlashOperationsDeps deps) : d_(deps) {}
 
     Status ReadSpiRom(int slot, std::stop_token stop) override;
     Status EraseSpiRom(int slot, std::stop_token stop) override;
     // The settings are only read: a scanned serial number goes to the controller's
     // record and the dialog's box, never back into them.
-    Status UpdateFirmware(int slot, UpdateMode mode, const CIni& settings, std::stop_token stop) override;
+    Status UpdateFirmware(int slot, UpdateMode mode, const CIni& settings,
+                          std::stop_token stop) override;
     Status ReportSpiRomVersion(int slot, std::stop_token stop) override;
 
-private:
+  private:
     // The slot's session with the operations' grant policy.
     SpiSlotSession Start(int slot, const StartTexts& texts, std::stop_token stop);
     void Say(std::string_view text);
@@ -54,8 +55,8 @@ private:
     Status ReadWholeFlash(const SpiSlotSession& session, std::vector<uint8_t>& rom);
     Status ApplyCustomisation(int slot, const CIni& settings, std::vector<uint8_t>& image,
                               const std::stop_token& stop);
-    Status WriteFlash(const SpiSlotSession& session, const CIni& settings, std::vector<uint8_t>& image,
-                      const std::stop_token& stop);
+    Status WriteFlash(const SpiSlotSession& session, const CIni& settings,
+                      std::vector<uint8_t>& image, const std::stop_token& stop);
 
     FlashOperationsDeps d_;
 };

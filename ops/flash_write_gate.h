@@ -15,7 +15,7 @@
 namespace zeq {
 
 class FlashWriteGate {
-public:
+  public:
     // `inhibitor` (may be null) is held while a chip is written, so that a shutdown or
     // suspend waits for it.
     explicit FlashWriteGate(ShutdownInhibitor* inhibitor = nullptr) : inhibitor_(inhibitor) {}
@@ -38,7 +38,7 @@ public:
 
     ShutdownInhibitor* inhibitor() const { return inhibitor_; }
 
-private:
+  private:
     mutable std::mutex mu_;
     std::condition_variable_any changed_;
     bool closed_ = false;
@@ -55,16 +55,17 @@ class SpiSlotSession;
 // waits: once begun, a write runs to its end. `entered()` false: the chip was not
 // started.
 class FlashWriteScope {
-public:
-  FlashWriteScope(FlashWriteGate* gate, const SpiSlotSession& session, const std::stop_token& stop);
-  ~FlashWriteScope();
-  FlashWriteScope(const FlashWriteScope&) = delete;
-  FlashWriteScope& operator=(const FlashWriteScope&) = delete;
+  public:
+    FlashWriteScope(FlashWriteGate* gate, const SpiSlotSession& session,
+                    const std::stop_token& stop);
+    ~FlashWriteScope();
+    FlashWriteScope(const FlashWriteScope&) = delete;
+    FlashWriteScope& operator=(const FlashWriteScope&) = delete;
 
-  bool entered() const { return entered_; }
-  SpiContext& context() { return context_; }
+    bool entered() const { return entered_; }
+    SpiContext& context() { return context_; }
 
-private:
+  private:
     FlashWriteGate* gate_;
     SpiContext context_;
     bool entered_ = false;

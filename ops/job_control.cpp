@@ -1,9 +1,10 @@
 #include "ops/job_control.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <exception>
 #include <system_error>
-#include <strings.h>
 
 #include "common/string_printf.h"
 #include "common/trace.h"
@@ -17,7 +18,8 @@
 namespace zeq {
 
 JobControl::JobControl(JobHost& host, DeviceOperations& ops, CIni& settings, CUtility& utility,
-                       Clock& clock, JobMode mode, FlashLock* flash_lock, FlashWriteGate* write_gate)
+                       Clock& clock, JobMode mode, FlashLock* flash_lock,
+                       FlashWriteGate* write_gate)
     : host_(host),
       ops_(ops),
       settings_(settings),
@@ -68,7 +70,9 @@ void JobControl::StopUnfinishedWorkers(int count) {
     // write has begun runs to the end of its verify (the stop request no longer reaches
     // it), however long that takes: its worker is waited for, never left behind.
     for (;;) {
-        if (PollUntil(clock_, kWorkerLeaveLimitMs, {}, all_left, /*pause_ms=*/10) == WaitResult::kReady) break;
+        if (PollUntil(clock_, kWorkerLeaveLimitMs, {}, all_left, /*pause_ms=*/10) ==
+            WaitResult::kReady)
+            break;
         if (write_gate_ == nullptr || write_gate_->writing_slot() < 0) break;
     }
     for (int slot = 0; slot < kMaxControllers; ++slot) {
@@ -88,10 +92,13 @@ void JobControl::StopUnfinishedWorkers(int count) {
 }
 
 void JobControl::JoinThreads() {
-    if (startup_thread_.joinable() && startup_thread_.get_id() != std::this_thread::get_id()) startup_thread_.join();
+    if (startup_thread_.joinable() && startup_thread_.get_id() != std::this_thread::get_id())
+        startup_thread_.join();
 }
 
-void JobControl::Interrupt() { interrupt_.request_stop(); }
+void JobControl::Interrupt() {
+    interrupt_.request_stop();
+}
 
 void JobControl::AddMessage(const char* format, int number) {
     char text[160];
@@ -118,7 +125,8 @@ Status JobControl::StartupThread() {
         settings_.erase_all_content_of_spi_flash_rom_only = 0;
         std::string path;
         Status found = FindFirmwareFile(utility_.program_directory(), "*.rom", path);
-        if (found == kStatusFileError) found = FindFirmwareFile(utility_.program_directory(), "*.ROM", path);
+        if (found == kStatusFileError)
+            found = FindFirmwareFile(utility_.program_directory(), "*.ROM", path);
         // The settings field holds 254 characters: a longer path is refused, never cut.
         if (found == kStatusFileError || path.size() > IniText::kMaxChars) {
             if (!mode_.silent_mode) host_.ShowError(kNoFirmwareFileText, kNoFirmwareFileCaption);
@@ -194,7 +202,8 @@ Status JobControl::JobThread() {
         }
         const bool interrupted = interrupt_.stop_requested();
         // A run interrupted before its first controller has nothing to log.
-        if (s.savelog_enable == 1 && !(interrupted && workers_started_ == 0)) host_.WriteResultLog();
+        if (s.savelog_enable == 1 && !(interrupted && workers_started_ == 0))
+            host_.WriteResultLog();
         ReportOutcomes(interrupted || status == kStatusTimeout);
 
         job_finished_ = 1;
@@ -211,7 +220,8 @@ Status JobControl::JobThread() {
             (s.update_rom == 1 || s.register_table_only == 1)) {
             if (mode_.restart_after_update) {
                 checked_failures = true;
-                if (status == kStatusOk && !AnyControllerFailed()) host_.RestartMachine(mode_.silent_mode);
+                if (status == kStatusOk && !AnyControllerFailed())
+                    host_.RestartMachine(mode_.silent_mode);
             } else if (s.Show_reset_MSG == 1 && !mode_.silent_mode) {
                 if (host_.boxes().AskYesNo(kRebootQuestion)) host_.RestartMachine(false);
             }
@@ -264,7 +274,9 @@ void JobControl::ReportOutcomes(bool stopped) {
     if (!failed.empty()) host_.messages().AddMessage(failed);
 }
 
-Status JobControl::ChildThread() { return RunWorkers(std::make_shared<const CIni>(settings_)); }
+Status JobControl::ChildThread() {
+    return RunWorkers(std::make_shared<const CIni>(settings_));
+}
 
 Status JobControl::RunWorkers(const RunSettings& run) {
     host_.ResetMessages();
@@ -286,7 +298,8 @@ Status JobControl::RunWorkers(const RunSettings& run) {
         Worker& w = workers_[static_cast<size_t>(slot)];
         w.job = std::make_unique<DeviceJob>();
         w.job->selected = run->device_select[static_cast<size_t>(slot)] == 1 ? 1 : 0;
-        w.job->outcome = w.job->selected ? ControllerOutcome::kNotStarted : ControllerOutcome::kNotSelected;
+        w.job->outcome =
+            w.job->selected ? ControllerOutcome::kNotStarted : ControllerOutcome::kNotSelected;
     }
     for (int slot = 0; slot < count; ++slot) {
         if (interrupt_.stop_requested()) break;  // no further controller starts
@@ -328,12 +341,13 @@ Status JobControl::RunWorkers(const RunSettings& run) {
 
     const auto all_finished = [&] {
         int done = 0;
-        for (int slot = 0; slot < count; ++slot) done += workers_[static_cast<size_t>(slot)].job->finished.load();
+        for (int slot = 0; slot < count; ++slot)
+            done += workers_[static_cast<size_t>(slot)].job->finished.load();
         return done == count;
     };
     // "More than 200 seconds" after the last worker was started.
-    const WaitResult waited =
-        PollUntil(clock_, kJobLimitSeconds * 1000 + 1, interrupt_.get_token(), all_finished, /*pause_ms=*/300);
+    const WaitResult waited = PollUntil(clock_, kJobLimitSeconds * 1000 + 1, interrupt_.get_token(),
+                                        all_finished, /*pause_ms=*/300);
     if (waited == WaitResult::kReady) {
         JoinWorkers();
         GatherOutcomes(count);
@@ -342,7 +356,8 @@ Status JobControl::RunWorkers(const RunSettings& run) {
         // A controller left out for want of a thread is a shortage, not a failed board.
         return worker_not_started ? kStatusNoMemory : kStatusOk;
     }
-    if (waited == WaitResult::kTimedOut) AddMessage(kJobTimeOutFormat, static_cast<int>(kJobLimitSeconds));
+    if (waited == WaitResult::kTimedOut)
+        AddMessage(kJobTimeOutFormat, static_cast<int>(kJobLimitSeconds));
     // Workers stop at their next poll and release the grant and JobLock on the way out;
     // the job waits only for that (and for a chip being written), not for ever.
     StopUnfinishedWorkers(count);
@@ -350,14 +365,16 @@ Status JobControl::RunWorkers(const RunSettings& run) {
     host_.KillProgressTimer();
     if (mode_.auto_mode) host_.SetProgressFailed();
     if (waited == WaitResult::kStopped) return kStatusOk;  // interrupted: the outcome says so
-    TraceLine("\r\n%s:%d:^ Thread Time Out, Fail!!!\r\n", "CMy742BTORVELINDlg::ChildThread", __LINE__);
+    TraceLine("\r\n%s:%d:^ Thread Time Out, Fail!!!\r\n", "CMy742BTORVELINDlg::ChildThread",
+              __LINE__);
     return kStatusTimeout;
 }
 
 void JobControl::GatherOutcomes(int count) {
     for (int slot = 0; slot < count; ++slot) {
         const Worker& w = workers_[static_cast<size_t>(slot)];
-        if (w.job) outcomes_[static_cast<size_t>(slot)] = w.job->outcome.load();  // else left behind
+        if (w.job)
+            outcomes_[static_cast<size_t>(slot)] = w.job->outcome.load();  // else left behind
     }
 }
 
@@ -381,13 +398,14 @@ Status JobControl::DeviceThread(DeviceJob& job, const CIni& run, std::stop_token
     return status;
 }
 
-Status JobControl::RunOperations(DeviceJob& job, const CIni& run, const std::stop_token& stop, bool& ran_any) {
+Status JobControl::RunOperations(DeviceJob& job, const CIni& run, const std::stop_token& stop,
+                                 bool& ran_any) {
     const int i = job.index;
     ControllerRecord& record = utility_.record(i);
     const char* refusal = nullptr;
     if (run.fw_update_enable == 1) {
-        if (mode_.restrict_subsys &&
-            ::strcasecmp((record.svid + "/" + record.ssid).c_str(), mode_.subsys_filter.c_str()) != 0) {
+        if (mode_.restrict_subsys && ::strcasecmp((record.svid + "/" + record.ssid).c_str(),
+                                                  mode_.subsys_filter.c_str()) != 0) {
             refusal = kSubsysMismatchFormat;
         } else if (mode_.restrict_version && ::strcasecmp(record.fw_version.c_str(), "NA") != 0 &&
                    CompareVersionPattern(mode_.version_filter, record.fw_version) != kStatusOk) {
@@ -421,11 +439,17 @@ Status JobControl::RunOperations(DeviceJob& job, const CIni& run, const std::sto
         return status;
     }
     if (erase) run_op(ControllerOutcome::kEraseFailed, ops_.EraseSpiRom(i, stop));
-    if (update) run_op(ControllerOutcome::kUpdateFailed, ops_.UpdateFirmware(i, UpdateMode::kUpdate, run, stop));
-    if (check) run_op(ControllerOutcome::kCheckFailed, ops_.UpdateFirmware(i, UpdateMode::kCheck, run, stop));
+    if (update)
+        run_op(ControllerOutcome::kUpdateFailed,
+               ops_.UpdateFirmware(i, UpdateMode::kUpdate, run, stop));
+    if (check)
+        run_op(ControllerOutcome::kCheckFailed,
+               ops_.UpdateFirmware(i, UpdateMode::kCheck, run, stop));
     // A chip that was being written when the stop came ran to the end of its verify:
     // its status is its own.
-    job.outcome = status != kStatusOk ? failure : ran_any ? ControllerOutcome::kPassed : ControllerOutcome::kNothingEnabled;
+    job.outcome = status != kStatusOk ? failure
+                  : ran_any           ? ControllerOutcome::kPassed
+                                      : ControllerOutcome::kNothingEnabled;
     if (status == kStatusOk) {
         record.result_ok = 1;
     } else if (mode_.auto_mode) {

@@ -57,13 +57,14 @@ inline constexpr uint64_t kJobLimitSeconds = 200;
 inline constexpr uint64_t kWorkerLeaveLimitMs = 5000;
 
 class JobControl {
-public:
+  public:
     // `flash_lock` (may be null) is held by a run from its first controller to the end
     // of its result log, so that another copy of the program that starts meanwhile
     // waits and never ends this one mid-write or before its log. `write_gate` (may be
     // null) tells the time limit which chip is being written: that one is waited for.
-    JobControl(JobHost& host, DeviceOperations& ops, CIni& settings, CUtility& utility, Clock& clock,
-               JobMode mode, FlashLock* flash_lock = nullptr, FlashWriteGate* write_gate = nullptr);
+    JobControl(JobHost& host, DeviceOperations& ops, CIni& settings, CUtility& utility,
+               Clock& clock, JobMode mode, FlashLock* flash_lock = nullptr,
+               FlashWriteGate* write_gate = nullptr);
     // Waits for every thread, also for workers left behind at a time limit (the
     // program itself never destroys its JobControl: it ends through _exit).
     ~JobControl();
@@ -97,10 +98,13 @@ public:
     bool job_finished() const { return job_finished_.load() != 0; }
     // Workers that did not leave after their stop request and still run.
     int workers_left_behind() const;
-    // What the last run did with the controller in `slot` (any thread: read once the run has ended).
-    ControllerOutcome outcome(int slot) const { return outcomes_[static_cast<size_t>(slot)].load(); }
+    // What the last run did with the controller in `slot` (any thread: read once the run has
+    // ended).
+    ControllerOutcome outcome(int slot) const {
+        return outcomes_[static_cast<size_t>(slot)].load();
+    }
 
-private:
+  private:
     struct Worker {
         std::unique_ptr<DeviceJob> job;  // on the heap: a worker left behind keeps it
         std::jthread thread;
@@ -122,7 +126,8 @@ private:
     Status RunWorkers(const RunSettings& run);
     Status DeviceThread(DeviceJob& job, const CIni& run, std::stop_token stop);
     // Runs the controller's operations; the caller holds JobLock.
-    Status RunOperations(DeviceJob& job, const CIni& run, const std::stop_token& stop, bool& ran_any);
+    Status RunOperations(DeviceJob& job, const CIni& run, const std::stop_token& stop,
+                         bool& ran_any);
 
     JobHost& host_;
     DeviceOperations& ops_;

@@ -56,7 +56,8 @@ bool FlashLock::TryAcquire() {
 }
 
 WaitResult FlashLock::Acquire(Clock& clock, uint64_t limit_ms, const std::stop_token& stop) {
-    return PollUntil(clock, limit_ms, stop, [this] { return TryAcquire(); }, kRetryMs);
+    return PollUntil(
+        clock, limit_ms, stop, [this] { return TryAcquire(); }, kRetryMs);
 }
 
 void FlashLock::Release() {

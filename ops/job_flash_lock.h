@@ -22,7 +22,7 @@
 namespace zeq {
 
 class FlashLock {
-public:
+  public:
     explicit FlashLock(std::string path);
     ~FlashLock();
     FlashLock(const FlashLock&) = delete;
@@ -43,7 +43,7 @@ public:
 
     static constexpr uint32_t kRetryMs = 10;
 
-private:
+  private:
     bool OpenLocked();
 
     const std::string path_;

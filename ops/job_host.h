@@ -12,7 +12,7 @@
 namespace zeq {
 
 class JobHost {
-public:
+  public:
     virtual ~JobHost() = default;
 
     // Scans the buses, lists the controllers with their versions, selects them.

@@ -20,7 +20,7 @@
 namespace zeq {
 
 class JobLock {
-public:
+  public:
     static constexpr int kSlots = 4;
 
     // The slot's worker is about to start and will ask for the lock.
@@ -59,8 +59,10 @@ public:
         free_.notify_all();
     }
 
-private:
-    static size_t Index(int slot) { return slot < 0 ? 0 : slot >= kSlots ? kSlots - 1 : static_cast<size_t>(slot); }
+  private:
+    static size_t Index(int slot) {
+        return slot < 0 ? 0 : slot >= kSlots ? kSlots - 1 : static_cast<size_t>(slot);
+    }
     // A slot asked for by no one gives kSlots.
     size_t LowestWaiting() const {
         size_t slot = 0;
@@ -78,13 +80,13 @@ private:
 
 // Releases a JobLock taken by Acquire when the scope ends, on every way out.
 class JobLockHold {
-public:
+  public:
     explicit JobLockHold(JobLock& lock) : lock_(lock) {}
     ~JobLockHold() { lock_.Release(); }
     JobLockHold(const JobLockHold&) = delete;
     JobLockHold& operator=(const JobLockHold&) = delete;
 
-private:
+  private:
     JobLock& lock_;
 };
 

@@ -8,7 +8,7 @@ namespace zeq {
 
 std::string NothingToDoReason(const CIni& settings) {
     const std::string path = settings.ini_file_path.str();
-    const char* format = !PathExists(path)        ? kNothingToDoNoFileFormat
+    const char* format = !PathExists(path)       ? kNothingToDoNoFileFormat
                          : !FileAccessible(path) ? kNothingToDoNotLoadedFormat
                                                  : kNothingToDoDisabledFormat;
     return StringPrintf(format, path.c_str());

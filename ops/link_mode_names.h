@@ -8,6 +8,7 @@
 namespace zeq {
 
 inline constexpr std::array<std::string_view, 3> kSataGenNames = {"GEN1", "GEN2", "GEN3"};
-inline constexpr std::array<std::string_view, 5> kSetModeNames = {"HFTP", "MFTP", "LFTP", "LBP", "SSOP"};
+inline constexpr std::array<std::string_view, 5> kSetModeNames = {"HFTP", "MFTP", "LFTP", "LBP",
+                                                                  "SSOP"};
 
 }  // namespace zeq

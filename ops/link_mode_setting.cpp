@@ -15,8 +15,8 @@ constexpr uint32_t kSetModePauseMs = 10;
 
 }  // namespace
 
-void SetLinkMode(const ControllerAccess& access, const LinkModeChoice& choice, MessageArea& messages,
-                 MessageText& text, std::stop_token stop) {
+void SetLinkMode(const ControllerAccess& access, const LinkModeChoice& choice,
+                 MessageArea& messages, MessageText& text, std::stop_token stop) {
     text.SetMessageText(std::string(kMessageAreaTitle) + "\r\n");
     const int count = std::min<int>(access.utility.controller_count(), kMaxControllers);
     if (count == 0) {
@@ -26,8 +26,10 @@ void SetLinkMode(const ControllerAccess& access, const LinkModeChoice& choice, M
     // Computed as bytes, as the lists store them: no selection (255) becomes 0.
     const auto generation = static_cast<uint8_t>(choice.generation_index + 1);
     const auto mode = static_cast<uint8_t>(choice.mode_index + 1);
-    std::string begin = StringPrintf(kMsgSetModeBeginFormat, choice.port, choice.generation_index + 1);
-    begin += choice.mode_index < kSetModeNames.size() ? kSetModeNames[choice.mode_index] : kMsgSetModeUnknownMode;
+    std::string begin =
+        StringPrintf(kMsgSetModeBeginFormat, choice.port, choice.generation_index + 1);
+    begin += choice.mode_index < kSetModeNames.size() ? kSetModeNames[choice.mode_index]
+                                                      : kMsgSetModeUnknownMode;
     messages.AddMessage(begin);
 
     // The routines would refuse these only after switching the first controller's test
@@ -39,14 +41,16 @@ void SetLinkMode(const ControllerAccess& access, const LinkModeChoice& choice, M
     for (; slot < count; ++slot) {
         const ControllerRecord& controller = access.utility.record(slot);
         if (valid) {
-            if (const Status rc = access.spi.SetModeTestDisable(context, controller); rc != kStatusOk) {
+            if (const Status rc = access.spi.SetModeTestDisable(context, controller);
+                rc != kStatusOk) {
                 messages.AddMessage(StringPrintf(kMsgSetModeDisableFailFormat, slot, rc));
                 break;
             }
             access.clock.hardware_pause_ms(kSetModePauseMs);
         }
-        const Status rc = valid ? access.spi.SetModeTest(context, controller, choice.port, generation, mode)
-                                : kStatusInvalid;
+        const Status rc =
+            valid ? access.spi.SetModeTest(context, controller, choice.port, generation, mode)
+                  : kStatusInvalid;
         if (rc != kStatusOk) {
             messages.AddMessage(StringPrintf(kMsgSetModeFailFormat, slot, rc));
             break;
@@ -54,7 +58,8 @@ void SetLinkMode(const ControllerAccess& access, const LinkModeChoice& choice, M
         messages.AddMessage(StringPrintf(kMsgSetModeSuccessFormat, choice.port, slot));
     }
     if (choice.port == 1) {
-        TraceLine(kTraceSetModePort1, "CMy742BTORVELINDlg::OnBnClickedButtonSetmodePort1", __LINE__, slot);
+        TraceLine(kTraceSetModePort1, "CMy742BTORVELINDlg::OnBnClickedButtonSetmodePort1", __LINE__,
+                  slot);
     }
 }
 

@@ -21,7 +21,7 @@ struct LinkModeChoice {
 // Starts the message area afresh and narrates each controller. The first failing
 // controller ends the loop; the later ones are not touched. An index outside its list
 // is refused before any register is touched, as the first controller's failure (-10).
-void SetLinkMode(const ControllerAccess& access, const LinkModeChoice& choice, MessageArea& messages,
-                 MessageText& text, std::stop_token stop);
+void SetLinkMode(const ControllerAccess& access, const LinkModeChoice& choice,
+                 MessageArea& messages, MessageText& text, std::stop_token stop);
 
 }  // namespace zeq

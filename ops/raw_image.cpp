@@ -9,16 +9,18 @@
 
 namespace zeq {
 
-void SayNotValidImage(MessageArea& messages, const std::string& path, std::span<const uint8_t> image) {
+void SayNotValidImage(MessageArea& messages, const std::string& path,
+                      std::span<const uint8_t> image) {
     messages.AddMessage(StringPrintf(kMsgNotValidFormat, path.c_str()));
     if (image::CheckImage(image) != image::ImageRule::kNoSignature) return;
     if (image.empty()) {
         messages.AddMessage(kMsgNoSignatureEmpty);
     } else if (IsFlashPartSize(image.size())) {
-        messages.AddMessage(StringPrintf(kMsgNoSignatureWholeChipFormat, static_cast<unsigned>(image.size() / 1024)));
+        messages.AddMessage(StringPrintf(kMsgNoSignatureWholeChipFormat,
+                                         static_cast<unsigned>(image.size() / 1024)));
     } else {
-        messages.AddMessage(
-            StringPrintf(kMsgNoSignatureSizeFormat, image.size(), image.size() == 1 ? "byte" : "bytes"));
+        messages.AddMessage(StringPrintf(kMsgNoSignatureSizeFormat, image.size(),
+                                         image.size() == 1 ? "byte" : "bytes"));
     }
 }
 

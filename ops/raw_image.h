@@ -23,7 +23,8 @@ enum class RawImageUse { kRefused, kAskedAtStart, kAccepted };
 // Says that `path` is no valid image, and, for a file without the header signature,
 // one more line saying why (empty, no flash part's size, or a whole chip's contents
 // that nobody asked for).
-void SayNotValidImage(MessageArea& messages, const std::string& path, std::span<const uint8_t> image);
+void SayNotValidImage(MessageArea& messages, const std::string& path,
+                      std::span<const uint8_t> image);
 
 // Whether the file at `path` reads as a raw whole-chip image. A file that cannot be
 // read is none.

@@ -8,8 +8,8 @@
 namespace zeq {
 
 struct RunOutcome {
-    Status job_status = kStatusOk;   // the job's own: 0, -4 no controller, -9 time limit
-    bool controller_failed = false;  // a controller found by the scan did not pass
+    Status job_status = kStatusOk;    // the job's own: 0, -4 no controller, -9 time limit
+    bool controller_failed = false;   // a controller found by the scan did not pass
     bool controller_refused = false;  // one was refused by /I or /L (its result flag is clear)
     bool nothing_done = false;        // no controller had an operation to run
     bool interrupted = false;         // a signal stopped the run before its end

@@ -7,17 +7,27 @@ namespace zeq {
 
 const char* FailureText(ControllerOutcome outcome) {
     switch (outcome) {
-        case ControllerOutcome::kNotSelected: return kFailedNotSelected;
-        case ControllerOutcome::kNotStarted: return kFailedNotStarted;
-        case ControllerOutcome::kRunning: return kFailedDidNotFinish;
+        case ControllerOutcome::kNotSelected:
+            return kFailedNotSelected;
+        case ControllerOutcome::kNotStarted:
+            return kFailedNotStarted;
+        case ControllerOutcome::kRunning:
+            return kFailedDidNotFinish;
         case ControllerOutcome::kPassed:  // a pass with its flag clear: never
-        case ControllerOutcome::kNothingEnabled: return kFailedDidNotFinish;
-        case ControllerOutcome::kSaveFailed: return kFailedSave;
-        case ControllerOutcome::kEraseFailed: return kFailedErase;
-        case ControllerOutcome::kUpdateFailed: return kFailedUpdate;
-        case ControllerOutcome::kCheckFailed: return kFailedCheck;
-        case ControllerOutcome::kSubsysRefused: return kFailedSubsysRefused;
-        case ControllerOutcome::kVersionRefused: return kFailedVersionRefused;
+        case ControllerOutcome::kNothingEnabled:
+            return kFailedDidNotFinish;
+        case ControllerOutcome::kSaveFailed:
+            return kFailedSave;
+        case ControllerOutcome::kEraseFailed:
+            return kFailedErase;
+        case ControllerOutcome::kUpdateFailed:
+            return kFailedUpdate;
+        case ControllerOutcome::kCheckFailed:
+            return kFailedCheck;
+        case ControllerOutcome::kSubsysRefused:
+            return kFailedSubsysRefused;
+        case ControllerOutcome::kVersionRefused:
+            return kFailedVersionRefused;
     }
     return kFailedDidNotFinish;
 }
@@ -27,12 +37,23 @@ std::string QuotedForMessageLine(std::string_view text) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-            case '\\': quoted += "\\\\"; continue;
-            case '"': quoted += "\\\""; continue;
-            case '\r': quoted += "\\r"; continue;
-            case '\n': quoted += "\\n"; continue;
-            case '\t': quoted += "\\t"; continue;
-            default: break;
+            case '\\':
+                quoted += "\\\\";
+                continue;
+            case '"':
+                quoted += "\\\"";
+                continue;
+            case '\r':
+                quoted += "\\r";
+                continue;
+            case '\n':
+                quoted += "\\n";
+                continue;
+            case '\t':
+                quoted += "\\t";
+                continue;
+            default:
+                break;
         }
         if (byte < 0x20 || byte >= 0x7F) {
             quoted += StringPrintf("\\x%02X", byte);
@@ -48,10 +69,12 @@ std::string FailedControllersLine(std::span<const ControllerResult> results) {
     for (const ControllerResult& r : results) {
         if (r.passed) continue;
         const std::string serial =
-            r.serial.empty() ? std::string() : StringPrintf(kFailedSerialFormat, QuotedForMessageLine(r.serial).c_str());
+            r.serial.empty()
+                ? std::string()
+                : StringPrintf(kFailedSerialFormat, QuotedForMessageLine(r.serial).c_str());
         line += line.empty() ? kFailedControllersStart : kFailedControllerSeparator;
-        line += StringPrintf(kFailedControllerFormat, r.slot, r.bus, r.device, r.function, serial.c_str(),
-                             FailureText(r.outcome));
+        line += StringPrintf(kFailedControllerFormat, r.slot, r.bus, r.device, r.function,
+                             serial.c_str(), FailureText(r.outcome));
     }
     return line;
 }

@@ -18,7 +18,8 @@ constexpr uint32_t kSerialReadLimit = 1024;
 
 enum class SlotEnd { kNext, kStop };
 
-SlotEnd ReadOne(const ControllerAccess& a, MessageArea& messages, int slot, const std::stop_token& stop) {
+SlotEnd ReadOne(const ControllerAccess& a, MessageArea& messages, int slot,
+                const std::stop_token& stop) {
     messages.AddMessage(kMsgBeginRead);
     SpiSlotSession session(a, messages, slot, kReadTexts, GrantPolicy::kFlashNeedsGrant, stop);
     if (!session.identified()) {
@@ -53,7 +54,8 @@ SlotEnd ReadOne(const ControllerAccess& a, MessageArea& messages, int slot, cons
 
 }  // namespace
 
-void ReadSerialNumbers(const ControllerAccess& access, MessageArea& messages, std::stop_token stop) {
+void ReadSerialNumbers(const ControllerAccess& access, MessageArea& messages,
+                       std::stop_token stop) {
     const int count = std::min<int>(access.utility.controller_count(), kMaxControllers);
     for (int slot = 0; slot < count; ++slot) {
         if (ReadOne(access, messages, slot, stop) == SlotEnd::kStop) return;

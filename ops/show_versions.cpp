@@ -6,14 +6,17 @@
 
 namespace zeq {
 
-void ShowImageVersions(std::span<const uint8_t> image, ImageDialog& dialog, image::VersionSource source, int slot) {
+void ShowImageVersions(std::span<const uint8_t> image, ImageDialog& dialog,
+                       image::VersionSource source, int slot) {
     image::SpanSource bytes(image);
     ShowImageVersions(bytes, dialog, source, slot);
 }
 
-void ShowImageVersions(image::ByteSource& image, ImageDialog& dialog, image::VersionSource source, int slot) {
+void ShowImageVersions(image::ByteSource& image, ImageDialog& dialog, image::VersionSource source,
+                       int slot) {
     const image::ImageVersions versions = image::ReadImageVersions(image, source);
-    const std::string oprom_text = kOpromVersionPrefix + versions.option_rom.value_or(kVersionNotAvailable);
+    const std::string oprom_text =
+        kOpromVersionPrefix + versions.option_rom.value_or(kVersionNotAvailable);
     const std::string fw_text = kFwVersionPrefix + versions.firmware.value_or(kVersionNotAvailable);
 
     const auto show_in_device_box = [&] {

@@ -10,7 +10,7 @@ namespace zeq {
 
 // Thread-safe: Hold and Release may be called from different threads.
 class ShutdownInhibitor {
-public:
+  public:
     virtual ~ShutdownInhibitor() = default;
     // Takes the inhibitor if not held (idempotent). `why` is the reason text shown by logind.
     // Never fails loudly: where nothing can be held the run goes on and held() stays false.
@@ -22,7 +22,7 @@ public:
 
 // Holds nothing: for a simulated machine, where no real flash is written, and for tests.
 class NoInhibitor final : public ShutdownInhibitor {
-public:
+  public:
     void Hold(std::string_view) override {}
     void Release() override {}
     bool held() const override { return false; }

@@ -35,9 +35,10 @@ enum class GrantPolicy {
 };
 
 class SpiSlotSession {
-public:
-    SpiSlotSession(const ControllerAccess& access, MessageArea& messages, int slot, const StartTexts& texts,
-                   GrantPolicy policy, std::stop_token stop, FlashProgressTarget progress = {});
+  public:
+    SpiSlotSession(const ControllerAccess& access, MessageArea& messages, int slot,
+                   const StartTexts& texts, GrantPolicy policy, std::stop_token stop,
+                   FlashProgressTarget progress = {});
     ~SpiSlotSession() { Release(); }
     SpiSlotSession(const SpiSlotSession&) = delete;
     SpiSlotSession& operator=(const SpiSlotSession&) = delete;
@@ -62,7 +63,7 @@ public:
     // Gives the bus back now; the session's end then does nothing more.
     void Release();
 
-private:
+  private:
     const ControllerAccess& access_;
     MessageArea& messages_;
     const GrantPolicy policy_;

@@ -5,7 +5,8 @@
 
 namespace zeq {
 
-Status CustomiseSubsystemIds(std::span<uint8_t> image, const image::ImageSettings& settings, MessageBoxes& boxes) {
+Status CustomiseSubsystemIds(std::span<uint8_t> image, const image::ImageSettings& settings,
+                             MessageBoxes& boxes) {
     switch (image::AddSubsystemIds(image, settings)) {
         case image::SubsystemIdsResult::kAdded:
             return kStatusOk;

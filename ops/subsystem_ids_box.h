@@ -12,6 +12,7 @@
 namespace zeq {
 
 // kStatusOk, or kStatusInvalid after the box naming the failed check (image unchanged).
-Status CustomiseSubsystemIds(std::span<uint8_t> image, const image::ImageSettings& settings, MessageBoxes& boxes);
+Status CustomiseSubsystemIds(std::span<uint8_t> image, const image::ImageSettings& settings,
+                             MessageBoxes& boxes);
 
 }  // namespace zeq

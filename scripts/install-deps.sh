@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, if missing:
-# the compilers (clang too: CI builds with both) and ccache, which CI compiles
-# through, the libraries (Qt 6 for the windows, libsystemd's sd-bus for logind's
+# the compilers (clang too: CI builds with both), ccache, which CI compiles
+# through, the formatter CI checks the sources with, the libraries (Qt 6 for the windows, libsystemd's sd-bus for logind's
 # shutdown inhibitor), dbus-daemon (the inhibitor's tests run a private bus), the
 # tools that make and check the Debian package (dpkg-dev, file, lintian), render the
 # manual page (groff, man-db), a virtual X server for the start-up table (xvfb), and
@@ -13,7 +13,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang ccache
+  build-essential cmake ninja-build pkg-config clang ccache clang-format-14
   libpci-dev nlohmann-json3-dev libxcb1-dev libsystemd-dev dbus-daemon
   googletest libgtest-dev libgmock-dev
   qt6-base-dev libgl-dev fonts-dejavu-core

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, in four stages:
+# Checks the sources' format (scripts/check-format.sh), then builds everything and
+# runs every test, in four stages:
 #   1. a plain GCC build and all its tests (they include building, unpacking and
 #      running the Debian package);
 #   2. a Clang build under AddressSanitizer + UndefinedBehaviorSanitizer and the same
@@ -24,7 +25,7 @@ process_jobs=$((jobs * 3))
 
 # Stage times, printed at the end even when a stage fails; then the stages a failure
 # kept from running are named, so that a red run never reads as a shorter green one.
-all_stages=("dependencies" "plain build (GCC)" "plain tests"
+all_stages=("dependencies" "format check" "plain build (GCC)" "plain tests"
   "AddressSanitizer + UndefinedBehaviorSanitizer build (Clang)" "AddressSanitizer + UndefinedBehaviorSanitizer tests"
   "ThreadSanitizer build (threaded tests, no Qt)" "ThreadSanitizer tests"
   "fuzz build (Clang, fuzz targets only)" "fuzzers over their seeds")
@@ -80,6 +81,9 @@ run_tests() {  # run_tests DIR [CTEST-ARGS...]: the process tests apart, with mo
   (cd "$dir" && ctest --output-on-failure -j "$jobs" -LE process "$@")
   (cd "$dir" && ctest --output-on-failure -j "$process_jobs" -L process "$@" --no-tests=ignore)
 }
+
+begin "format check"
+bash scripts/check-format.sh
 
 begin "plain build (GCC)"
 configure build -DZEQ_SANITIZE=

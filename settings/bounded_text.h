@@ -11,7 +11,7 @@ namespace zeq {
 
 template <std::size_t MaxChars>
 class BoundedText {
-public:
+  public:
     static constexpr std::size_t kMaxChars = MaxChars;
 
     BoundedText() = default;
@@ -29,7 +29,7 @@ public:
     friend bool operator==(const BoundedText&, const BoundedText&) = default;
     friend bool operator==(const BoundedText& a, std::string_view b) { return a.text_ == b; }
 
-private:
+  private:
     void assign(std::string_view text) {
         text = text.substr(0, text.find('\0'));
         text_.assign(text.substr(0, MaxChars));

@@ -34,7 +34,9 @@ bool CIni::LoadIni(const std::string& path, const std::string& program_directory
     try {
         if (why.empty()) {
             IniLoader loader(*this);
-            if (!ReadFileChunks(path, [&](std::string_view piece) { loader.Feed(piece); }, &why, kIniMaxFileBytes)) {
+            if (!ReadFileChunks(
+                    path, [&](std::string_view piece) { loader.Feed(piece); }, &why,
+                    kIniMaxFileBytes)) {
                 if (why.empty()) why = "cannot be read";
             } else if (loader.LineTooLong()) {
                 why = "it has a line of more than " + std::to_string(kIniMaxLineBytes) + " bytes";
@@ -47,7 +49,8 @@ bool CIni::LoadIni(const std::string& path, const std::string& program_directory
     }
     *this = CIni{};
     if (refused != nullptr) *refused = true;
-    if (show_message_box) show_message_box(StringPrintf(kIniNotReadFormat, path.c_str(), why.c_str()));
+    if (show_message_box)
+        show_message_box(StringPrintf(kIniNotReadFormat, path.c_str(), why.c_str()));
     return false;
 }
 

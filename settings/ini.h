@@ -18,7 +18,7 @@ using IniText = BoundedText<254>;
 using IniSerialText = BoundedText<255>;
 
 class CIni {
-public:
+  public:
     CIni() = default;
     virtual ~CIni() = default;
     CIni(const CIni&) = default;

@@ -42,19 +42,13 @@ std::string FormatIniKeyLine(const CIni& record, const IniKey& key) {
     const std::string name(key.name);
     return std::visit(
         Overloaded{
-            [&](uint8_t CIni::*field) {
-                return FormatNumberLine(name, record.*field, key.format);
-            },
-            [&](int32_t CIni::*field) {
-                return FormatNumberLine(name, record.*field, key.format);
-            },
+            [&](uint8_t CIni::*field) { return FormatNumberLine(name, record.*field, key.format); },
+            [&](int32_t CIni::*field) { return FormatNumberLine(name, record.*field, key.format); },
             [&](IniText CIni::*field) { return FormatTextLine(name, (record.*field).str()); },
-            [&](IniSerialText CIni::*field) {
-                return FormatTextLine(name, (record.*field).str());
-            },
+            [&](IniSerialText CIni::*field) { return FormatTextLine(name, (record.*field).str()); },
             [&](DeviceSelectFlag flag) {
-                return FormatNumberLine(name, record.device_select.at(static_cast<size_t>(flag.index)),
-                                        key.format);
+                return FormatNumberLine(
+                    name, record.device_select.at(static_cast<size_t>(flag.index)), key.format);
             },
         },
         key.field);

@@ -88,12 +88,9 @@ inline constexpr IniKey kLogKeys[] = {
 
 // In file order. Every section after the first is preceded by an empty line.
 inline constexpr IniSection kIniSections[] = {
-    {"[version]", kVersionKeys},
-    {"[fw_update_function]", kFwUpdateKeys},
-    {"[config]", kConfigKeys},
-    {"[SERIAL NUMBER]", kSerialNumberKeys},
-    {"[setmode]", kSetmodeKeys},
-    {"[LOG]", kLogKeys},
+    {"[version]", kVersionKeys}, {"[fw_update_function]", kFwUpdateKeys},
+    {"[config]", kConfigKeys},   {"[SERIAL NUMBER]", kSerialNumberKeys},
+    {"[setmode]", kSetmodeKeys}, {"[LOG]", kLogKeys},
 };
 
 // The versions a file may carry: the current one, and the one that also turns

@@ -16,7 +16,9 @@ std::string_view Trim(std::string_view text) {
     return text.substr(begin, end - begin + 1);
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -50,7 +52,9 @@ bool IsIniSectionHeader(std::string_view name) {
     return false;
 }
 
-IniLoader::IniLoader(CIni& record) : record_(record) { record_ = CIni{}; }
+IniLoader::IniLoader(CIni& record) : record_(record) {
+    record_ = CIni{};
+}
 
 void IniLoader::Feed(std::string_view bytes) {
     for (;;) {
@@ -110,7 +114,8 @@ bool IniLoader::Finish(const std::string& program_directory,
     }
 
     if (show_message_box && record_.SN_Numbers > kIniSnNumbersMax) {
-        show_message_box(StringPrintf(kIniSnNumbersAboveMaxFormat, record_.SN_Numbers, kIniSnNumbersMax));
+        show_message_box(
+            StringPrintf(kIniSnNumbersAboveMaxFormat, record_.SN_Numbers, kIniSnNumbersMax));
     } else if (show_message_box && record_.SN_Numbers < 0) {
         show_message_box(StringPrintf(kIniSnNumbersNegativeFormat, record_.SN_Numbers));
     }
@@ -120,9 +125,9 @@ bool IniLoader::Finish(const std::string& program_directory,
     } else if (record_.ver != kIniVersionCurrent) {
         // An invalid line is only ever told in front of a version mismatch.
         std::string message = invalid_line_seen_ ? std::string(kIniInvalidLineMessage) : "";
-        message += StringPrintf("%s(%d) %s(%d)\r\n", std::string(kIniVersionMismatchText).c_str(),
-                                record_.ver, std::string(kIniVersionHintText).c_str(),
-                                kIniVersionCurrent);
+        message +=
+            StringPrintf("%s(%d) %s(%d)\r\n", std::string(kIniVersionMismatchText).c_str(),
+                         record_.ver, std::string(kIniVersionHintText).c_str(), kIniVersionCurrent);
         if (show_message_box) show_message_box(message);
         return false;
     }

@@ -12,7 +12,7 @@
 namespace zeq {
 
 class IniLoader {
-public:
+  public:
     // Clears the record; the loader fills it and must not outlive it.
     explicit IniLoader(CIni& record);
 
@@ -27,7 +27,7 @@ public:
     // (when fw_update_enable is set) and the line count. Returns the load's result.
     bool Finish(const std::string& program_directory, const ShowMessageBox& show_message_box);
 
-private:
+  private:
     void TakeLine(std::string_view line, bool ended_by_lf);
 
     CIni& record_;

@@ -45,12 +45,14 @@ Editors SettingsEditors(const std::string& settings_path) {
 
 std::string UserName(uid_t uid) {
     const passwd* pw = ::getpwuid(uid);
-    return pw != nullptr ? std::string("the user ") + pw->pw_name : "the user " + std::to_string(uid);
+    return pw != nullptr ? std::string("the user ") + pw->pw_name
+                         : "the user " + std::to_string(uid);
 }
 
 std::string GroupName(gid_t gid) {
     const group* gr = ::getgrgid(gid);
-    return gr != nullptr ? std::string("the group ") + gr->gr_name : "the group " + std::to_string(gid);
+    return gr != nullptr ? std::string("the group ") + gr->gr_name
+                         : "the group " + std::to_string(gid);
 }
 
 bool UserInGroup(uid_t uid, gid_t gid) {
@@ -106,7 +108,8 @@ std::string LogCopyRefusal(const std::string& settings_path, const std::string& 
     for (const gid_t gid : editors.groups) {
         if (!GroupMayWrite(gid, dir) || guarded) return refused + GroupName(gid) + because;
     }
-    if (editors.everyone && ((dir.st_mode & kOtherWrite) != kOtherWrite || guarded)) return refused + "everyone" + because;
+    if (editors.everyone && ((dir.st_mode & kOtherWrite) != kOtherWrite || guarded))
+        return refused + "everyone" + because;
     return {};
 }
 

@@ -42,7 +42,8 @@ std::string ReadBack(int fd, std::string& bytes) {
     bytes.assign(static_cast<size_t>(st.st_size), '\0');
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        const ssize_t n =
+            ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return n < 0 ? std::strerror(errno) : "was cut short while being read";
         done += static_cast<size_t>(n);
@@ -57,8 +58,8 @@ struct AppendOutcome {
 
 // Appends header (when the file is empty: new today, or emptied by a run cut short)
 // and rows; with a copy wanted, `copy_bytes` gets the whole file.
-AppendOutcome AppendToLog(const std::string& path, const std::string& header, const std::vector<std::string>& rows,
-                          std::string* copy_bytes) {
+AppendOutcome AppendToLog(const std::string& path, const std::string& header,
+                          const std::vector<std::string>& rows, std::string* copy_bytes) {
     AppendOutcome outcome;
     unique_fd fd = OpenRegularFile(path, OpenFor::kAppending, &outcome.log_why);
     if (!fd) return outcome;
@@ -69,7 +70,8 @@ AppendOutcome AppendToLog(const std::string& path, const std::string& header, co
         std::string text = st.st_size == 0 ? header : std::string();
         for (const std::string& row : rows) text += row;
         outcome.log_why = AppendWhole(fd.get(), st.st_size, text);
-        if (outcome.log_why.empty() && ::fsync(fd.get()) != 0) outcome.log_why = std::strerror(errno);
+        if (outcome.log_why.empty() && ::fsync(fd.get()) != 0)
+            outcome.log_why = std::strerror(errno);
         if (outcome.log_why.empty() && copy_bytes != nullptr) {
             try {
                 outcome.copy_why = ReadBack(fd.get(), *copy_bytes);
@@ -85,22 +87,25 @@ AppendOutcome AppendToLog(const std::string& path, const std::string& header, co
 
 }  // namespace
 
-std::optional<ResultLogFailure> WriteResultLog(const CIni& settings, const ControllerRecords& records,
-                                               int controller_count, const std::string& program_directory,
-                                               Clock& clock) {
+std::optional<ResultLogFailure> WriteResultLog(const CIni& settings,
+                                               const ControllerRecords& records,
+                                               int controller_count,
+                                               const std::string& program_directory, Clock& clock) {
     std::string log_path;
     try {
         const LocalTime now = clock.local_time();
         log_path = program_directory + "/" + ResultLogFileName(now);
         const bool copy = !settings.savelog_path.empty();
         std::string log_bytes;
-        const AppendOutcome appended = AppendToLog(log_path, ResultLogHeader(settings),
-                                                   ResultLogRows(settings, records, controller_count, now),
-                                                   copy ? &log_bytes : nullptr);
-        if (!appended.log_why.empty()) return ResultLogFailure{.copy = false, .path = log_path, .reason = appended.log_why};
+        const AppendOutcome appended = AppendToLog(
+            log_path, ResultLogHeader(settings),
+            ResultLogRows(settings, records, controller_count, now), copy ? &log_bytes : nullptr);
+        if (!appended.log_why.empty())
+            return ResultLogFailure{.copy = false, .path = log_path, .reason = appended.log_why};
         if (!copy) return std::nullopt;
         const std::string copy_path = settings.savelog_path.str();
-        if (!appended.copy_why.empty()) return ResultLogFailure{.copy = true, .path = copy_path, .reason = appended.copy_why};
+        if (!appended.copy_why.empty())
+            return ResultLogFailure{.copy = true, .path = copy_path, .reason = appended.copy_why};
         std::string why = LogCopyRefusal(program_directory + "/" + kSettingsFileName, copy_path);
         if (!why.empty() || !WriteWholeFile(copy_path, log_bytes, &why)) {
             return ResultLogFailure{.copy = true, .path = copy_path, .reason = why};

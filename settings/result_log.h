@@ -28,11 +28,12 @@ struct ResultLogFailure {
 // to a read-only file; then no copy is made either. The copy replaces a file at
 // savelog_path whole (a link, a read-only file or a directory there is refused) and
 // holds what the log held after this write, and goes only into a folder that all who
-// may change the program folder's settings file could write to (LogCopyRefusal). Reports nothing itself: the result is
-// empty when the log, and the copy if one was asked for, were written; otherwise
-// the caller says what failed. The job's own outcome does not depend on it.
-std::optional<ResultLogFailure> WriteResultLog(const CIni& settings, const ControllerRecords& records,
-                                               int controller_count, const std::string& program_directory,
-                                               Clock& clock);
+// may change the program folder's settings file could write to (LogCopyRefusal). Reports nothing
+// itself: the result is empty when the log, and the copy if one was asked for, were written;
+// otherwise the caller says what failed. The job's own outcome does not depend on it.
+std::optional<ResultLogFailure> WriteResultLog(const CIni& settings,
+                                               const ControllerRecords& records,
+                                               int controller_count,
+                                               const std::string& program_directory, Clock& clock);
 
 }  // namespace zeq

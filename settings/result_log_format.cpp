@@ -50,22 +50,22 @@ std::vector<std::string> ResultLogRows(const CIni& settings, const ControllerRec
     const int count = std::clamp(controller_count, 0, kMaxControllers);
     for (int slot = 0; slot < count; ++slot) {
         const ControllerRecord& record = records[static_cast<size_t>(slot)];
-        std::string row = StringPrintf("%.4d%.2d%.2d\t%.2d:%.2d:%.2d\t%d\t%s\t", time.year, time.month,
-                                       time.day, time.hour, time.minute, time.second, slot,
-                                       Field(record.fw_version).c_str());
+        std::string row = StringPrintf("%.4d%.2d%.2d\t%.2d:%.2d:%.2d\t%d\t%s\t", time.year,
+                                       time.month, time.day, time.hour, time.minute, time.second,
+                                       slot, Field(record.fw_version).c_str());
         if (settings.serialnumber_enable != 0) {
             // The serial stamped into this controller by this run, and nothing else: a
             // controller that received none (its scan was cancelled, it failed before the
             // stamp) gets an empty field, never another board's nor the settings' one.
             row += StringPrintf("%s\t", Field(record.stamped_serial).c_str());
         }
-        row += StringPrintf("%d\t%d\t%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\r\n", record.bus,
-                            record.device, record.function, Field(record.ssid).c_str(),
-                            Field(record.svid).c_str(), check ? PassOrFail(record) : kNotRun,
-                            erase ? PassOrFail(record) : kNotRun,
-                            update ? PassOrFail(record) : kNotRun,
-                            update ? Field(settings.load_fw.str()).c_str() : kNotRun,
-                            Field(record.oprom_version).c_str());
+        row +=
+            StringPrintf("%d\t%d\t%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\r\n", record.bus, record.device,
+                         record.function, Field(record.ssid).c_str(), Field(record.svid).c_str(),
+                         check ? PassOrFail(record) : kNotRun, erase ? PassOrFail(record) : kNotRun,
+                         update ? PassOrFail(record) : kNotRun,
+                         update ? Field(settings.load_fw.str()).c_str() : kNotRun,
+                         Field(record.oprom_version).c_str());
         rows.push_back(std::move(row));
     }
     return rows;

@@ -7,8 +7,9 @@
 namespace zeq {
 namespace {
 // Status register bits.
-constexpr uint8_t kStatusRegBusy = 1u << 0;         // write in progress: program, erase or status write
-constexpr uint8_t kStatusRegWriteEnable = 1u << 1;  // write enable latch; the chip clears it after a write
+constexpr uint8_t kStatusRegBusy = 1u << 0;  // write in progress: program, erase or status write
+constexpr uint8_t kStatusRegWriteEnable =
+    1u << 1;  // write enable latch; the chip clears it after a write
 // The write enable latch sets as soon as the command ends, and a status write takes
 // at most tens of ms on every supported part; both are given 1 s.
 constexpr uint32_t kWriteEnableLimitMs = 1000;

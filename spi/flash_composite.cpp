@@ -21,7 +21,8 @@ std::optional<std::pmr::vector<uint8_t>> TryBuffer(std::pmr::memory_resource* me
     }
 }
 
-bool EqualOutside(std::span<const uint8_t> flash, std::span<const uint8_t> image, FlashRange skipped) {
+bool EqualOutside(std::span<const uint8_t> flash, std::span<const uint8_t> image,
+                  FlashRange skipped) {
     const size_t n = image.size();
     const size_t begin = std::min<size_t>(skipped.offset, n);
     const size_t end = std::min<size_t>(size_t{skipped.offset} + skipped.length, n);

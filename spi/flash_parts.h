@@ -145,8 +145,8 @@ inline constexpr std::array<FlashPartRow, 51> kSupportedParts = {{
 // clang-format on
 
 // Used for a part that answers with an ID not in the table (the ID stays as read).
-inline constexpr FlashPartRow kUnknownPartDefaults = {
-    {0, 0, 0}, 0, 512, 1, 0, 256, "Unknown", 1000, 20000};
+inline constexpr FlashPartRow kUnknownPartDefaults = {{0, 0, 0}, 0,         512,  1,    0,
+                                                      256,       "Unknown", 1000, 20000};
 
 // The capacities in common/flash_limits.h are this table's: every row's (and the
 // unknown part's) is listed there, and every listed one belongs to a row.
@@ -157,7 +157,8 @@ consteval bool FlashPartSizesMatchTheTable() {
     if (!IsFlashPartSize(uint32_t{kUnknownPartDefaults.capacity_kb} * 1024)) return false;
     for (const uint32_t size : kFlashPartSizes) {
         bool used = false;
-        for (const FlashPartRow& row : kSupportedParts) used = used || uint32_t{row.capacity_kb} * 1024 == size;
+        for (const FlashPartRow& row : kSupportedParts)
+            used = used || uint32_t{row.capacity_kb} * 1024 == size;
         if (!used) return false;
     }
     return true;

@@ -14,7 +14,7 @@ enum class FlashStep : uint8_t { kErase, kBlankCheck, kProgram, kVerify };
 std::string_view FlashStepName(FlashStep step);
 
 class FlashProgress {
-public:
+  public:
     // `done` of `total` units of `step` on the controller in `slot`: bytes for the
     // reading and programming steps; a chip erase, which the chip does on its own,
     // counts 0 of 1 when its command goes out and 1 of 1 when the chip is ready. Each
@@ -24,7 +24,7 @@ public:
     // The composite operation on `slot` has returned, whatever its result.
     virtual void OperationEnded(int slot) = 0;
 
-protected:
+  protected:
     ~FlashProgress() = default;
 };
 
@@ -37,11 +37,11 @@ struct FlashProgressTarget {
 // One step's reports: its start, then each change of the whole percentage, so that a
 // step of any length costs at most about a hundred reports.
 class StepMeter {
-public:
+  public:
     StepMeter(const FlashProgressTarget& target, FlashStep step, uint32_t total);
     void Advance(uint64_t done);
 
-private:
+  private:
     FlashProgressTarget target_;
     FlashStep step_;
     uint32_t total_;
@@ -50,7 +50,7 @@ private:
 
 // Says that the operation on the target's slot has returned when it goes out of scope.
 class OperationProgressEnd {
-public:
+  public:
     explicit OperationProgressEnd(const FlashProgressTarget& target) : target_(target) {}
     ~OperationProgressEnd() {
         if (target_.sink != nullptr) target_.sink->OperationEnded(target_.slot);
@@ -58,7 +58,7 @@ public:
     OperationProgressEnd(const OperationProgressEnd&) = delete;
     OperationProgressEnd& operator=(const OperationProgressEnd&) = delete;
 
-private:
+  private:
     FlashProgressTarget target_;
 };
 

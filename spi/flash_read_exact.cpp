@@ -10,7 +10,8 @@ Status CSPIFlash::ReadFlashExact(SpiContext& context, FlashPartRecord& record, u
     Status result = kStatusOk;
     ctrl_.SpiChipSelect(context, Spi(record));
     SendAddressed(context, record, Opcodes(record).read, address);
-    for (size_t done = 0; done < buffer.size() && result == kStatusOk; done += CSPICtrl::kMaxCycleBytes) {
+    for (size_t done = 0; done < buffer.size() && result == kStatusOk;
+         done += CSPICtrl::kMaxCycleBytes) {
         if (StopRequested(context)) {
             result = kStatusTimeout;
             break;

@@ -80,8 +80,9 @@ Status CSPIFlash::BlankCheck(SpiContext& context, FlashPartRecord& record, uint3
     if (buffered) {
         if (const Status rc = ReadFlash(context, record, 0, buffer, meter); rc != kStatusOk)
             return rc;
-        return std::ranges::all_of(buffer, [](uint8_t b) { return b == kErased; }) ? kStatusOk
-                                                                                   : kStatusDifferent;
+        return std::ranges::all_of(buffer, [](uint8_t b) { return b == kErased; })
+                   ? kStatusOk
+                   : kStatusDifferent;
     }
 
     // No memory for the whole range: one read command per byte.

@@ -21,7 +21,7 @@
 namespace zeq {
 
 class CSPICtrl {
-public:
+  public:
     // One data cycle moves 1 to this many bytes.
     static constexpr size_t kMaxCycleBytes = 4;
 
@@ -68,11 +68,12 @@ public:
     Status SetModeTest(const SpiContext& context, const ControllerRecord& controller, int port,
                        int generation, int mode) const;
 
-private:
-  uint32_t ReadControl(SpiContext& context, const SpiControllerRecord& record) const;
-  void WriteControl(SpiContext& context, const SpiControllerRecord& record, uint32_t value) const;
-  // Starts a cycle: rewrites the control register's low byte, bits 8-31 as read.
-  void StartCycle(SpiContext& context, const SpiControllerRecord& record, uint32_t low_byte) const;
+  private:
+    uint32_t ReadControl(SpiContext& context, const SpiControllerRecord& record) const;
+    void WriteControl(SpiContext& context, const SpiControllerRecord& record, uint32_t value) const;
+    // Starts a cycle: rewrites the control register's low byte, bits 8-31 as read.
+    void StartCycle(SpiContext& context, const SpiControllerRecord& record,
+                    uint32_t low_byte) const;
 };
 
 }  // namespace zeq

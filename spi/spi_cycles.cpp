@@ -10,7 +10,9 @@ namespace {
 // microseconds, so 1 s means the master is stuck.
 constexpr uint64_t kIdleLimitMs = 1000;
 
-bool ValidCount(size_t count) { return count >= 1 && count <= CSPICtrl::kMaxCycleBytes; }
+bool ValidCount(size_t count) {
+    return count >= 1 && count <= CSPICtrl::kMaxCycleBytes;
+}
 }  // namespace
 
 void CSPICtrl::StartCycle(SpiContext& context, const SpiControllerRecord& record,

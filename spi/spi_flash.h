@@ -30,7 +30,7 @@ enum class ProgramMethod : uint8_t {
 };
 
 class CSPIFlash {
-public:
+  public:
     // Every command goes out through `ctrl`'s byte cycles.
     explicit CSPIFlash(const CSPICtrl& ctrl) : ctrl_(ctrl) {}
     virtual ~CSPIFlash() = default;

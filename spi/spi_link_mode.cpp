@@ -13,7 +13,7 @@ namespace {
 // Byte access to the registers at the controller's memory base, which is read
 // afresh for every routine (bus address from the controller record).
 class LinkRegisters {
-public:
+  public:
     LinkRegisters(const SpiContext& context, const ControllerRecord& controller)
         : io_(*context.io), clock_(*context.clock) {
         base_ = io_.PCI_Read_DWORD(controller.bus, controller.device, controller.function,
@@ -37,7 +37,7 @@ public:
         return Write(edit.offset, static_cast<uint8_t>((value & edit.keep) | edit.set));
     }
 
-private:
+  private:
     IoLibrary& io_;
     Clock& clock_;
     uint32_t base_ = 0;
@@ -45,10 +45,14 @@ private:
 
 std::optional<uint8_t> GenerationNibble(int generation) {
     switch (generation) {
-        case 1: return link_reg::kGen1Nibble;
-        case 2: return link_reg::kGen2Nibble;
-        case 3: return link_reg::kGen3Nibble;
-        default: return std::nullopt;
+        case 1:
+            return link_reg::kGen1Nibble;
+        case 2:
+            return link_reg::kGen2Nibble;
+        case 3:
+            return link_reg::kGen3Nibble;
+        default:
+            return std::nullopt;
     }
 }
 

@@ -18,17 +18,17 @@ Status CSPICtrl::SpiControllerInit(SpiContext& context, SpiControllerRecord& rec
     TraceLine(spi_text::kTraceInitBegin, kFunction, __LINE__);
 
     IoLibrary& io = *context.io;
-    const uint32_t ids = io.PCI_Read_DWORD(record.bus, record.device, record.function,
-                                           spi_reg::kCfgVendorDevice);
+    const uint32_t ids =
+        io.PCI_Read_DWORD(record.bus, record.device, record.function, spi_reg::kCfgVendorDevice);
     record.vendor_id = static_cast<uint16_t>(ids);
     record.device_id = static_cast<uint16_t>(ids >> 16);
     TraceLine(spi_text::kTraceVendorDword, kFunction, __LINE__, ids);
     TraceLine(spi_text::kTraceVendorId, kFunction, __LINE__, unsigned{record.vendor_id});
     TraceLine(spi_text::kTraceDeviceId, kFunction, __LINE__, unsigned{record.device_id});
 
-    record.base_address = io.PCI_Read_DWORD(record.bus, record.device, record.function,
-                                            spi_reg::kCfgMemoryBase) &
-                          ~spi_reg::kMemoryBaseFlags;
+    record.base_address =
+        io.PCI_Read_DWORD(record.bus, record.device, record.function, spi_reg::kCfgMemoryBase) &
+        ~spi_reg::kMemoryBaseFlags;
     record.spi_base = record.base_address + spi_reg::kSpiBlockOffset;
     TraceLine(spi_text::kTraceBaseAddress, kFunction, __LINE__, record.base_address);
     TraceLine(spi_text::kTraceBaseAddress, kFunction, __LINE__, record.spi_base);

@@ -13,7 +13,9 @@ SimController* Controller(size_t index) {
 
 }  // namespace
 
-bool MachineLoaded() { return LoadedSimMachine() != nullptr; }
+bool MachineLoaded() {
+    return LoadedSimMachine() != nullptr;
+}
 
 std::optional<AccessCounters> ConfigAccesses(size_t index) {
     SimController* c = Controller(index);

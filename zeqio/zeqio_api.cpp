@@ -1,7 +1,5 @@
 // The nine exported functions. They hold the loaded backend and the table of
 // mapped windows; nothing here knows whether the machine is real or simulated.
-#include "zeqio.h"
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "zeqio.h"
 #include "zeqio/backend.h"
 #include "zeqio/linux/linux_backend.h"
 #include "zeqio/loaded_machine.h"
@@ -33,7 +32,7 @@ struct Window {
 };
 
 class Library {
-public:
+  public:
     Backend* backend() const { return current_.load(std::memory_order_acquire); }
 
     uint32_t Load() {
@@ -97,7 +96,7 @@ public:
         return out != nullptr ? w->mem->Read(offset, size, out) : w->mem->Write(offset, size, in);
     }
 
-private:
+  private:
     // The hardware is reached only when ZEQIO_SIM is not set at all: a variable that
     // is set but empty (a script's unset path variable, say) is a mistake, not a
     // request for the real machine. ZEQIO_SYSFS puts another tree in the place of
@@ -115,7 +114,9 @@ private:
             return linuxhw::LinuxBackend::Open(sysfs, error, /*require_root=*/false);
         }
         if (*sim_dir == '\0') {
-            error = "ZEQIO_SIM is set but empty: name a machine directory, or unset it to use the hardware";
+            error =
+                "ZEQIO_SIM is set but empty: name a machine directory, or unset it to use the "
+                "hardware";
             return nullptr;
         }
         return sim::SimMachine::Load(sim_dir, error);
@@ -143,7 +144,9 @@ Library& Lib() {
 
 }  // namespace
 
-sim::SimMachine* sim::LoadedSimMachine() { return dynamic_cast<sim::SimMachine*>(Lib().backend()); }
+sim::SimMachine* sim::LoadedSimMachine() {
+    return dynamic_cast<sim::SimMachine*>(Lib().backend());
+}
 
 }  // namespace zeqio
 
@@ -151,7 +154,9 @@ using zeqio::Lib;
 
 extern "C" {
 
-uint32_t LoadZeqIODriver(void) { return Lib().Load(); }
+uint32_t LoadZeqIODriver(void) {
+    return Lib().Load();
+}
 
 uint32_t UnloadZeqIODriver(void) {
     Lib().Unload();

@@ -17,8 +17,9 @@ int main() {
     const char* parts[] = {"MX25L4006E", "W25X40CL", "EN25F40", "GD25Q40B"};
     for (int i = 0; i < 4; ++i) {
         machine += std::string(i ? "," : "") + R"({ "bus": )" + std::to_string(i + 1) +
-                   R"(, "device": 0, "function": 0, "device_id": "0x0742", "flash": { "part": ")" + parts[i] +
-                   R"(", "contents": "flash)" + std::to_string(i) + R"(.bin", "timing": "instant" } })";
+                   R"(, "device": 0, "function": 0, "device_id": "0x0742", "flash": { "part": ")" +
+                   parts[i] + R"(", "contents": "flash)" + std::to_string(i) +
+                   R"(.bin", "timing": "instant" } })";
     }
     machine += "] }";
     zeq::test::ToolFolder folder(machine);
@@ -26,7 +27,8 @@ int main() {
     zeq::image::ImageParts image_parts;
     image_parts.option_rom = zeq::image::MakeOptionRom(1, 0x07, 0x10000);
     image_parts.firmware = zeq::image::Bytes(0x6D000, 0xA5);  // the image fills most of the chip
-    image_parts.firmware_version = zeq::image::FirmwareVersionBytes{0x13, 0x01, 0x15, 0x00, 0x02, 0x07};
+    image_parts.firmware_version =
+        zeq::image::FirmwareVersionBytes{0x13, 0x01, 0x15, 0x00, 0x02, 0x07};
     const auto image = zeq::image::BuildImage(image_parts);
     folder.Write("firmware.rom", std::string(image.begin(), image.end()));
     zeq::CIni ini;
@@ -41,7 +43,8 @@ int main() {
     int status = 0;
     rusage usage{};
     if (pid <= 0 || ::wait4(pid, &status, 0, &usage) != pid) return 1;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 

@@ -38,9 +38,12 @@ using namespace zeq;
 constexpr size_t kControllers = 4;
 
 // The dialog's faces, keeping only the device box (the versions found).
-class DeviceLines final : public MessageArea, public DeviceBox, public VersionLabels, public MessageBoxes,
+class DeviceLines final : public MessageArea,
+                          public DeviceBox,
+                          public VersionLabels,
+                          public MessageBoxes,
                           public SerialNumberDialog {
-public:
+  public:
     std::vector<std::string> lines;
     void AddMessage(std::string_view) override {}
     void ScrollMessagesToEnd() override {}
@@ -62,7 +65,8 @@ double CpuSeconds() {
 uint64_t AllAccesses() {
     uint64_t sum = 0;
     for (size_t i = 0; i < kControllers; ++i) {
-        if (const auto c = zeqio::sim::inspect::ConfigAccesses(i)) sum += c->config_reads + c->config_writes;
+        if (const auto c = zeqio::sim::inspect::ConfigAccesses(i))
+            sum += c->config_reads + c->config_writes;
     }
     return sum;
 }
@@ -71,8 +75,9 @@ std::string Machine(const std::vector<std::string>& parts) {
     std::string json = R"({ "controllers": [)";
     for (size_t i = 0; i < parts.size(); ++i) {
         json += std::string(i ? "," : "") + R"({ "bus": )" + std::to_string(i + 1) +
-                R"(, "device": 0, "function": 0, "device_id": "0x0742", "flash": { "part": ")" + parts[i] +
-                R"(", "contents": "flash)" + std::to_string(i) + R"(.bin", "timing": "instant" } })";
+                R"(, "device": 0, "function": 0, "device_id": "0x0742", "flash": { "part": ")" +
+                parts[i] + R"(", "contents": "flash)" + std::to_string(i) +
+                R"(.bin", "timing": "instant" } })";
     }
     return json + "] }";
 }
@@ -103,7 +108,8 @@ image::Bytes SmallImage() {
 }
 
 // The listing of the machine's controllers in this process, as the tool lists them.
-void ListInProcess(const char* name, const std::string& machine_json, const std::vector<std::string>& flashes) {
+void ListInProcess(const char* name, const std::string& machine_json,
+                   const std::vector<std::string>& flashes) {
     test::SimMachineDir machine(machine_json);
     for (size_t i = 0; i < flashes.size(); ++i) {
         test::WriteFileBytes(machine.file("flash" + std::to_string(i) + ".bin"), flashes[i]);
@@ -120,7 +126,8 @@ void ListInProcess(const char* name, const std::string& machine_json, const std:
     SpiControllerRecords spi_records{};
     FlashPartRecords flash_records{};
     DeviceLines dialog;
-    const ControllerAccess access{spi, flash, utility, spi_records, flash_records, DriverIo(), SystemClock(), nullptr};
+    const ControllerAccess access{spi,           flash,      utility,       spi_records,
+                                  flash_records, DriverIo(), SystemClock(), nullptr};
     FlashOperations ops(FlashOperationsDeps{access, dialog, dialog, dialog, dialog, dialog});
 
     const uint64_t accesses_before = AllAccesses();
@@ -129,7 +136,8 @@ void ListInProcess(const char* name, const std::string& machine_json, const std:
     utility.ScanPciBus();
     const int count = std::min<int>(utility.controller_count(), static_cast<int>(kControllers));
     for (int slot = 0; slot < count; ++slot) ops.ReportSpiRomVersion(slot, {});
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
     const double cpu = CpuSeconds() - cpu_before;
     const uint64_t accesses = AllAccesses() - accesses_before;
     DriverIo().UnloadZeqIODriver();
@@ -137,8 +145,8 @@ void ListInProcess(const char* name, const std::string& machine_json, const std:
     const double per_controller = count ? static_cast<double>(accesses) / count : 0.0;
     std::printf("%s: %d controllers, %s\n", name, count,
                 dialog.lines.size() >= 2 ? dialog.lines[1].c_str() : "(none shown)");
-    std::printf("  register accesses %10llu  (%.0f per controller)\n", static_cast<unsigned long long>(accesses),
-                per_controller);
+    std::printf("  register accesses %10llu  (%.0f per controller)\n",
+                static_cast<unsigned long long>(accesses), per_controller);
     std::printf("  projected         %10.3f s at 1 us   %8.2f s at 25 us per access\n",
                 static_cast<double>(accesses) * 1e-6, static_cast<double>(accesses) * 25e-6);
     std::printf("  here              %10.3f s CPU   %10.3f s wall\n", cpu, wall);
@@ -161,14 +169,16 @@ bool ListAsProcess(const char* name, const std::vector<std::string>& flashes) {
         int status = 0;
         rusage usage{};
         if (pid <= 0 || ::wait4(pid, &status, 0, &usage) != pid) return false;
-        walls.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        walls.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         cpus.push_back(static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6);
         exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     const std::string listing = test::ReadFileBytes(folder.file(".stdout"));
     size_t controllers = 0;
-    for (size_t at = listing.find("Target Host["); at != std::string::npos; at = listing.find("Target Host[", at + 1)) {
+    for (size_t at = listing.find("Target Host["); at != std::string::npos;
+         at = listing.find("Target Host[", at + 1)) {
         ++controllers;
     }
     // The first run creates missing flash files; the others are sorted by wall time.
@@ -176,9 +186,10 @@ bool ListAsProcess(const char* name, const std::vector<std::string>& flashes) {
     for (size_t k = 0; k < order.size(); ++k) order[k] = k + 1;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return walls[a] < walls[b]; });
     const size_t median = order[order.size() / 2];
-    std::printf("/D, %s (%zu controllers listed), exit status %d\n", name, controllers, exit_status);
-    std::printf("  median of %d runs %6.3f s CPU   %6.3f s wall   (goal: under 0.03 s of CPU)\n", kRuns - 1,
-                cpus[median], walls[median]);
+    std::printf("/D, %s (%zu controllers listed), exit status %d\n", name, controllers,
+                exit_status);
+    std::printf("  median of %d runs %6.3f s CPU   %6.3f s wall   (goal: under 0.03 s of CPU)\n",
+                kRuns - 1, cpus[median], walls[median]);
     return exit_status == 0;
 }
 
@@ -193,9 +204,11 @@ int main() {
     std::printf("The listing of four controllers, in-process\n");
     ListInProcess("demo machine, blank flashes", Machine(demo_parts), {});
     ListInProcess("demo machine, demo image (128 KB firmware)", Machine(demo_parts), demo_updated);
-    ListInProcess("4 x 512 KB (MX25L4006E), a 42 KB image", Machine(std::vector<std::string>(kControllers, "MX25L4006E")),
+    ListInProcess("4 x 512 KB (MX25L4006E), a 42 KB image",
+                  Machine(std::vector<std::string>(kControllers, "MX25L4006E")),
                   std::vector<std::string>(kControllers, Flash(small_image, 512)));
-    ListInProcess("4 x 64 KB (MX25L512E), the same image", Machine(std::vector<std::string>(kControllers, "MX25L512E")),
+    ListInProcess("4 x 64 KB (MX25L512E), the same image",
+                  Machine(std::vector<std::string>(kControllers, "MX25L512E")),
                   std::vector<std::string>(kControllers, Flash(small_image, 64)));
 
     std::printf("\n");

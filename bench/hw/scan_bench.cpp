@@ -19,7 +19,7 @@ constexpr int kRounds = 20;
 
 // The nine functions over one backend object, without the library's globals.
 class BackendIo final : public zeq::IoLibrary {
-public:
+  public:
     explicit BackendIo(zeqio::Backend& b) : b_(b) {}
     uint32_t PCI_Read_DWORD(uint32_t bus, uint32_t dev, uint32_t fn, uint32_t off) override {
         return b_.ConfigRead32(static_cast<uint8_t>(bus), static_cast<uint8_t>(dev),
@@ -28,7 +28,9 @@ public:
     uint32_t PCI_Read_BYTE(uint32_t bus, uint32_t dev, uint32_t fn, uint32_t off) override {
         return (PCI_Read_DWORD(bus, dev, fn, off) >> 8 * (off & 3)) & 0xFF;
     }
-    uint32_t PCI_Write_DWORD(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override { return 0; }
+    uint32_t PCI_Write_DWORD(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {
+        return 0;
+    }
     uint32_t LoadZeqIODriver() override { return 1; }
     uint32_t UnloadZeqIODriver() override { return 1; }
     uint32_t MapZeqIO(uint32_t, uint32_t) override { return 0; }
@@ -36,7 +38,7 @@ public:
     uint32_t ReadMEM(uint32_t, uint32_t, void*) override { return 1; }
     uint32_t WriteMEM(uint32_t, uint32_t, const void*) override { return 1; }
 
-private:
+  private:
     zeqio::Backend& b_;
 };
 
@@ -52,12 +54,15 @@ void Measure(const char* name, zeq::CUtility& utility) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kRounds; ++i) utility.ScanPciBus();
     const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRounds;
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count() /
+        kRounds;
     const double cpu_ms = (CpuMs() - cpu_start) / kRounds;
     const double probes = 7.0 * 255 * 32 * 8;
-    std::printf("%-34s %d controllers  wall %7.2f ms  cpu %7.2f ms per scan  %6.1f M probes/s"
-                "  (goal: < 25 ms)\n",
-                name, utility.controller_count(), ms, cpu_ms, probes / ms / 1000.0);
+    std::printf(
+        "%-34s %d controllers  wall %7.2f ms  cpu %7.2f ms per scan  %6.1f M probes/s"
+        "  (goal: < 25 ms)\n",
+        name, utility.controller_count(), ms, cpu_ms, probes / ms / 1000.0);
 }
 
 }  // namespace
@@ -87,7 +92,8 @@ int main() {
         for (int i = 0; i < 4; ++i) {
             functions.push_back({static_cast<uint8_t>(3 + i), 0, 0, 0x1D42, 0x0742, 0, 0});
         }
-        for (int i = 0; i < 20; ++i) functions.push_back({0, static_cast<uint8_t>(i), 0, 0x8086, 0x1237, 0, 0});
+        for (int i = 0; i < 20; ++i)
+            functions.push_back({0, static_cast<uint8_t>(i), 0, 0x8086, 0x1237, 0, 0});
         zeq::test::FakeSysfs sysfs(functions);
         std::string error;
         auto backend = zeqio::linuxhw::LinuxBackend::Open(sysfs.root(), error, false);

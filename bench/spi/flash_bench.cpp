@@ -31,10 +31,10 @@ struct Family {
 };
 // One part per family of the simulated chip catalogue, each the largest of its family.
 constexpr Family kFamilies[] = {
-    {"macronix", "MX25L4006E"}, {"macronix-32", "MX25L1021E"}, {"eon", "EN25F40"},
-    {"plain-c7", "A25L040"},    {"winbond-x", "W25X40CL"},     {"gigadevice", "GD25Q40B"},
-    {"pmc-lv", "Pm25LV040"},    {"st-m25p", "M25P40"},         {"st-m25pe", "M25PE40"},
-    {"atmel-df", "AT25DF021A"}, {"sst-b", "25VF040B"},         {"sst-a", "25VF010A"},
+    {"macronix", "MX25L4006E"},  {"macronix-32", "MX25L1021E"}, {"eon", "EN25F40"},
+    {"plain-c7", "A25L040"},     {"winbond-x", "W25X40CL"},     {"gigadevice", "GD25Q40B"},
+    {"pmc-lv", "Pm25LV040"},     {"st-m25p", "M25P40"},         {"st-m25pe", "M25PE40"},
+    {"atmel-df", "AT25DF021A"},  {"sst-b", "25VF040B"},         {"sst-a", "25VF010A"},
     {"sst-original", "25VF020"},
 };
 constexpr char kGoalPart[] = "25VF040B";
@@ -70,16 +70,18 @@ Figures Measure(const std::function<Status()>& work) {
     const double cpu = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const Status rc = work();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return {rc, ConfigAccesses() - accesses, wall, CpuSeconds() - cpu};
 }
 
 void Print(const char* what, const Figures& f, size_t bytes, const char* note = "") {
     const auto n = static_cast<double>(f.accesses);
-    std::printf("  %-22s status %3d  %6.2f acc/byte  %10llu acc  at 1 us %7.2f s  at 25 us %8.1f s"
-                "  wall %6.3f s  cpu %6.3f s%s\n",
-                what, f.rc, n / static_cast<double>(bytes), static_cast<unsigned long long>(f.accesses),
-                n * 1e-6, n * 25e-6, f.wall, f.cpu, note);
+    std::printf(
+        "  %-22s status %3d  %6.2f acc/byte  %10llu acc  at 1 us %7.2f s  at 25 us %8.1f s"
+        "  wall %6.3f s  cpu %6.3f s%s\n",
+        what, f.rc, n / static_cast<double>(bytes), static_cast<unsigned long long>(f.accesses),
+        n * 1e-6, n * 25e-6, f.wall, f.cpu, note);
 }
 
 // One chip: a whole-chip update, then its program step alone after an erase.
@@ -145,8 +147,9 @@ bool RunPart(zeq::test::SimMachineDir& machine, const Family& family) {
 }  // namespace
 
 int main() {
-    std::printf("Accesses are PCI configuration reads and writes; the time columns project them "
-                "at 1 us (bare metal) and 25 us (a VM) per access.\n");
+    std::printf(
+        "Accesses are PCI configuration reads and writes; the time columns project them "
+        "at 1 us (bare metal) and 25 us (a VM) per access.\n");
     zeq::test::SimMachineDir machine("{}");
     int failed = 0;
     for (const Family& family : kFamilies) {

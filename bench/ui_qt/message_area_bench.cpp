@@ -29,8 +29,12 @@ double CpuMs(clockid_t clock) {
     clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
-double ThreadCpuMs() { return CpuMs(CLOCK_THREAD_CPUTIME_ID); }
-double ProcessCpuMs() { return CpuMs(CLOCK_PROCESS_CPUTIME_ID); }
+double ThreadCpuMs() {
+    return CpuMs(CLOCK_THREAD_CPUTIME_ID);
+}
+double ProcessCpuMs() {
+    return CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+}
 
 struct Figures {
     double gui_cpu_ms;
@@ -107,8 +111,9 @@ int main(int argc, char** argv) {
         for (int lines : {2500, 5000, 10000, 20000}) {
             const Figures f = Run(lines, paced);
             std::printf("%-6s  %5d   %10.1f   %15.2f   %9.1f   %7.1f   %20.1f   %d\n",
-                        paced ? "paced" : "flood", lines, f.gui_cpu_ms, 1000.0 * f.gui_cpu_ms / lines,
-                        f.worker_ms, f.wall_ms, f.process_cpu_ms, static_cast<int>(f.longest_gap_ms));
+                        paced ? "paced" : "flood", lines, f.gui_cpu_ms,
+                        1000.0 * f.gui_cpu_ms / lines, f.worker_ms, f.wall_ms, f.process_cpu_ms,
+                        static_cast<int>(f.longest_gap_ms));
         }
     }
     return 0;

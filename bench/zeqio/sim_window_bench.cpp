@@ -14,8 +14,8 @@ int main() {
         return 1;
     }
     const int rc = zeq::bench::RunRounds(
-            "SimMachine", want, 15,
-            [&](uint8_t off) { return machine->ConfigRead32(zeq::bench::kBus, 0, 0, off); },
-            [&](uint8_t off, uint32_t v) { machine->ConfigWrite32(zeq::bench::kBus, 0, 0, off, v); });
+        "SimMachine", want, 15,
+        [&](uint8_t off) { return machine->ConfigRead32(zeq::bench::kBus, 0, 0, off); },
+        [&](uint8_t off, uint32_t v) { machine->ConfigWrite32(zeq::bench::kBus, 0, 0, off, v); });
     return rc;
 }

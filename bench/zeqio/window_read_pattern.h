@@ -20,11 +20,13 @@ inline constexpr uint8_t kBus = 3;
 // A machine directory with one controller at bus 3 and a 512 KB flash holding a
 // known pattern.
 inline std::string MakeBenchMachine(const zeq::test::TempDir& dir) {
-    zeq::test::WriteFileBytes(dir.file("machine.json"),
-                              R"({"controllers":[{"bus":3,"device":0,"function":0,"device_id":"0x0742",
+    zeq::test::WriteFileBytes(
+        dir.file("machine.json"),
+        R"({"controllers":[{"bus":3,"device":0,"function":0,"device_id":"0x0742",
                                   "flash":{"part":"MX25L4006E","contents":"flash.bin"}}]})");
     std::string bytes(kFlashBytes, '\0');
-    for (uint32_t i = 0; i < kFlashBytes; ++i) bytes[i] = static_cast<char>((i * 7 + (i >> 8)) & 0xFF);
+    for (uint32_t i = 0; i < kFlashBytes; ++i)
+        bytes[i] = static_cast<char>((i * 7 + (i >> 8)) & 0xFF);
     zeq::test::WriteFileBytes(dir.file("flash.bin"), bytes);
     return bytes;
 }
@@ -54,7 +56,7 @@ double RunWindowRead(const char* label, const std::string& want, Read read, Writ
     std::vector<uint8_t> got(kFlashBytes);
     set_reg(kSpiControl, reg(kSpiControl) | (1u << 16));  // grant
     set_reg(kSpiControl, reg(kSpiControl) & ~(1u << 4));  // select
-    set_reg(kSpiData, 0x03);                               // read from address 0
+    set_reg(kSpiData, 0x03);                              // read from address 0
     set_reg(kSpiControl, (reg(kSpiControl) & ~0xFFu) | 0x2C);
 
     const uint64_t before = accesses;
@@ -66,15 +68,19 @@ double RunWindowRead(const char* label, const std::string& want, Read read, Writ
         const uint32_t v = reg(kSpiData);
         for (int k = 0; k < 4; ++k) got[at + k] = static_cast<uint8_t>(v >> (8 * k));
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const uint64_t n = accesses - before;
     set_reg(kSpiControl, reg(kSpiControl) | (1u << 4));
     set_reg(kSpiControl, reg(kSpiControl) & ~(1u << 16));
 
     const bool same = std::string(got.begin(), got.end()) == want;
-    std::printf("%s: read %u KB with %llu configuration accesses (%.1f per 4 bytes) in %.4f s: %.1f million/s%s\n",
-                label, kFlashBytes / 1024, static_cast<unsigned long long>(n), 4.0 * double(n) / kFlashBytes,
-                seconds, double(n) / seconds / 1e6, same ? "" : "  -- DATA MISMATCH");
+    std::printf(
+        "%s: read %u KB with %llu configuration accesses (%.1f per 4 bytes) in %.4f s: %.1f "
+        "million/s%s\n",
+        label, kFlashBytes / 1024, static_cast<unsigned long long>(n),
+        4.0 * double(n) / kFlashBytes, seconds, double(n) / seconds / 1e6,
+        same ? "" : "  -- DATA MISMATCH");
     return same ? double(n) / seconds : 0.0;
 }
 
@@ -89,8 +95,10 @@ int RunRounds(const char* label, const std::string& want, int rounds, Read read,
         rates.push_back(rate);
     }
     std::sort(rates.begin(), rates.end());
-    std::printf("%s: configuration accesses per second: best %.1f million, median %.1f million (goal: 50 million)\n",
-                label, rates.back() / 1e6, rates[rates.size() / 2] / 1e6);
+    std::printf(
+        "%s: configuration accesses per second: best %.1f million, median %.1f million (goal: 50 "
+        "million)\n",
+        label, rates.back() / 1e6, rates[rates.size() / 2] / 1e6);
     return 0;
 }
 

@@ -17,7 +17,8 @@ namespace {
 
 void Exercise(std::span<const uint8_t> bytes) {
     const zeq::image::ImageRecord record = zeq::image::ParseImage(bytes);
-    if ((zeq::image::ValidateImage(bytes) == zeq::kStatusOk) != (record.rule == zeq::image::ImageRule::kValid)) {
+    if ((zeq::image::ValidateImage(bytes) == zeq::kStatusOk) !=
+        (record.rule == zeq::image::ImageRule::kValid)) {
         std::abort();
     }
     // Accepting raw images adds exactly the whole chips without a header.
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const zeq::image::ImageRule rule = zeq::image::CheckImage(sealed);
     // Sealing fixes the sum and the length whenever the header is complete.
     if (zeq::image::FindHeader(sealed) == zeq::image::HeaderState::kPresent &&
-        (rule == zeq::image::ImageRule::kHeaderSum || rule == zeq::image::ImageRule::kImageLength)) {
+        (rule == zeq::image::ImageRule::kHeaderSum ||
+         rule == zeq::image::ImageRule::kImageLength)) {
         std::abort();
     }
     Exercise(sealed);

@@ -12,7 +12,7 @@ namespace zeq {
 namespace {
 
 class AnsweringFrontEnd final : public ui::FrontEnd {
-public:
+  public:
     explicit AnsweringFrontEnd(bool yes) : yes_(yes) {}
     void ShowMessage(std::string_view, std::stop_token) override {}
     bool AskQuestion(std::string_view text, std::stop_token) override {
@@ -25,12 +25,12 @@ public:
     void Attach(ui::DialogModel&, bool) override {}
     void RunEventLoop(bool, std::function<void()>) override {}
 
-private:
+  private:
     bool yes_;
 };
 
 class CloseRequest : public testing::Test {
-protected:
+  protected:
     test::TempDir dir_;
     ProgramObjects program_{dir_.path()};
     FakeClock clock_;
@@ -53,7 +53,8 @@ TEST_F(CloseRequest, WhileWorkGoesOnAsksAndEndsOnlyOnceTheWorkHasEnded) {
             dialog.SetStartupControlsEnabled(true);  // the scan ends
             std::fprintf(stderr, "not reached\n");
         },
-        testing::ExitedWithCode(0), "^asked: The controllers are still being worked on.*\nstill running\n$");
+        testing::ExitedWithCode(0),
+        "^asked: The controllers are still being worked on.*\nstill running\n$");
 }
 
 TEST_F(CloseRequest, AnsweredNoTheDialogStays) {

@@ -1,9 +1,9 @@
+#include "app/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "app/command_line.h"
 
 namespace {
 
@@ -163,7 +163,8 @@ TEST(CommandLine, AValueOptionWithoutAValueIsAnError) {
         {"/A /i   ", "Please Input SVID/SVSID!!\r\n"},
         {"/L", "Please Input FW Version!!\r\n"},
     };
-    for (const auto& [text, error] : cases) EXPECT_EQ(ParseCommandText(text).error_text, error) << text;
+    for (const auto& [text, error] : cases)
+        EXPECT_EQ(ParseCommandText(text).error_text, error) << text;
 }
 
 TEST(CommandLine, TabsAndLineFeedsInArgumentsAreDropped) {
@@ -171,7 +172,8 @@ TEST(CommandLine, TabsAndLineFeedsInArgumentsAreDropped) {
     const char* with_blank[] = {"742XRTORVELIN", "/T", "1.0"};
     EXPECT_EQ(zeq::CommandTextFromArguments(2, with_tab), "/T1.0");
     EXPECT_EQ(ParseCommandText(zeq::CommandTextFromArguments(2, with_tab)).compare_version, "1.0");
-    EXPECT_EQ(ParseCommandText(zeq::CommandTextFromArguments(3, with_blank)).compare_version, "1.0");
+    EXPECT_EQ(ParseCommandText(zeq::CommandTextFromArguments(3, with_blank)).compare_version,
+              "1.0");
     const char* none[] = {"742XRTORVELIN"};
     EXPECT_EQ(zeq::CommandTextFromArguments(1, none), "");
 }
@@ -210,7 +212,8 @@ TEST(CommandLine, HelpAndVersionAnywhereAreRequests) {
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         std::string shown;
         for (const char* arg : c.args) shown += std::string(" ") + arg;
-        EXPECT_EQ(zeq::FindInfoRequest(static_cast<int>(argv.size()), argv.data()), c.request) << shown;
+        EXPECT_EQ(zeq::FindInfoRequest(static_cast<int>(argv.size()), argv.data()), c.request)
+            << shown;
     }
 }
 
@@ -244,10 +247,14 @@ TEST(CommandLine, RawImageIsAWordOfItsOwnWhereverItStands) {
 
 TEST(CommandLine, HelpPrintsTheUsageTextAndVersionTheNameWithLinuxLineEnds) {
     const std::string help = zeq::InfoRequestText(zeq::InfoRequest::kHelp);
-    EXPECT_EQ(help.rfind("742xRTORVELIN.exe Ver 2.5.3.2\nUsage: 742xRTORVELIN  [/? |  /A | /D | /F | /I | /L | /T ] \n", 0), 0u)
+    EXPECT_EQ(help.rfind("742xRTORVELIN.exe Ver 2.5.3.2\nUsage: 742xRTORVELIN  [/? |  /A | /D | /F "
+                         "| /I | /L | /T ] \n",
+                         0),
+              0u)
         << help;
-    for (const char* line : {" /S\t\t\tSilent Install \n", " -h, --help\t\tShow this text\n", " --version\t",
-                             " --raw-image\t\tWith /A: take an image file without an image header"}) {
+    for (const char* line :
+         {" /S\t\t\tSilent Install \n", " -h, --help\t\tShow this text\n", " --version\t",
+          " --raw-image\t\tWith /A: take an image file without an image header"}) {
         EXPECT_NE(help.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(help.find('\r'), std::string::npos);

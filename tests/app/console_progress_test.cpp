@@ -1,18 +1,18 @@
 // The progress line on a terminal: rewritten in place with the step and its
 // percentage, ended when the controller's operation ends; nothing at all when
 // standard error is no terminal (or the run is silent).
+#include "app/console_progress.h"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
 #include <string>
 
-#include "app/console_progress.h"
-
 namespace zeq {
 namespace {
 
 class StandardError final : public ConsoleSink {
-public:
+  public:
     void Write(ConsoleStream stream, std::string_view text) override {
         std::lock_guard lock(mu_);
         if (stream == ConsoleStream::kErr) text_ += text;
@@ -22,7 +22,7 @@ public:
         return text_;
     }
 
-private:
+  private:
     std::mutex mu_;
     std::string text_;
 };
@@ -30,7 +30,7 @@ private:
 // Each report is written before the next is made, so that none is replaced by the
 // next one while it waits (the console writer's own tests cover that).
 class Reports {
-public:
+  public:
     Reports(ConsoleWriter& writer, bool shown) : writer_(writer), progress_(writer, shown) {}
     void Step(int slot, FlashStep step, uint32_t done, uint32_t total) {
         progress_.StepProgress(slot, step, done, total);
@@ -41,7 +41,7 @@ public:
         EXPECT_TRUE(writer_.Flush(SystemClock(), 60'000));
     }
 
-private:
+  private:
     ConsoleWriter& writer_;
     ConsoleProgress progress_;
 };
@@ -77,7 +77,9 @@ TEST(ConsoleProgress, OnATerminalOneLineAControllerRewrittenInPlace) {
               "\rdev 1: verify        0%\n");
 }
 
-TEST(ConsoleProgress, NotATerminalNothingIsWritten) { EXPECT_EQ(Written(false, TwoControllers), ""); }
+TEST(ConsoleProgress, NotATerminalNothingIsWritten) {
+    EXPECT_EQ(Written(false, TwoControllers), "");
+}
 
 TEST(ConsoleProgress, AnotherControllersLineNeverOverwritesAnOpenOne) {
     EXPECT_EQ(Written(true,
@@ -96,7 +98,8 @@ TEST(ConsoleProgress, ManyRewritesEndWithTheLatestAndTheLineEnd) {
     StandardError sink;
     ConsoleWriter writer(sink);
     ConsoleProgress progress(writer, true);
-    for (uint32_t done = 0; done <= 100; ++done) progress.StepProgress(2, FlashStep::kProgram, done, 100);
+    for (uint32_t done = 0; done <= 100; ++done)
+        progress.StepProgress(2, FlashStep::kProgram, done, 100);
     progress.OperationEnded(2);
     ASSERT_TRUE(writer.Flush(SystemClock(), 60'000));
     const std::string text = sink.text();

@@ -1,6 +1,8 @@
 // The exit statuses are written in three places a user reads: --help (printed from
 // kExitStatusRows), the README and the manual page. The last two are checked here
 // against the table, row by row, so none of them can drift.
+#include "app/exit_statuses.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,7 +12,6 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/exit_statuses.h"
 
 namespace {
 
@@ -26,14 +27,16 @@ std::string ReadSource(const std::string& relative) {
 // A sentence of the manual page ("Done: ... pattern.") as the table writes it.
 std::string AsInTable(std::string text) {
     if (!text.empty() && text.back() == '.') text.pop_back();
-    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    if (!text.empty())
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
     return text;
 }
 
 Table Expected() {
     Table table;
     for (const zeq::ExitStatusRow& row : zeq::kExitStatusRows) {
-        EXPECT_TRUE(table.emplace(zeq::ExitStatusOf(row.code), row.meaning).second) << "twice: " << row.code;
+        EXPECT_TRUE(table.emplace(zeq::ExitStatusOf(row.code), row.meaning).second)
+            << "twice: " << row.code;
     }
     return table;
 }
@@ -93,7 +96,9 @@ TEST(ExitStatuses, HelpEndsWithEveryStatusOfTheTable) {
     const size_t at = help.find("EXIT STATUS\n");
     ASSERT_NE(at, std::string::npos) << help;
     for (const auto& [code, meaning] : Expected()) {
-        EXPECT_NE(help.find("\n " + std::to_string(code) + "\t\t\t" + meaning + "\n", at), std::string::npos) << code;
+        EXPECT_NE(help.find("\n " + std::to_string(code) + "\t\t\t" + meaning + "\n", at),
+                  std::string::npos)
+            << code;
     }
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 // Says every sleep on standard error, where the dying process's test can read it.
 class SleepReportingClock final : public Clock {
-public:
+  public:
     uint64_t now_ms() override { return now_ += 1; }
     void sleep_ms(uint32_t ms) override {
         std::fprintf(stderr, "slept %u\n", ms);
@@ -23,10 +23,9 @@ public:
     }
     LocalTime local_time() override { return {}; }
 
-private:
+  private:
     uint64_t now_ = 1'000'000;
 };
-
 
 // Option errors end the program through the finish procedure before anything else
 // starts: a console run ("/T" alone), an automatic one ("/A /L"), and the help,
@@ -47,13 +46,15 @@ TEST(FinishPause, OnlyAWindowKeepsTheResultOnScreen) {
         {"/?", true, 0, "^slept 500\n$"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.command_text) + (c.window ? " with a window" : " without a window"));
+        SCOPED_TRACE(std::string(c.command_text) +
+                     (c.window ? " with a window" : " without a window"));
         test::TempDir dir;
         ProgramObjects program(dir.path());
         SleepReportingClock clock;
         test::SilentFrontEnd front_end(c.window);
         CMy742BTORVELINDlg dialog(program, front_end, clock);
-        EXPECT_EXIT(dialog.OnInitDialog(c.command_text), testing::ExitedWithCode(c.exit_status), c.sleeps);
+        EXPECT_EXIT(dialog.OnInitDialog(c.command_text), testing::ExitedWithCode(c.exit_status),
+                    c.sleeps);
     }
 }
 

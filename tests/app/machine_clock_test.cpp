@@ -14,7 +14,8 @@ namespace {
 std::string Controller(const char* timing, int bus = 3) {
     std::string flash = R"("flash": { "part": "MX25L512E")";
     if (timing != nullptr) flash += std::string(R"(, "timing": ")") + timing + "\"";
-    return R"({ "bus": )" + std::to_string(bus) + R"(, "device": 0, "function": 0, "device_id": "0x0742", )" + flash + " } }";
+    return R"({ "bus": )" + std::to_string(bus) +
+           R"(, "device": 0, "function": 0, "device_id": "0x0742", )" + flash + " } }";
 }
 
 TEST(MachineClock, SkipsTheHardwarePausesOnlyOnAnInstantSimulatedMachine) {
@@ -25,10 +26,12 @@ TEST(MachineClock, SkipsTheHardwarePausesOnlyOnAnInstantSimulatedMachine) {
     };
     const Case cases[] = {
         {"timing left out (instant)", "{\"controllers\": [" + Controller(nullptr) + "]}", true},
-        {"every flash instant", "{\"controllers\": [" + Controller("instant") + ", " + Controller("instant", 4) + "]}",
+        {"every flash instant",
+         "{\"controllers\": [" + Controller("instant") + ", " + Controller("instant", 4) + "]}",
          true},
         {"one flash on datasheet timing",
-         "{\"controllers\": [" + Controller("instant") + ", " + Controller("datasheet", 4) + "]}", false},
+         "{\"controllers\": [" + Controller("instant") + ", " + Controller("datasheet", 4) + "]}",
+         false},
         {"a machine that does not load", "{\"controllers\": [", false},
     };
     for (const Case& c : cases) {

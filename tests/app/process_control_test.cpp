@@ -1,10 +1,11 @@
 // Process lookup by executable name, on processes this test starts itself.
-#include <gtest/gtest.h>
+#include "app/process_control.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,11 +14,10 @@
 #include <filesystem>
 #include <future>
 #include <optional>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "app/machine_files.h"
-#include "app/process_control.h"
 #include "common/fake_clock.h"
 #include "ops/job_flash_lock.h"
 #include "tests/support/temp_dir.h"
@@ -28,7 +28,8 @@ namespace {
 
 // A copy of `sleep` under another file name, so /proc/<pid>/exe carries that name;
 // `machine`: the ZEQIO_SIM it runs with (nothing: this process's environment).
-pid_t StartSleeper(const std::string& path, const std::optional<std::string>& machine = std::nullopt) {
+pid_t StartSleeper(const std::string& path,
+                   const std::optional<std::string>& machine = std::nullopt) {
     if (!std::filesystem::exists(path)) {
         std::filesystem::copy_file("/bin/sleep", path);
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
@@ -43,12 +44,14 @@ pid_t StartSleeper(const std::string& path, const std::optional<std::string>& ma
     envp.push_back(nullptr);
     const char* argv[] = {path.c_str(), "30", nullptr};
     pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), envp.data()), 0);
+    EXPECT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, const_cast<char* const*>(argv),
+                          envp.data()),
+              0);
     return pid;
 }
 
 class ProcessControl : public testing::Test {
-protected:
+  protected:
     void TearDown() override {
         for (pid_t pid : started_) {
             ::kill(pid, SIGKILL);
@@ -95,7 +98,7 @@ TEST(ProcessControlProcRoot, AnUnreadableProcessListCountsAsNoProcess) {
 // object on the same file stands for a process that is no copy holding the lock, and
 // a child that takes the lock for a copy working on a flash.
 class EndingAnotherCopy : public ProcessControl {
-protected:
+  protected:
     // A child process that holds the lock, as a copy's run does, until ReleaseHeldLock.
     pid_t StartLockHolder() {
         EXPECT_TRUE(lock_.Open());  // the file exists from here
@@ -140,7 +143,8 @@ protected:
         int status = 0;
         for (int i = 0; i < 200; ++i) {
             if (::waitpid(pid, &status, WNOHANG) == pid) {
-                std::erase(started_, pid);  // reaped: its number may be reused, never signal it again
+                std::erase(started_,
+                           pid);  // reaped: its number may be reused, never signal it again
                 return WIFSIGNALED(status);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -171,14 +175,18 @@ TEST_F(EndingAnotherCopy, EndsThemAtOnceWhenNoneWorksOnAFlash) {
 
 TEST_F(EndingAnotherCopy, WaitsUntilTheRunLetsGoOfTheFlashesAndSaysSo) {
     const pid_t other = StartLockHolder();
-    auto ending = std::async(std::launch::async, [&] { return zeq::EndOtherCopies({other}, lock_, clock_, 60'000, err_); });
+    auto ending = std::async(std::launch::async, [&] {
+        return zeq::EndOtherCopies({other}, lock_, clock_, 60'000, err_);
+    });
     EXPECT_EQ(ending.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
     EXPECT_FALSE(zeq::ProcessEnded(other));  // not while it writes
     ReleaseHeldLock();
     EXPECT_EQ(ending.get(), zeq::OtherCopy::kEnded);
     EXPECT_TRUE(Ended(other));
-    EXPECT_EQ(Err(), "742xRTORVELIN: another copy on this machine (process " + std::to_string(other) +
-                         ") is working on the flashes; waiting up to 60 seconds for its run to end before ending it\n");
+    EXPECT_EQ(Err(), "742xRTORVELIN: another copy on this machine (process " +
+                         std::to_string(other) +
+                         ") is working on the flashes; waiting up to 60 seconds for its run to end "
+                         "before ending it\n");
 }
 
 TEST_F(EndingAnotherCopy, LeavesItRunningWhenItWorksOnAFlashPastTheLimit) {
@@ -189,7 +197,8 @@ TEST_F(EndingAnotherCopy, LeavesItRunningWhenItWorksOnAFlashPastTheLimit) {
               zeq::OtherCopy::kStillWorking);
     EXPECT_GE(clock_.peek_ms() - start, zeq::kOtherCopyWaitLimitMs);
     EXPECT_FALSE(zeq::ProcessEnded(other));
-    EXPECT_NE(Err().find("still works on the flashes after 210 seconds; it is left running and this copy ends\n"),
+    EXPECT_NE(Err().find("still works on the flashes after 210 seconds; it is left running and "
+                         "this copy ends\n"),
               std::string::npos);
 }
 
@@ -205,10 +214,13 @@ TEST_F(EndingAnotherCopy, AForeignHolderOfTheLockIsNamedAtOnceAndWaitedFor) {
         SCOPED_TRACE(copies_run ? "with a copy running" : "alone");
         std::vector<pid_t> copies;
         if (copies_run) copies.push_back(Start("zeqcopy-" + std::to_string(::getpid())));
-        auto ending =
-            std::async(std::launch::async, [&] { return zeq::EndOtherCopies(copies, lock_, clock_, 60'000, err_); });
+        auto ending = std::async(std::launch::async, [&] {
+            return zeq::EndOtherCopies(copies, lock_, clock_, 60'000, err_);
+        });
         EXPECT_EQ(ending.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
-        EXPECT_EQ(Err(), named + ", which is not a copy of this program; waiting up to 60 seconds for it to let go\n");
+        EXPECT_EQ(Err(), named +
+                             ", which is not a copy of this program; waiting up to 60 seconds for "
+                             "it to let go\n");
         other_copy_.Release();
         EXPECT_EQ(ending.get(), copies_run ? zeq::OtherCopy::kEnded : zeq::OtherCopy::kNone);
         EXPECT_FALSE(lock_.held());
@@ -218,7 +230,8 @@ TEST_F(EndingAnotherCopy, AForeignHolderOfTheLockIsNamedAtOnceAndWaitedFor) {
     }
     // Past the limit this copy ends, saying who still holds the lock.
     clock_.set_real_sleep_us(0);
-    EXPECT_EQ(zeq::EndOtherCopies({}, lock_, clock_, zeq::kOtherCopyWaitLimitMs, err_), zeq::OtherCopy::kStillWorking);
+    EXPECT_EQ(zeq::EndOtherCopies({}, lock_, clock_, zeq::kOtherCopyWaitLimitMs, err_),
+              zeq::OtherCopy::kStillWorking);
     EXPECT_NE(Err().find(" is still held by " + me + " after"), std::string::npos) << Err();
     EXPECT_NE(Err().find(" after 210 seconds; this copy ends\n"), std::string::npos) << Err();
 }

@@ -3,7 +3,6 @@
 #include "app/restart.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "app/main_dialog.h"
@@ -33,10 +32,12 @@ TEST(RestartMachine, OnASimulatedMachineIsLoggedOrRefusedWhenTheLogCannotBeWritt
         RestartMachine(silent, [&] { ++refused; });
         EXPECT_EQ(refused, 0);
         EXPECT_EQ(ReadAll(machine.file("restart.log")),
-                  silent ? "restart now\n" : "restart in 8 s: Please wait to restart your computer....\n");
+                  silent ? "restart now\n"
+                         : "restart in 8 s: Please wait to restart your computer....\n");
 
         test::SimMachineDir refusing(kNoController);
-        ASSERT_EQ(::mkdir(refusing.file("restart.log").c_str(), 0755), 0);  // a directory in the way
+        ASSERT_EQ(::mkdir(refusing.file("restart.log").c_str(), 0755),
+                  0);  // a directory in the way
         RestartMachine(silent, [&] { ++refused; });
         EXPECT_EQ(refused, 1) << silent;
     }

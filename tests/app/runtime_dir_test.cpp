@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "app/runtime_dir.h"
 
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <string>
 
-#include "app/runtime_dir.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -22,7 +22,10 @@ struct SavedEnv {
         if (const char* v = std::getenv(name)) value_ = v, was_set_ = true;
     }
     ~SavedEnv() {
-        if (was_set_) ::setenv(name_, value_.c_str(), 1); else ::unsetenv(name_);
+        if (was_set_)
+            ::setenv(name_, value_.c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
     const char* name_;
     std::string value_;
@@ -65,7 +68,10 @@ TEST(ToolkitRuntimeDir, AUsableOneIsKeptAnUnusableOneIsReplacedAndWhatWasMadeIsR
     // private directory under TMPDIR.
     const std::string session = "/run/user/" + std::to_string(::geteuid());
     for (const char* unusable : {static_cast<const char*>(nullptr), "", "/nonexistent/runtime"}) {
-        if (unusable) ::setenv("XDG_RUNTIME_DIR", unusable, 1); else ::unsetenv("XDG_RUNTIME_DIR");
+        if (unusable)
+            ::setenv("XDG_RUNTIME_DIR", unusable, 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
         zeq::ToolkitRuntimeDir made;
         made.Prepare();
         const std::string now = std::getenv("XDG_RUNTIME_DIR");
@@ -140,12 +146,16 @@ TEST(ToolkitRuntimeDir, NoSessionBusIsLaunchedWhereNoneIsReachable) {
         {"", without_bus, zeq::kNoSessionBusAddress},
     };
     for (const Case& c : cases) {
-        if (c.address) ::setenv("DBUS_SESSION_BUS_ADDRESS", c.address, 1); else ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (c.address)
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", c.address, 1);
+        else
+            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
         ::setenv("XDG_RUNTIME_DIR", c.runtime.c_str(), 1);
         zeq::ToolkitRuntimeDir kept;
         kept.Prepare();
         const char* now = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        EXPECT_EQ(now ? std::string(now) : "", c.expected) << (c.address ? c.address : "(unset)") << " " << c.runtime;
+        EXPECT_EQ(now ? std::string(now) : "", c.expected)
+            << (c.address ? c.address : "(unset)") << " " << c.runtime;
     }
     ::close(sock);
 }

@@ -8,7 +8,7 @@
 namespace zeq::test {
 
 class SilentFrontEnd final : public ui::FrontEnd {
-public:
+  public:
     explicit SilentFrontEnd(bool window = false) : window_(window) {}
     void ShowMessage(std::string_view, std::stop_token) override {}
     bool AskQuestion(std::string_view, std::stop_token) override { return false; }
@@ -19,7 +19,7 @@ public:
     void RunEventLoop(bool, std::function<void()>) override {}
     bool ShowsWindow() const override { return window_; }
 
-private:
+  private:
     bool window_;
 };
 

@@ -1,7 +1,6 @@
 // The common layer: exit statuses, the polling helper on the fake clock, the trace.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,35 +21,44 @@ namespace {
 using namespace zeq;
 
 TEST(ExitStatus, IsTheLowEightBitsOfTheStatus) {
-    const std::pair<Status, int> cases[] = {{kStatusOk, 0},          {kStatusFail, 255},
-                                            {kStatusVersionMismatch, 254}, {kStatusNoController, 252},
-                                            {kStatusFileError, 251}, {kStatusTimeout, 247},
+    const std::pair<Status, int> cases[] = {{kStatusOk, 0},
+                                            {kStatusFail, 255},
+                                            {kStatusVersionMismatch, 254},
+                                            {kStatusNoController, 252},
+                                            {kStatusFileError, 251},
+                                            {kStatusTimeout, 247},
                                             {kStatusInvalid, 246}};
-    for (const auto& [status, exit_status] : cases) EXPECT_EQ(ExitStatusOf(status), exit_status) << status;
+    for (const auto& [status, exit_status] : cases)
+        EXPECT_EQ(ExitStatusOf(status), exit_status) << status;
 }
 
 TEST(PollUntil, ReturnsReadyTimedOutOrStopped) {
     FakeClock clock(/*step_per_read=*/10);
     std::stop_source never;
     int calls = 0;
-    EXPECT_EQ(PollUntil(clock, 1000, never.get_token(), [&] { return ++calls == 3; }), WaitResult::kReady);
+    EXPECT_EQ(PollUntil(clock, 1000, never.get_token(), [&] { return ++calls == 3; }),
+              WaitResult::kReady);
     EXPECT_EQ(calls, 3);
 
     const uint64_t start = clock.peek_ms();
-    EXPECT_EQ(PollUntil(clock, 3000, never.get_token(), [] { return false; }), WaitResult::kTimedOut);
+    EXPECT_EQ(PollUntil(clock, 3000, never.get_token(), [] { return false; }),
+              WaitResult::kTimedOut);
     const uint64_t waited = clock.peek_ms() - start;
     EXPECT_GE(waited, 3000u);
     EXPECT_LT(waited, 3030u);
 
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_EQ(PollUntil(clock, 200000, stop.get_token(), [] { return false; }), WaitResult::kStopped);
+    EXPECT_EQ(PollUntil(clock, 200000, stop.get_token(), [] { return false; }),
+              WaitResult::kStopped);
 }
 
 TEST(PollUntil, SleepsBetweenPollsWhenAskedTo) {
     FakeClock clock(0);
     std::stop_source never;
-    EXPECT_EQ(PollUntil(clock, 1000, never.get_token(), [] { return false; }, 300), WaitResult::kTimedOut);
+    EXPECT_EQ(PollUntil(
+                  clock, 1000, never.get_token(), [] { return false; }, 300),
+              WaitResult::kTimedOut);
     EXPECT_EQ(clock.slept_ms(), 1200u);  // 0, 300, 600, 900 polled; 1200 is past the limit
 }
 

@@ -1,9 +1,3 @@
-#include "common/file_checks.h"
-#include "common/safe_open.h"
-#include "common/temp_files.h"
-#include "common/whole_file_read.h"
-#include "common/whole_file_write.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -16,6 +10,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/file_checks.h"
+#include "common/safe_open.h"
+#include "common/temp_files.h"
+#include "common/whole_file_read.h"
+#include "common/whole_file_write.h"
 #include "tests/support/bounded_call.h"
 #include "tests/support/temp_dir.h"
 
@@ -106,17 +105,20 @@ TEST(FileWritersTest, NeverWriteThroughALinkOrIntoAFifoAndSayWhy) {
         const char* name;
         const char* why;
     };
-    for (const Case& c : {Case{"link", "is a symbolic link"}, Case{"dangling", "is a symbolic link"},
-                          Case{"fifo", "is a FIFO"}, Case{"dir", "is a directory"}, Case{"ro", "is read-only"},
-                          Case{"no-such-dir/f", "No such file or directory"}}) {
+    for (const Case& c :
+         {Case{"link", "is a symbolic link"}, Case{"dangling", "is a symbolic link"},
+          Case{"fifo", "is a FIFO"}, Case{"dir", "is a directory"}, Case{"ro", "is read-only"},
+          Case{"no-such-dir/f", "No such file or directory"}}) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file(c.name);
         // In a child: a writer that opened the FIFO would block there.
         const auto result = test::RunInChildWithin(5000, [&] {
             std::string whole, append;
             const bool wrote = WriteWholeFile(path, "operator's", &whole);
-            const bool opened = static_cast<bool>(OpenRegularFile(path, OpenFor::kAppending, &append));
-            return std::string(wrote || opened ? "accepted" : "refused") + "|" + whole + "|" + append;
+            const bool opened =
+                static_cast<bool>(OpenRegularFile(path, OpenFor::kAppending, &append));
+            return std::string(wrote || opened ? "accepted" : "refused") + "|" + whole + "|" +
+                   append;
         });
         ASSERT_TRUE(result.has_value()) << "a writer blocked or crashed";
         EXPECT_EQ(*result, std::string("refused|") + c.why + "|" + c.why);
@@ -135,7 +137,8 @@ TEST(FileWritersTest, AppendingCreatesAMissingFileAndAddsToAnExistingOne) {
         const unique_fd fd = OpenRegularFile(dir.file("log"), OpenFor::kAppending, &why);
         ASSERT_TRUE(fd) << why;
         EXPECT_EQ(::fcntl(fd.get(), F_GETFL) & O_NONBLOCK, 0);
-        ASSERT_EQ(::write(fd.get(), text, std::strlen(text)), static_cast<ssize_t>(std::strlen(text)));
+        ASSERT_EQ(::write(fd.get(), text, std::strlen(text)),
+                  static_cast<ssize_t>(std::strlen(text)));
     }
     EXPECT_EQ(ReadFileBytes(dir.file("log")), "first second");
 }
@@ -162,7 +165,10 @@ TEST(CreateFileIfMissingTest, OfSeveralCreatorsAtOnceOneCreatesAndTheOthersFindI
             const CreateOutcome outcome = CreateFileIfMissing(path, blank);
             std::string bytes;
             const bool whole = ReadWholeFile(path, bytes) && bytes == blank;
-            ::_exit(outcome == CreateOutcome::kFailed ? 3 : !whole ? 4 : outcome == CreateOutcome::kCreated ? 0 : 1);
+            ::_exit(outcome == CreateOutcome::kFailed    ? 3
+                    : !whole                             ? 4
+                    : outcome == CreateOutcome::kCreated ? 0
+                                                         : 1);
         }
         children.push_back(pid);
     }
@@ -196,7 +202,8 @@ TEST(FileReadersTest, AFilePastTheLimitIsRefusedBeforeAnyOfItIsRead) {
     WriteFileBytes(dir.file("fits"), "0123456789");
     std::string why, bytes;
     size_t pieces = 0;
-    EXPECT_FALSE(ReadFileChunks(dir.file("big"), [&](std::string_view) { ++pieces; }, &why, 1024));
+    EXPECT_FALSE(ReadFileChunks(
+        dir.file("big"), [&](std::string_view) { ++pieces; }, &why, 1024));
     EXPECT_EQ(pieces, 0u);
     EXPECT_EQ(why, "is 42949672960 bytes, more than 1024");
     EXPECT_FALSE(ReadWholeFile(dir.file("fits"), bytes, &why, 9));
@@ -224,7 +231,8 @@ TEST(FileReadersTest, RefuseWhatIsNotARegularFileWithoutBlockingAndSayWhatItIs) 
         const auto result = test::RunInChildWithin(5000, [&] {
             std::string whole, chunked, opened, bytes;
             const bool read_whole = ReadWholeFile(path, bytes, &whole);
-            const bool read_chunks = ReadFileChunks(path, [](std::string_view) {}, &chunked);
+            const bool read_chunks = ReadFileChunks(
+                path, [](std::string_view) {}, &chunked);
             const bool open = static_cast<bool>(OpenRegularFile(path, OpenFor::kReading, &opened));
             return std::string(read_whole || read_chunks || open ? "accepted" : "refused") + "|" +
                    whole + "|" + chunked + "|" + opened;
@@ -257,8 +265,8 @@ TEST(StaleTempFilesTest, OnlyOldUnlockedTemporaryFilesOfOurOwnAreRemoved) {
     const Entry entries[] = {
         {".zeq-tmp-0000abcd", old, true},
         {".zeq-tmp-0000abce", kStaleTempAgeSeconds - 60, false},  // a writer may still be at it
-        {".zeq-tmp-0000abcf", old, false},                        // locked below: its writer is alive
-        {".zeq-tmp-NOTHEX00", old, false},                        // not a name we make
+        {".zeq-tmp-0000abcf", old, false},  // locked below: its writer is alive
+        {".zeq-tmp-NOTHEX00", old, false},  // not a name we make
         {".zeq-tmp-0000abc", old, false},
         {"20240101.log", old, false},
     };
@@ -268,13 +276,15 @@ TEST(StaleTempFilesTest, OnlyOldUnlockedTemporaryFilesOfOurOwnAreRemoved) {
     }
     ASSERT_EQ(::mkdir(dir.file(".zeq-tmp-0000abc0").c_str(), 0755), 0);
     Age(dir.file(".zeq-tmp-0000abc0"), old);
-    ASSERT_EQ(::symlink(dir.file("20240101.log").c_str(), dir.file(".zeq-tmp-0000abc1").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("20240101.log").c_str(), dir.file(".zeq-tmp-0000abc1").c_str()),
+              0);
     Age(dir.file(".zeq-tmp-0000abc1"), old);
 
     // Another user's file of that name, in a folder a group shares, is not ours to remove.
     WriteFileBytes(dir.file(".zeq-tmp-0000abc2"), "theirs");
     Age(dir.file(".zeq-tmp-0000abc2"), old);
-    const bool chowned = ::chown(dir.file(".zeq-tmp-0000abc2").c_str(), ::geteuid() + 1, static_cast<gid_t>(-1)) == 0;
+    const bool chowned = ::chown(dir.file(".zeq-tmp-0000abc2").c_str(), ::geteuid() + 1,
+                                 static_cast<gid_t>(-1)) == 0;
 
     const int writer = ::open(dir.file(".zeq-tmp-0000abcf").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(writer, 0);
@@ -285,7 +295,8 @@ TEST(StaleTempFilesTest, OnlyOldUnlockedTemporaryFilesOfOurOwnAreRemoved) {
     for (const Entry& e : entries) EXPECT_EQ(PathExists(dir.file(e.name)), !e.removed) << e.name;
     EXPECT_TRUE(PathExists(dir.file(".zeq-tmp-0000abc0")));
     EXPECT_TRUE(PathExists(dir.file(".zeq-tmp-0000abc1")));
-    EXPECT_EQ(PathExists(dir.file(".zeq-tmp-0000abc2")), chowned);  // without root it is ours, and goes
+    EXPECT_EQ(PathExists(dir.file(".zeq-tmp-0000abc2")),
+              chowned);  // without root it is ours, and goes
 }
 
 // Only the program folder is swept: another folder written to (a log copy's, a

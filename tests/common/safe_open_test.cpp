@@ -36,8 +36,8 @@ TEST(OpenRegularFileTest, OpensOnlyARegularFileAndNeverWritesThroughALink) {
              return d.file("f");
          },
          "opened", "opened", "opened"},
-        {"missing file", [](const TempDir& d) { return d.file("new"); }, "No such file or directory", "opened",
-         "opened"},
+        {"missing file", [](const TempDir& d) { return d.file("new"); },
+         "No such file or directory", "opened", "opened"},
         {"symbolic link to a regular file",
          [](const TempDir& d) {
              WriteFileBytes(d.file("target"), "x");
@@ -77,9 +77,9 @@ TEST(OpenRegularFileTest, OpensOnlyARegularFileAndNeverWritesThroughALink) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const auto& [purpose, want] : {std::pair{OpenFor::kReading, c.reading},
-                                            std::pair{OpenFor::kAppending, c.appending},
-                                            std::pair{OpenFor::kLocking, c.locking}}) {
+        for (const auto& [purpose, want] :
+             {std::pair{OpenFor::kReading, c.reading}, std::pair{OpenFor::kAppending, c.appending},
+              std::pair{OpenFor::kLocking, c.locking}}) {
             SCOPED_TRACE(static_cast<int>(purpose));
             TempDir dir;
             const std::string path = c.plant(dir);
@@ -89,7 +89,8 @@ TEST(OpenRegularFileTest, OpensOnlyARegularFileAndNeverWritesThroughALink) {
                 const unique_fd fd = OpenRegularFile(path, how, &why);
                 if (!fd) return why;
                 // Blocking again once known to be a regular file.
-                return std::string((::fcntl(fd.get(), F_GETFL) & O_NONBLOCK) == 0 ? "opened" : "non-blocking");
+                return std::string((::fcntl(fd.get(), F_GETFL) & O_NONBLOCK) == 0 ? "opened"
+                                                                                  : "non-blocking");
             });
             ASSERT_TRUE(result.has_value()) << "the open blocked or crashed";
             EXPECT_EQ(*result, want);

@@ -1,5 +1,7 @@
 // ReadPhysical and WritePhysicalByte: the window rules and the settling waits,
 // against a fake I/O library, then once through libzeqio.so.
+#include "hw/physical_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,7 +10,6 @@
 
 #include "common/fake_clock.h"
 #include "common/status.h"
-#include "hw/physical_memory.h"
 #include "tests/support/sim_machine_dir.h"
 
 namespace {
@@ -18,12 +19,12 @@ using zeq::FakeClock;
 // Physical memory as a map of bytes. A window's linear address is 4-byte aligned,
 // or 2 bytes off alignment when `misalign` is set, whatever the physical address.
 class FakeMemoryIo final : public zeq::IoLibrary {
-public:
+  public:
     std::map<uint32_t, uint8_t> memory;
-    std::vector<uint32_t> maps;         // physical addresses mapped, in order
-    std::vector<uint32_t> unmaps;       // linear addresses unmapped
+    std::vector<uint32_t> maps;    // physical addresses mapped, in order
+    std::vector<uint32_t> unmaps;  // linear addresses unmapped
     int reads = 0;
-    int fail_on_read = -1;              // 0-based index of the ReadMEM call that fails
+    int fail_on_read = -1;  // 0-based index of the ReadMEM call that fails
     uint32_t write_result = 0;
     bool misalign = false;
 
@@ -53,10 +54,12 @@ public:
     uint32_t LoadZeqIODriver() override { return 1; }
     uint32_t UnloadZeqIODriver() override { return 1; }
     uint32_t PCI_Read_DWORD(uint32_t, uint32_t, uint32_t, uint32_t) override { return ~0u; }
-    uint32_t PCI_Write_DWORD(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override { return 0; }
+    uint32_t PCI_Write_DWORD(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {
+        return 0;
+    }
     uint32_t PCI_Read_BYTE(uint32_t, uint32_t, uint32_t, uint32_t) override { return 0xFF; }
 
-private:
+  private:
     uint32_t Physical(uint32_t linear) const { return linear - delta_; }
     uint32_t delta_ = 0;
 };
@@ -113,7 +116,8 @@ TEST_P(WritePhysicalByteWaits, AroundTheStore) {
     io.write_result = GetParam().result;
     FakeClock clock;
     const uint8_t value = 0x5C;
-    EXPECT_EQ(zeq::WritePhysicalByte(io, clock, 0xF7000EFE, &value), static_cast<int>(GetParam().result));
+    EXPECT_EQ(zeq::WritePhysicalByte(io, clock, 0xF7000EFE, &value),
+              static_cast<int>(GetParam().result));
     EXPECT_EQ(clock.slept_ms(), GetParam().slept_ms);
     EXPECT_EQ(io.unmaps.size(), 1u);
     if (GetParam().result == 0) {

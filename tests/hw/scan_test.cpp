@@ -19,9 +19,10 @@ std::string Controller(int bus, int dev, int fn, const char* device_id, const ch
 }
 
 class Scan : public testing::Test {
-protected:
+  protected:
     void Load(const std::string& controllers, const std::string& devices = "") {
-        machine_.WriteMachine("{ \"controllers\": [" + controllers + "], \"devices\": [" + devices + "] }");
+        machine_.WriteMachine("{ \"controllers\": [" + controllers + "], \"devices\": [" + devices +
+                              "] }");
         DriverIo().UnloadZeqIODriver();
         ASSERT_NE(DriverIo().LoadZeqIODriver(), 0u);
     }
@@ -32,9 +33,10 @@ protected:
 };
 
 TEST_F(Scan, OrdersRecordsByTableEntryThenBusDeviceFunction) {
-    Load(Controller(9, 0, 0, "0x0741") + "," + Controller(2, 0, 1, "0x0742") + "," +
-             Controller(2, 0, 0, "0x0742") + "," + Controller(40, 3, 0, "0x0740"),
-         R"({ "bus": 0, "device": 0, "function": 0, "vendor_id": "0x8086", "device_id": "0x1237" })");
+    Load(
+        Controller(9, 0, 0, "0x0741") + "," + Controller(2, 0, 1, "0x0742") + "," +
+            Controller(2, 0, 0, "0x0742") + "," + Controller(40, 3, 0, "0x0740"),
+        R"({ "bus": 0, "device": 0, "function": 0, "vendor_id": "0x8086", "device_id": "0x1237" })");
     EXPECT_EQ(utility_.ScanPciBus(), zeq::kStatusOk);
     ASSERT_EQ(utility_.controller_count(), 4);
     const int expected[4][3] = {{40, 3, 0}, {9, 0, 0}, {2, 0, 0}, {2, 0, 1}};
@@ -48,9 +50,12 @@ TEST_F(Scan, OrdersRecordsByTableEntryThenBusDeviceFunction) {
 }
 
 TEST_F(Scan, FillsSubsystemIdTextsAndLinkStatus) {
-    Load(Controller(3, 0, 0, "0x0742",
-                    R"(, "subsystem_vendor_id": "0x1D42", "subsystem_id": "0x2A05", "link_status": 2)") +
-         "," + Controller(4, 0, 0, "0x0742", R"(, "subsystem_vendor_id": "0x00ab", "subsystem_id": "0x000c")"));
+    Load(Controller(
+             3, 0, 0, "0x0742",
+             R"(, "subsystem_vendor_id": "0x1D42", "subsystem_id": "0x2A05", "link_status": 2)") +
+         "," +
+         Controller(4, 0, 0, "0x0742",
+                    R"(, "subsystem_vendor_id": "0x00ab", "subsystem_id": "0x000c")"));
     ASSERT_EQ(utility_.ScanPciBus(), zeq::kStatusOk);
     EXPECT_EQ(utility_.record(0).svid, "1D42");
     EXPECT_EQ(utility_.record(0).ssid, "2A05");
@@ -61,9 +66,9 @@ TEST_F(Scan, FillsSubsystemIdTextsAndLinkStatus) {
 
 TEST_F(Scan, IgnoresBus255AndOtherVendorsAndAFifthController) {
     Load(Controller(255, 0, 0, "0x0742") + "," + Controller(1, 0, 0, "0x0742") + "," +
-             Controller(2, 0, 0, "0x0742") + "," + Controller(3, 0, 0, "0x0742") + "," +
-             Controller(4, 0, 0, "0x0742") + "," + Controller(5, 0, 0, "0x0742") + "," +
-             Controller(6, 0, 0, "0x0742", R"(, "vendor_id": "0x1D43")"));
+         Controller(2, 0, 0, "0x0742") + "," + Controller(3, 0, 0, "0x0742") + "," +
+         Controller(4, 0, 0, "0x0742") + "," + Controller(5, 0, 0, "0x0742") + "," +
+         Controller(6, 0, 0, "0x0742", R"(, "vendor_id": "0x1D43")"));
     EXPECT_EQ(utility_.ScanPciBus(), zeq::kStatusOk);
     EXPECT_EQ(utility_.controller_count(), 4);
     EXPECT_EQ(utility_.record(3).bus, 4);  // bus 5 is the fifth: not recorded
@@ -100,7 +105,8 @@ TEST(ProgramDirectory, IsTheExecutablesDirectoryWithoutATrailingSlash) {
     EXPECT_NE(dir.back(), '/');
     std::ifstream self(dir + "/hw_tests");
     EXPECT_TRUE(self.good()) << dir;
-    EXPECT_EQ(CUtility(DriverIo(), "/opt/zeq").ProgramFile("742XRTORVELIN.ini"), "/opt/zeq/742XRTORVELIN.ini");
+    EXPECT_EQ(CUtility(DriverIo(), "/opt/zeq").ProgramFile("742XRTORVELIN.ini"),
+              "/opt/zeq/742XRTORVELIN.ini");
 }
 
 }  // namespace

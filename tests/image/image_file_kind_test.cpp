@@ -1,10 +1,9 @@
 // An image path that names a FIFO, a directory or a device is refused at once, by
 // the reader the update uses and by the image tool, instead of blocking in open().
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
@@ -19,7 +18,7 @@ namespace zeq {
 namespace {
 
 class ImageFileKindTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(::mkfifo(dir.file("fifo.rom").c_str(), 0600), 0);
         ASSERT_EQ(::mkdir(dir.file("dir.rom").c_str(), 0755), 0);
@@ -47,7 +46,8 @@ TEST_F(ImageFileKindTest, ImageToolInfoSaysItCannotReadInsteadOfWaiting) {
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         // `timeout` ends a tool that blocks; its status 124 then fails the test.
-        const std::string command = "timeout 10 " + std::string(ZEQIMAGE_PATH) + " info " + dir.file(name) + " 2>&1";
+        const std::string command =
+            "timeout 10 " + std::string(ZEQIMAGE_PATH) + " info " + dir.file(name) + " 2>&1";
         FILE* pipe = ::popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::string output;

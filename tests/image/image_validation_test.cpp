@@ -19,7 +19,9 @@ Bytes OptionRomOnlyImage() {
     return BuildImage(parts);
 }
 
-Bytes NoSignature(size_t size) { return Bytes(size, 0x00); }
+Bytes NoSignature(size_t size) {
+    return Bytes(size, 0x00);
+}
 
 // A header with no section at all, cut to 0x400 bytes (image_length and sum fixed).
 Bytes HeaderOnlyImage() {
@@ -64,8 +66,8 @@ const Case kCases[] = {
     {"OptionRomWithoutTableAndFirmwareIsValid", OptionRomOnlyImage, Nothing, ImageRule::kValid},
     {"NoSignatureIsNoImage", [] { return NoSignature(0x1000); }, Nothing, ImageRule::kNoSignature},
     {"EmptyFileIsNoImage", [] { return Bytes{}; }, Nothing, ImageRule::kNoSignature},
-    {"SignatureOverwrittenIsNoImage", test::FullImage, [](Bytes& img) { img[kHeaderOffset] ^= 0xFF; },
-     ImageRule::kNoSignature},
+    {"SignatureOverwrittenIsNoImage", test::FullImage,
+     [](Bytes& img) { img[kHeaderOffset] ^= 0xFF; }, ImageRule::kNoSignature},
     {"FileEndingInsideTheSignatureIsNoImage",
      [] {
          Bytes img = test::FullImage();
@@ -80,7 +82,8 @@ const Case kCases[] = {
          return img;
      },
      Nothing, ImageRule::kHeaderTruncated},
-    {"HeaderSumOffByOne", test::FullImage, [](Bytes& img) { img[kHdrSum] += 1; }, ImageRule::kHeaderSum},
+    {"HeaderSumOffByOne", test::FullImage, [](Bytes& img) { img[kHdrSum] += 1; },
+     ImageRule::kHeaderSum},
     {"HeaderSumCheckedBeforeBrokenSections", test::FullImage,
      [](Bytes& img) {
          FlipByte(img, kOptionRomOffset + 0x100);
@@ -90,26 +93,28 @@ const Case kCases[] = {
     {"ImageLengthOneLessThanFile", test::FullImage,
      [](Bytes& img) { SetHeaderWord(img, kHdrImageLength, static_cast<uint32_t>(img.size() - 1)); },
      ImageRule::kImageLength},
-    {"FileLongerThanImageLength", test::FullImage, [](Bytes& img) { img.push_back(0xFF); }, ImageRule::kImageLength},
-    {"OptionRomAt0x1000", test::FullImage, [](Bytes& img) { SetHeaderWord(img, kHdrOpromOffset, 0x1000); },
-     ImageRule::kOptionRomOffset},
+    {"FileLongerThanImageLength", test::FullImage, [](Bytes& img) { img.push_back(0xFF); },
+     ImageRule::kImageLength},
+    {"OptionRomAt0x1000", test::FullImage,
+     [](Bytes& img) { SetHeaderWord(img, kHdrOpromOffset, 0x1000); }, ImageRule::kOptionRomOffset},
     {"OptionRomRunningPastTheEnd", test::FullImage,
      [](Bytes& img) { SetHeaderWord(img, kHdrOpromLength, static_cast<uint32_t>(img.size())); },
      ImageRule::kOptionRomOutside},
     {"OptionRomLengthThatWouldWrap", test::FullImage,
-     [](Bytes& img) { SetHeaderWord(img, kHdrOpromLength, 0xFFFFF000); }, ImageRule::kOptionRomOutside},
-    {"OptionRomByteChanged", test::FullImage, [](Bytes& img) { FlipByte(img, kOptionRomOffset + 0x7FF); },
-     ImageRule::kOptionRomCrc},
-    {"SecondTableAt0x180", test::FullImage, [](Bytes& img) { SetHeaderWord(img, kHdrTableOffset, 0x180); },
-     ImageRule::kTableOffset},
-    {"SecondTableLength0x80", test::FullImage, [](Bytes& img) { SetHeaderWord(img, kHdrTableLength, 0x80); },
-     ImageRule::kTableLength},
-    {"SecondTableByteChanged", test::FullImage, [](Bytes& img) { FlipByte(img, kSecondTableOffset + 0xFF); },
-     ImageRule::kTableCrc},
-    {"SecondTableWithoutFirmware", test::FullImage, [](Bytes& img) { SetHeaderWord(img, kHdrFwOffset, 0); },
-     ImageRule::kTableWithoutFirmware},
-    {"FirmwareWithoutSecondTable", test::FullImage, [](Bytes& img) { SetHeaderWord(img, kHdrTableOffset, 0); },
-     ImageRule::kFirmwareWithoutTable},
+     [](Bytes& img) { SetHeaderWord(img, kHdrOpromLength, 0xFFFFF000); },
+     ImageRule::kOptionRomOutside},
+    {"OptionRomByteChanged", test::FullImage,
+     [](Bytes& img) { FlipByte(img, kOptionRomOffset + 0x7FF); }, ImageRule::kOptionRomCrc},
+    {"SecondTableAt0x180", test::FullImage,
+     [](Bytes& img) { SetHeaderWord(img, kHdrTableOffset, 0x180); }, ImageRule::kTableOffset},
+    {"SecondTableLength0x80", test::FullImage,
+     [](Bytes& img) { SetHeaderWord(img, kHdrTableLength, 0x80); }, ImageRule::kTableLength},
+    {"SecondTableByteChanged", test::FullImage,
+     [](Bytes& img) { FlipByte(img, kSecondTableOffset + 0xFF); }, ImageRule::kTableCrc},
+    {"SecondTableWithoutFirmware", test::FullImage,
+     [](Bytes& img) { SetHeaderWord(img, kHdrFwOffset, 0); }, ImageRule::kTableWithoutFirmware},
+    {"FirmwareWithoutSecondTable", test::FullImage,
+     [](Bytes& img) { SetHeaderWord(img, kHdrTableOffset, 0); }, ImageRule::kFirmwareWithoutTable},
     {"FirmwareOffsetPastTheEnd", test::FullImage,
      [](Bytes& img) { SetHeaderWord(img, kHdrFwOffset, 0xFFFFFFF0); }, ImageRule::kFirmwareOutside},
     {"FirmwareByteChanged", test::FullImage,
@@ -128,17 +133,21 @@ const Case kCases[] = {
     // A section of length 0 covers no bytes, so it never runs past the end and its
     // CRC is that of nothing: 0.
     {"EmptyOptionRomPastTheEndOfAShortFile", HeaderOnlyImage,
-     [](Bytes& img) { EmptySection(img, kHdrOpromOffset, kOptionRomOffset, 0); }, ImageRule::kValid},
+     [](Bytes& img) { EmptySection(img, kHdrOpromOffset, kOptionRomOffset, 0); },
+     ImageRule::kValid},
     {"EmptyFirmwareWithItsOffsetPastTheEnd", test::FullImage,
      [](Bytes& img) { EmptySection(img, kHdrFwOffset, 0xFFFFFFF0, 0); }, ImageRule::kValid},
     {"EmptyExtraSectionPastTheEnd", test::FullImage,
      [](Bytes& img) { EmptySection(img, kHdrExtraOffset, 0x7FFFFFFF, 0); }, ImageRule::kValid},
     {"EmptySectionWithACrcOtherThanZero", test::FullImage,
-     [](Bytes& img) { EmptySection(img, kHdrExtraOffset, 0x7FFFFFFF, 0x1234); }, ImageRule::kExtraCrc},
+     [](Bytes& img) { EmptySection(img, kHdrExtraOffset, 0x7FFFFFFF, 0x1234); },
+     ImageRule::kExtraCrc},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, ImageValidationTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& param_info) { return param_info.param.name; });
+                         [](const testing::TestParamInfo<Case>& param_info) {
+                             return param_info.param.name;
+                         });
 
 // A flash read back: the image, then what the chip erase left (0xFF) up to 64 KB.
 Bytes OnFlash(Bytes img) {
@@ -172,7 +181,8 @@ TEST(FlashImageTest, ChecksTheImageInTheFirstImageLengthBytesOfTheFlash) {
         {"header sum wrong and length beyond the chip", bad_sum_and_length, ImageRule::kHeaderSum},
     };
     for (const FlashCase& c : cases) {
-        EXPECT_EQ(CheckFlashImage(c.flash), c.expected) << c.name << ": " << DescribeRule(CheckFlashImage(c.flash));
+        EXPECT_EQ(CheckFlashImage(c.flash), c.expected)
+            << c.name << ": " << DescribeRule(CheckFlashImage(c.flash));
     }
 }
 
@@ -205,8 +215,10 @@ TEST(RawImageTest, OnlyAWholeChipWithoutHeaderPassesAndOnlyWhenAccepted) {
     for (const RawCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(IsRawWholeChipImage(c.image), c.raw);
-        EXPECT_EQ(ValidateImage(c.image, RawImage::kAccepted), c.passes ? kStatusOk : kStatusInvalid);
-        EXPECT_EQ(ValidateImage(c.image), c.name == std::string("a valid image") ? kStatusOk : kStatusInvalid);
+        EXPECT_EQ(ValidateImage(c.image, RawImage::kAccepted),
+                  c.passes ? kStatusOk : kStatusInvalid);
+        EXPECT_EQ(ValidateImage(c.image),
+                  c.name == std::string("a valid image") ? kStatusOk : kStatusInvalid);
         EXPECT_EQ(ValidateImage(c.image, RawImage::kRefused), ValidateImage(c.image));
     }
 }

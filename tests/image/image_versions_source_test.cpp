@@ -18,7 +18,7 @@ constexpr size_t kFlashSize = 512 * 1024;
 
 // A flash in memory whose reads starting at `failing_at` fail; it notes how far reads go.
 class FlakyFlash final : public ByteSource {
-public:
+  public:
     FlakyFlash(std::span<const uint8_t> bytes, std::optional<uint64_t> failing_at)
         : bytes_(bytes), failing_at_(failing_at) {}
     uint64_t size() const override { return bytes_.size(); }
@@ -31,7 +31,7 @@ public:
     uint64_t bytes_read = 0;
     uint64_t end_read = 0;  // one past the last byte read
 
-private:
+  private:
     SpanSource bytes_;
     std::optional<uint64_t> failing_at_;
 };
@@ -41,7 +41,9 @@ Bytes InFlash(Bytes image) {
     return image;
 }
 
-size_t FwAt() { return test::HeaderWord(test::FullImage(), kHdrFwOffset); }
+size_t FwAt() {
+    return test::HeaderWord(test::FullImage(), kHdrFwOffset);
+}
 
 // MakeOptionRom puts its PCI data structure at 0x1C: the revision is at 0x2E-0x2F.
 constexpr uint64_t kRevisionLow = kOptionRomOffset + 0x1C + kPciDataRevisionOffset;
@@ -56,16 +58,19 @@ struct FailureCase {
 
 const FailureCase kFailures[] = {
     {"HeaderOfAFlash", kHeaderOffset, VersionSource::kFlash, std::nullopt, std::nullopt},
-    {"HeaderFieldsOfAFlash", kHeaderOffset + kSignatureSize, VersionSource::kFlash, std::nullopt, std::nullopt},
+    {"HeaderFieldsOfAFlash", kHeaderOffset + kSignatureSize, VersionSource::kFlash, std::nullopt,
+     std::nullopt},
     {"HeaderOfAFile", kHeaderOffset, VersionSource::kImageFile, std::nullopt, std::nullopt},
-    {"PciDataPointer", kOptionRomOffset + kPciDataPointerOffset, VersionSource::kFlash, std::nullopt,
-     "120921_00_00_01"},
+    {"PciDataPointer", kOptionRomOffset + kPciDataPointerOffset, VersionSource::kFlash,
+     std::nullopt, "120921_00_00_01"},
     {"RevisionLowByte", kRevisionLow, VersionSource::kFlash, std::nullopt, "120921_00_00_01"},
     {"RevisionHighByte", kRevisionLow + 1, VersionSource::kFlash, std::nullopt, "120921_00_00_01"},
-    {"FirmwareVersionBytes", FwAt() + kFwVersionOffset, VersionSource::kFlash, "1.07", std::nullopt},
+    {"FirmwareVersionBytes", FwAt() + kFwVersionOffset, VersionSource::kFlash, "1.07",
+     std::nullopt},
     // The flash's image rules read the section for its CRC: unchecked, it shows nothing.
     {"FirmwareSectionOfAFlash", FwAt(), VersionSource::kFlash, std::nullopt, std::nullopt},
-    {"OptionRomSectionOfAFlash", kOptionRomOffset, VersionSource::kFlash, std::nullopt, std::nullopt},
+    {"OptionRomSectionOfAFlash", kOptionRomOffset, VersionSource::kFlash, std::nullopt,
+     std::nullopt},
     {"SecondTableOfAFlash", 0x100, VersionSource::kFlash, std::nullopt, std::nullopt},
     // An image file's versions do not depend on its CRCs.
     {"FirmwareSectionOfAFile", FwAt(), VersionSource::kImageFile, "1.07", "120921_00_00_01"},
@@ -82,7 +87,9 @@ TEST_P(VersionReadFailure, OnlyTheVersionsMadeOfTheUnreadBytesAreMissing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, VersionReadFailure, testing::ValuesIn(kFailures),
-                         [](const testing::TestParamInfo<FailureCase>& param_info) { return param_info.param.name; });
+                         [](const testing::TestParamInfo<FailureCase>& param_info) {
+                             return param_info.param.name;
+                         });
 
 TEST(VersionReads, NothingFailingGivesTheVersionsOfTheWholeBuffer) {
     const Bytes flash = InFlash(test::FullImage());

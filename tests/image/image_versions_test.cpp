@@ -19,7 +19,9 @@ Bytes OptionRomOnlyImage() {
     return BuildImage(parts);
 }
 
-size_t FwAt(const Bytes& img) { return test::HeaderWord(img, kHdrFwOffset); }
+size_t FwAt(const Bytes& img) {
+    return test::HeaderWord(img, kHdrFwOffset);
+}
 
 struct Case {
     std::string name;
@@ -110,7 +112,9 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Versions, ImageVersionsTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& param_info) { return param_info.param.name; });
+                         [](const testing::TestParamInfo<Case>& param_info) {
+                             return param_info.param.name;
+                         });
 
 TEST(ReadImageVersionsTest, AFlashWhoseImageBreaksTheRulesCarriesNoVersionAnImageFileStill) {
     // Programming runs upwards from address 0: an update stopped inside the firmware

@@ -18,13 +18,15 @@ TEST(StampSerialNumberTest, WritesSignatureSerialMarkAndSumAndNothingElse) {
     ASSERT_EQ(StampSerialNumber(img, "ABC123"), kStatusOk);
 
     EXPECT_TRUE(std::equal(kSignature.begin(), kSignature.end(), img.begin() + 0x300));
-    EXPECT_EQ(std::string(img.begin() + 0x314, img.begin() + 0x328), "ABC123"s + std::string(14, '\0'));
+    EXPECT_EQ(std::string(img.begin() + 0x314, img.begin() + 0x328),
+              "ABC123"s + std::string(14, '\0'));
     EXPECT_EQ(img[0x3FE], 0x5A);
     unsigned sum = 0;
     for (size_t i = 0x300; i < 0x3FF; ++i) sum += img[i];
     EXPECT_EQ(img[0x3FF], static_cast<uint8_t>(sum));
     for (size_t i = 0; i < img.size(); ++i) {
-        const bool stamped = (i >= 0x300 && i < 0x310) || (i >= 0x314 && i < 0x328) || i == 0x3FE || i == 0x3FF;
+        const bool stamped =
+            (i >= 0x300 && i < 0x310) || (i >= 0x314 && i < 0x328) || i == 0x3FE || i == 0x3FF;
         if (!stamped) {
             ASSERT_EQ(img[i], before[i]) << "offset " << i;
         }

@@ -23,7 +23,8 @@ ImageSettings Ids(std::string svid, std::string ssid) {
 // An image whose end marker stands at entry `marker` (63: no marker at all).
 Bytes ImageWithMarkerAt(size_t marker) {
     ImageParts parts;
-    for (size_t k = 0; k < marker; ++k) parts.registers.push_back({static_cast<uint16_t>(k), 0x0200});
+    for (size_t k = 0; k < marker; ++k)
+        parts.registers.push_back({static_cast<uint16_t>(k), 0x0200});
     return BuildImage(parts);
 }
 
@@ -70,7 +71,8 @@ TEST(AddSubsystemIdsTest, RefusesAFullTableOrOneWithoutMarkerAndLeavesTheImage) 
     for (size_t marker : {58u, 62u, 63u}) {
         Bytes img = ImageWithMarkerAt(marker);
         const Bytes before = img;
-        EXPECT_EQ(AddSubsystemIds(img, Ids("1D42", "2A05")), SubsystemIdsResult::kTableFull) << marker;
+        EXPECT_EQ(AddSubsystemIds(img, Ids("1D42", "2A05")), SubsystemIdsResult::kTableFull)
+            << marker;
         EXPECT_EQ(img, before) << marker;
     }
 }

@@ -23,9 +23,13 @@ inline image::ImageParts FullParts() {
     return parts;
 }
 
-inline image::Bytes FullImage() { return image::BuildImage(FullParts()); }
+inline image::Bytes FullImage() {
+    return image::BuildImage(FullParts());
+}
 
-inline uint32_t HeaderWord(std::span<const uint8_t> img, size_t at) { return *image::ReadU32(img, at); }
+inline uint32_t HeaderWord(std::span<const uint8_t> img, size_t at) {
+    return *image::ReadU32(img, at);
+}
 
 // Changes one header word and fixes the header sum, so only the rule about that
 // word can break.

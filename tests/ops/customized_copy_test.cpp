@@ -1,8 +1,7 @@
 #include "ops/customized_copy.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -27,7 +26,7 @@ TEST(CustomizedCopyPathTest, TakesTheNameAfterTheLastSlash) {
 }
 
 class SaveCustomizedImageTest : public testing::Test {
-protected:
+  protected:
     SaveCustomizedImageTest() {
         std::filesystem::create_directory(program_dir);
         std::filesystem::create_directory(dir.file("images"));
@@ -62,7 +61,8 @@ protected:
 
 TEST_F(SaveCustomizedImageTest, SavesACopyWithOnlyTheSubsystemIdsAdded) {
     Save();
-    EXPECT_EQ(ui.messages, (Lines{"Begin to load the firmware....", "Success Save file:[ " + copy + "] "}));
+    EXPECT_EQ(ui.messages,
+              (Lines{"Begin to load the firmware....", "Success Save file:[ " + copy + "] "}));
     EXPECT_EQ(ui.scrolls, 1);
     const Bytes saved = ReadCopy(copy);
     ASSERT_EQ(saved.size(), image.size());
@@ -71,7 +71,8 @@ TEST_F(SaveCustomizedImageTest, SavesACopyWithOnlyTheSubsystemIdsAdded) {
     EXPECT_EQ(table.entries[2], (RegisterEntry{0x1D42, 0x072C}));
     EXPECT_EQ(table.entries[3], (RegisterEntry{0x2A05, 0x072E}));
     // No serial stamp, nothing else changed, and the copy is still a valid image.
-    EXPECT_TRUE(std::equal(saved.begin() + kRegisterAreaSize, saved.end(), image.begin() + kRegisterAreaSize));
+    EXPECT_TRUE(std::equal(saved.begin() + kRegisterAreaSize, saved.end(),
+                           image.begin() + kRegisterAreaSize));
     EXPECT_EQ(ValidateImage(saved), kStatusOk);
     EXPECT_EQ(test::ReadFileBytes(settings.load_fw), std::string(image.begin(), image.end()));
 }

@@ -19,16 +19,18 @@ TEST(FirmwareFileSearch, PassesOverTheSavedFlashContentsOnly) {
         const char* name;
         bool saved;
     };
-    for (const Case& c : {Case{"Dev_0.rom", true}, Case{"Dev_3.rom", true}, Case{"Dev_4.rom", false},
-                          Case{"dev_0.rom", false}, Case{"Dev_0.ROM", false}, Case{"Dev_00.rom", false},
-                          Case{"Config_Dev_0.rom", false}, Case{"Config_fw.rom", false}}) {
+    for (const Case& c :
+         {Case{"Dev_0.rom", true}, Case{"Dev_3.rom", true}, Case{"Dev_4.rom", false},
+          Case{"dev_0.rom", false}, Case{"Dev_0.ROM", false}, Case{"Dev_00.rom", false},
+          Case{"Config_Dev_0.rom", false}, Case{"Config_fw.rom", false}}) {
         EXPECT_EQ(IsSavedFlashContents(c.name), c.saved) << c.name;
     }
 }
 
 TEST(FirmwareFileSearch, TakesTheFirstImageByNameAfterTheDumps) {
     test::TempDir dir;
-    for (const char* name : {"Dev_0.rom", "Dev_1.rom", "Dev_2.rom", "Dev_3.rom", "Config_fw.rom", "fw.rom"}) {
+    for (const char* name :
+         {"Dev_0.rom", "Dev_1.rom", "Dev_2.rom", "Dev_3.rom", "Config_fw.rom", "fw.rom"}) {
         test::WriteFileBytes(dir.file(name), "x");
     }
     std::string path;

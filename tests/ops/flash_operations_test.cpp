@@ -1,5 +1,7 @@
 // The device operations on simulated machines through the real libzeqio.so, with
 // the message texts compared exactly and the flash files compared byte for byte.
+#include "ops/flash_operations.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,7 +15,6 @@
 #include "image/serial_stamp.h"
 #include "image/subsystem_ids.h"
 #include "ops/check_image_file.h"
-#include "ops/flash_operations.h"
 #include "ops/image_settings_view.h"
 #include "tests/ops/sim_controllers.h"
 
@@ -22,9 +23,12 @@ namespace {
 using namespace zeq;
 using Lines = std::vector<std::string>;
 
-class RecordingDialog final : public MessageArea, public DeviceBox, public VersionLabels, public MessageBoxes,
+class RecordingDialog final : public MessageArea,
+                              public DeviceBox,
+                              public VersionLabels,
+                              public MessageBoxes,
                               public SerialNumberDialog {
-public:
+  public:
     Lines messages, device_lines, boxes;
     std::vector<std::string> scanned;  // serial numbers the scanner will deliver, in order
     std::vector<int> asked_slots;      // the controller each scan was asked for
@@ -59,24 +63,30 @@ image::Bytes MakeImage(size_t firmware_size = 0x6000, uint8_t fill = 0x5A) {
     return image::BuildImage(parts);
 }
 
-std::string Controllers(const std::vector<std::string>& flashes) { return test::SimControllers(flashes); }
+std::string Controllers(const std::vector<std::string>& flashes) {
+    return test::SimControllers(flashes);
+}
 
-std::string Flash(const std::string& part, size_t index) { return test::SimFlash(part, index); }
+std::string Flash(const std::string& part, size_t index) {
+    return test::SimFlash(part, index);
+}
 
 class Operations : public test::SimControllersTest {
-protected:
+  protected:
     void WriteFlashFile(size_t index, const std::string& bytes) {
         test::WriteFileBytes(machine_.file("flash" + std::to_string(index) + ".bin"), bytes);
     }
-    std::string FlashFile(size_t index) { return test::ReadFileBytes(machine_.file("flash" + std::to_string(index) + ".bin")); }
+    std::string FlashFile(size_t index) {
+        return test::ReadFileBytes(machine_.file("flash" + std::to_string(index) + ".bin"));
+    }
     void UseImage(const image::Bytes& image) {
         test::WriteFileBytes(program_dir_.file("fw.rom"), std::string(image.begin(), image.end()));
         settings_.load_fw = program_dir_.file("fw.rom");
     }
     FlashOperations& Ops() {
         if (!ops_) {
-            const ControllerAccess access{spi_, flash_, utility_, spi_records_, flash_records_, DriverIo(), *clock_,
-                                          nullptr};
+            const ControllerAccess access{spi_,           flash_,     utility_, spi_records_,
+                                          flash_records_, DriverIo(), *clock_,  nullptr};
             ops_ = std::make_unique<FlashOperations>(
                 FlashOperationsDeps{access, dialog_, dialog_, dialog_, dialog_, dialog_});
         }
@@ -90,15 +100,20 @@ protected:
     std::stop_source stop_;
 };
 
-static std::string Blank(size_t kb) { return std::string(kb * 1024, '\xFF'); }
+static std::string Blank(size_t kb) {
+    return std::string(kb * 1024, '\xFF');
+}
 
 static std::string Pattern(size_t kb, unsigned seed) {
     std::string s(kb * 1024, '\0');
-    for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<char>((i * 131 + seed * 7 + (i >> 9)) & 0xFF);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = static_cast<char>((i * 131 + seed * 7 + (i >> 9)) & 0xFF);
     return s;
 }
 
-static std::string Str(const image::Bytes& b) { return std::string(b.begin(), b.end()); }
+static std::string Str(const image::Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 
 TEST_F(Operations, SaveOfSlotTwoWritesTheWholeFlashBesideTheProgram) {
     WriteFlashFile(2, Pattern(512, 2));
@@ -106,9 +121,11 @@ TEST_F(Operations, SaveOfSlotTwoWritesTheWholeFlashBesideTheProgram) {
     EXPECT_EQ(Ops().ReadSpiRom(2, stop_.get_token()), kStatusOk);
     EXPECT_EQ(test::ReadFileBytes(program_dir_.file("Dev_2.rom")), Pattern(512, 2));
     EXPECT_EQ(dialog_.messages,
-              (Lines{"Begin to read SPI rom....", "Initialize SPI controller pass!!!", "Get SPI control Grant pass!!!",
-                     "Detect SPI flash ROM normally!!!", "Find a SPI flash ROM: MX25L4006E, Capacity = 512 Kbytes",
-                     "Read SPI flash ROM......PASS", "Success Save file:[ " + program_dir_.file("Dev_2.rom") + "] "}));
+              (Lines{"Begin to read SPI rom....", "Initialize SPI controller pass!!!",
+                     "Get SPI control Grant pass!!!", "Detect SPI flash ROM normally!!!",
+                     "Find a SPI flash ROM: MX25L4006E, Capacity = 512 Kbytes",
+                     "Read SPI flash ROM......PASS",
+                     "Success Save file:[ " + program_dir_.file("Dev_2.rom") + "] "}));
 }
 
 // A Dev_ name made a link to another file (in a folder a group may write) is not
@@ -117,9 +134,12 @@ TEST_F(Operations, ASaveOverALinkIsRefusedAndItsTargetKept) {
     WriteFlashFile(0, Pattern(512, 3));
     Load(Controllers({Flash("MX25L4006E", 0)}));
     test::WriteFileBytes(program_dir_.file("root-only"), "root's");
-    ASSERT_EQ(::symlink(program_dir_.file("root-only").c_str(), program_dir_.file("Dev_0.rom").c_str()), 0);
+    ASSERT_EQ(
+        ::symlink(program_dir_.file("root-only").c_str(), program_dir_.file("Dev_0.rom").c_str()),
+        0);
     EXPECT_EQ(Ops().ReadSpiRom(0, stop_.get_token()), kStatusFileError);
-    EXPECT_EQ(dialog_.messages.back(), "Can't open file: " + program_dir_.file("Dev_0.rom") + "!!!");
+    EXPECT_EQ(dialog_.messages.back(),
+              "Can't open file: " + program_dir_.file("Dev_0.rom") + "!!!");
     EXPECT_EQ(test::ReadFileBytes(program_dir_.file("root-only")), "root's");
 }
 
@@ -144,14 +164,17 @@ TEST_F(Operations, ARawWholeChipIsUsedOnlyByARunThatAcceptedIt) {
         dialog_.messages.clear();
         EXPECT_EQ(Ops().UpdateFirmware(0, mode, settings_, stop_.get_token()), kStatusInvalid);
         EXPECT_EQ(dialog_.messages,
-                  (Lines{mode == UpdateMode::kUpdate ? "Begin to update the firmware...." : "Begin to check the firmware....",
+                  (Lines{mode == UpdateMode::kUpdate ? "Begin to update the firmware...."
+                                                     : "Begin to check the firmware....",
                          settings_.load_fw.str() + " is not a valid ZEQ742X/R SPI ROM file!!!",
-                         "No image header signature at 0x200: a whole chip's contents (512 KB) is used only when asked "
+                         "No image header signature at 0x200: a whole chip's contents (512 KB) is "
+                         "used only when asked "
                          "for (--raw-image, or Yes to the question at Start)"}));
         EXPECT_EQ(FlashFile(0), Pattern(512, 4));
     }
     settings_.raw_image_accepted = 1;
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusOk);
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()),
+              kStatusOk);
     EXPECT_EQ(FlashFile(0), raw);
     dialog_.messages.clear();
     EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kCheck, settings_, stop_.get_token()), kStatusOk);
@@ -168,9 +191,10 @@ TEST_F(Operations, AnOversizeImageIsRefusedByItsSizeAlikeByTheImageCheckTheUpdat
     settings_.load_fw = path;
     WriteFlashFile(0, Pattern(512, 4));
     Load(Controllers({Flash("MX25L4006E", 0)}));
-    const std::string refused = path +
-                                " is not a valid ZEQ742X/R SPI ROM file: it is 42949672960 bytes, more than 524288, "
-                                "the size of the largest flash part!!!";
+    const std::string refused =
+        path +
+        " is not a valid ZEQ742X/R SPI ROM file: it is 42949672960 bytes, more than 524288, "
+        "the size of the largest flash part!!!";
     struct Path {
         const char* name;
         std::function<Status()> run;
@@ -183,9 +207,11 @@ TEST_F(Operations, AnOversizeImageIsRefusedByItsSizeAlikeByTheImageCheckTheUpdat
     const Path paths[] = {
         {"image check", [&] { return CheckImageFile(image_settings, dialog); },
          "Begin to check the firmware bin file...."},
-        {"update", [&] { return Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()); },
+        {"update",
+         [&] { return Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()); },
          "Begin to update the firmware...."},
-        {"flash check", [&] { return Ops().UpdateFirmware(0, UpdateMode::kCheck, settings_, stop_.get_token()); },
+        {"flash check",
+         [&] { return Ops().UpdateFirmware(0, UpdateMode::kCheck, settings_, stop_.get_token()); },
          "Begin to check the firmware...."},
     };
     for (const Path& p : paths) {
@@ -202,14 +228,16 @@ TEST_F(Operations, UpdateWritesTheImageAndCheckComparesIt) {
     UseImage(img);
     WriteFlashFile(0, Pattern(512, 3));
     Load(Controllers({Flash("MX25L4006E", 0)}));
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusOk);
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()),
+              kStatusOk);
     const std::string flash = FlashFile(0);
     EXPECT_EQ(flash.substr(0, img.size()), Str(img));
     EXPECT_EQ(flash.substr(img.size()), std::string(512 * 1024 - img.size(), '\xFF'));
     EXPECT_EQ(dialog_.messages,
               (Lines{"Begin to update the firmware....", "update SPI flash ROM start:",
                      "Controller 0 : PCI bus 01, device 00 function 00 ...",
-                     "Find a SPI flash ROM: MX25L4006E, Capacity = 512 Kbytes", "Update SPI flash ROM......PASS!!!"}));
+                     "Find a SPI flash ROM: MX25L4006E, Capacity = 512 Kbytes",
+                     "Update SPI flash ROM......PASS!!!"}));
 
     dialog_.messages.clear();
     EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kCheck, settings_, stop_.get_token()), kStatusOk);
@@ -229,7 +257,8 @@ TEST_F(Operations, CheckIgnoresTheFirmwareRecordTableOnly) {
     WriteFlashFile(0, flash);
     Load(Controllers({Flash("MX25L4006E", 0)}));
     dialog_.messages.clear();
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kCheck, settings_, stop_.get_token()), kStatusFail);
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kCheck, settings_, stop_.get_token()),
+              kStatusFail);
     EXPECT_EQ(dialog_.messages.back(), "Compare SPI flash ROM......FAIL!!!");
 }
 
@@ -243,7 +272,8 @@ TEST_F(Operations, UpdateStampsSubsystemIdsAndTheScannedSerialNumber) {
     settings_.serialnumber_enable = 1;
     settings_.BarCode_enable = 1;
     dialog_.scanned = {"0123456789AB"};
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusOk);
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()),
+              kStatusOk);
 
     image::Bytes expected = img;
     image::ImageSettings view = ImageSettingsFrom(settings_);
@@ -255,7 +285,8 @@ TEST_F(Operations, UpdateStampsSubsystemIdsAndTheScannedSerialNumber) {
     EXPECT_EQ(utility_.record(0).stamped_serial, "0123456789AB");
     EXPECT_EQ(settings_.ATA_Serial.str(), "");
     EXPECT_EQ(dialog_.serial_box, "0123456789AB");
-    EXPECT_NE(std::find(dialog_.messages.begin(), dialog_.messages.end(), "Add ATA Serial Number[0123456789AB]"),
+    EXPECT_NE(std::find(dialog_.messages.begin(), dialog_.messages.end(),
+                        "Add ATA Serial Number[0123456789AB]"),
               dialog_.messages.end());
 }
 
@@ -267,14 +298,16 @@ TEST_F(Operations, ACancelledScanFailsThatControllerBeforeItsFlashIsTouched) {
     settings_.serialnumber_enable = 1;
     settings_.BarCode_enable = 1;
     dialog_.scanned = {"SN0000000001"};  // the second scan is cancelled
-    ASSERT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusOk);
+    ASSERT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()),
+              kStatusOk);
 
     dialog_.messages.clear();
-    EXPECT_EQ(Ops().UpdateFirmware(1, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusFail);
+    EXPECT_EQ(Ops().UpdateFirmware(1, UpdateMode::kUpdate, settings_, stop_.get_token()),
+              kStatusFail);
     EXPECT_EQ(dialog_.boxes, Lines{"\r\n\r\nScan BarCode Failed!!!!!!\r\n\r\n"});
-    EXPECT_EQ(dialog_.messages,
-              (Lines{"Begin to update the firmware....",
-                     "Scan BarCode Failed, SPI flash ROM is not updated!!! Controller 1 : PCI bus 02, device 00 function 00"}));
+    EXPECT_EQ(dialog_.messages, (Lines{"Begin to update the firmware....",
+                                       "Scan BarCode Failed, SPI flash ROM is not updated!!! "
+                                       "Controller 1 : PCI bus 02, device 00 function 00"}));
     EXPECT_EQ(FlashFile(1), Pattern(512, 6));
     EXPECT_EQ(utility_.record(0).stamped_serial, "SN0000000001");
     EXPECT_EQ(utility_.record(1).stamped_serial, "");
@@ -297,9 +330,11 @@ TEST_F(Operations, AnImageTooShortForTheSerialStampFailsBeforeTheScanAndTheFlash
         settings_.ATA_Serial = "HELD";
         dialog_.scanned = {"SN0000000002"};
         dialog_.messages.clear();
-        EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusInvalid);
-        EXPECT_EQ(dialog_.messages, (Lines{"Begin to update the firmware....",
-                                           settings_.load_fw.str() + " is too short to add ATA Serial Number!!!"}));
+        EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()),
+                  kStatusInvalid);
+        EXPECT_EQ(dialog_.messages,
+                  (Lines{"Begin to update the firmware....",
+                         settings_.load_fw.str() + " is too short to add ATA Serial Number!!!"}));
         EXPECT_EQ(dialog_.scanned.size(), 1u);  // nobody was asked to scan
         EXPECT_EQ(FlashFile(0), Pattern(512, 7));
     }
@@ -319,9 +354,11 @@ TEST_F(Operations, ARegisterTableOnlyUpdateThatShouldStampASerialFailsBeforeTheS
         settings_.ATA_Serial = "HELD";
         dialog_.scanned = {"SN0000000003"};
         dialog_.messages.clear();
-        EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusInvalid);
-        EXPECT_EQ(dialog_.messages, (Lines{"Begin to update the firmware....",
-                                           "Updating the register table only can't add ATA Serial Number!!!"}));
+        EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()),
+                  kStatusInvalid);
+        EXPECT_EQ(dialog_.messages,
+                  (Lines{"Begin to update the firmware....",
+                         "Updating the register table only can't add ATA Serial Number!!!"}));
         EXPECT_EQ(dialog_.scanned.size(), 1u);  // nobody was asked to scan
         EXPECT_EQ(FlashFile(0), Pattern(512, 8));
     }
@@ -336,7 +373,8 @@ TEST_F(Operations, SkippingTheCustomerTableKeepsTheFlashsOwn) {
     settings_.skip_customer_config_table = 1;
     settings_.serialnumber_enable = 1;
     settings_.ATA_Serial = "NEWSERIAL";
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusOk);
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()),
+              kStatusOk);
     std::string expected = Str(img);
     std::copy(old.begin() + 0x300, old.begin() + 0x400, expected.begin() + 0x300);
     EXPECT_EQ(FlashFile(0).substr(0, expected.size()), expected);
@@ -346,12 +384,14 @@ TEST_F(Operations, RegisterTableOnlyUpdateKeepsTheRestOfTheFlash) {
     const image::Bytes old_image = MakeImage(0x6000, 0x11);
     const image::Bytes new_image = MakeImage(0x6000, 0x22);
     UseImage(new_image);
-    const std::string old_flash = Str(old_image) + std::string(512 * 1024 - old_image.size(), '\xFF');
+    const std::string old_flash =
+        Str(old_image) + std::string(512 * 1024 - old_image.size(), '\xFF');
     WriteFlashFile(0, old_flash);
     Load(Controllers({Flash("MX25L4006E", 0)}));
     settings_.update_rom = 0;
     settings_.register_table_only = 1;
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusOk);
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()),
+              kStatusOk);
     std::string expected = old_flash;
     std::copy_n(new_image.begin(), 0x100, expected.begin());
     EXPECT_EQ(FlashFile(0), expected);
@@ -360,11 +400,14 @@ TEST_F(Operations, RegisterTableOnlyUpdateKeepsTheRestOfTheFlash) {
 TEST_F(Operations, RegisterTableOnlyUpdateOfAPartOfUnknownSizeIsRefusedBeforeErasing) {
     UseImage(MakeImage());
     WriteFlashFile(0, Pattern(128, 8));  // really 128 KB; the defaults say 512 KB
-    Load(Controllers({R"("flash": { "jedec_id": "12 34 56", "size_kb": 128, "contents": "flash0.bin" })"}));
+    Load(Controllers(
+        {R"("flash": { "jedec_id": "12 34 56", "size_kb": 128, "contents": "flash0.bin" })"}));
     settings_.update_rom = 0;
     settings_.register_table_only = 1;
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusFail);
-    EXPECT_EQ(dialog_.messages.back(), "The capacity of SPI flash ROM is unknown, can't update register table only!!!");
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()),
+              kStatusFail);
+    EXPECT_EQ(dialog_.messages.back(),
+              "The capacity of SPI flash ROM is unknown, can't update register table only!!!");
     EXPECT_EQ(FlashFile(0), Pattern(128, 8));
 }
 
@@ -373,28 +416,33 @@ TEST_F(Operations, AnImageLargerThanTheFlashIsRefusedBeforeAnyWrite) {
     UseImage(img);
     WriteFlashFile(0, Pattern(64, 5));
     Load(Controllers({Flash("MX25L512E", 0)}));
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusFail);
-    EXPECT_EQ(dialog_.messages.back(), "The capacity of SPI flash ROM is less than ZEQ742X/R SPI ROM file!!!");
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()),
+              kStatusFail);
+    EXPECT_EQ(dialog_.messages.back(),
+              "The capacity of SPI flash ROM is less than ZEQ742X/R SPI ROM file!!!");
     EXPECT_EQ(FlashFile(0), Pattern(64, 5));
 }
 
 TEST_F(Operations, AnUnknownPartIsWrittenWithTheDefaults) {
     const image::Bytes img = MakeImage();
     UseImage(img);
-    Load(Controllers({R"("flash": { "jedec_id": "12 34 56", "size_kb": 512, "contents": "flash0.bin" })"}));
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusOk);
+    Load(Controllers(
+        {R"("flash": { "jedec_id": "12 34 56", "size_kb": 512, "contents": "flash0.bin" })"}));
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()),
+              kStatusOk);
     EXPECT_EQ(dialog_.messages,
               (Lines{"Begin to update the firmware....", "update SPI flash ROM start:",
                      "Controller 0 : PCI bus 01, device 00 function 00 ...",
-                     "Find a SPI flash ROM ID : 12h, 34h, 56h is not in Supported List!!!", "Try to program...",
-                     "Update SPI flash ROM......PASS!!!"}));
+                     "Find a SPI flash ROM ID : 12h, 34h, 56h is not in Supported List!!!",
+                     "Try to program...", "Update SPI flash ROM......PASS!!!"}));
     EXPECT_EQ(FlashFile(0).substr(0, img.size()), Str(img));
 }
 
 TEST_F(Operations, NoFlashAnsweringEndsTheOperation) {
     UseImage(MakeImage());
     Load(Controllers({R"("flash": null)"}));
-    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()), kStatusFail);
+    EXPECT_EQ(Ops().UpdateFirmware(0, UpdateMode::kUpdate, settings_, stop_.get_token()),
+              kStatusFail);
     EXPECT_EQ(dialog_.messages.back(), "Can't detect SPI flash ROM on ZEQ742X/R!!!");
     dialog_.messages.clear();
     EXPECT_EQ(Ops().ReadSpiRom(0, stop_.get_token()), kStatusFail);
@@ -408,8 +456,8 @@ TEST_F(Operations, ARefusedGrantIsReportedAndTheOperationGoesOn) {
     Load(Controllers({R"("grant": "never", )" + Flash("MX25L4006E", 0)}));
     EXPECT_EQ(Ops().EraseSpiRom(0, stop_.get_token()), kStatusFail);
     EXPECT_EQ(dialog_.messages,
-              (Lines{"Begin to erase SPI rom....", "Initialize SPI controller pass!!!", "Get SPI control Grant fail!!!",
-                     "Can't detect SPI flash ROM!!!"}));
+              (Lines{"Begin to erase SPI rom....", "Initialize SPI controller pass!!!",
+                     "Get SPI control Grant fail!!!", "Can't detect SPI flash ROM!!!"}));
     EXPECT_GE(fake.peek_ms(), 1'000'000u + 3000u);
 }
 

@@ -18,7 +18,7 @@ using namespace zeq;
 // The real library, and a hook on every register write the operations make (the
 // SPI master is reached through a window in configuration space).
 class WatchedIo final : public IoLibrary {
-public:
+  public:
     std::function<void()> on_write;
     uint32_t LoadZeqIODriver() override { return DriverIo().LoadZeqIODriver(); }
     uint32_t UnloadZeqIODriver() override { return DriverIo().UnloadZeqIODriver(); }
@@ -34,16 +34,21 @@ public:
     }
     uint32_t MapZeqIO(uint32_t a, uint32_t n) override { return DriverIo().MapZeqIO(a, n); }
     uint32_t UnmapZeqIO(uint32_t a, uint32_t n) override { return DriverIo().UnmapZeqIO(a, n); }
-    uint32_t ReadMEM(uint32_t a, uint32_t s, void* b) override { return DriverIo().ReadMEM(a, s, b); }
+    uint32_t ReadMEM(uint32_t a, uint32_t s, void* b) override {
+        return DriverIo().ReadMEM(a, s, b);
+    }
     uint32_t WriteMEM(uint32_t a, uint32_t s, const void* v) override {
         if (on_write) on_write();
         return DriverIo().WriteMEM(a, s, v);
     }
 };
 
-class Quiet final : public MessageArea, public DeviceBox, public VersionLabels, public MessageBoxes,
+class Quiet final : public MessageArea,
+                    public DeviceBox,
+                    public VersionLabels,
+                    public MessageBoxes,
                     public SerialNumberDialog {
-public:
+  public:
     std::vector<std::string> messages;
     void AddMessage(std::string_view t) override { messages.emplace_back(t); }
     void ScrollMessagesToEnd() override {}
@@ -61,7 +66,7 @@ public:
 
 // Whether a shutdown would be held off, as logind would see it.
 class RecordingInhibitor final : public ShutdownInhibitor {
-public:
+  public:
     void Hold(std::string_view) override {
         held_ = true;
         ++holds;
@@ -70,11 +75,17 @@ public:
     bool held() const override { return held_; }
     int holds = 0;
 
-private:
+  private:
     bool held_ = false;
 };
 
-enum class Cut { kNothing, kStopBeforeWrite, kStopDuringWrite, kGateClosedBeforeWrite, kGateClosedDuringWrite };
+enum class Cut {
+    kNothing,
+    kStopBeforeWrite,
+    kStopDuringWrite,
+    kGateClosedBeforeWrite,
+    kGateClosedDuringWrite
+};
 
 struct WindowCase {
     const char* name;
@@ -83,7 +94,8 @@ struct WindowCase {
     bool started;  // the chip was changed: written whole (or erased whole)
 };
 
-class WriteWindow : public test::SimControllersTest, public testing::WithParamInterface<WindowCase> {};
+class WriteWindow : public test::SimControllersTest,
+                    public testing::WithParamInterface<WindowCase> {};
 
 TEST_P(WriteWindow, AStartedChipRunsToTheEndOfItsVerifyAndAnUnstartedOneIsLeftAlone) {
     const WindowCase& c = GetParam();
@@ -119,10 +131,12 @@ TEST_P(WriteWindow, AStartedChipRunsToTheEndOfItsVerifyAndAnUnstartedOneIsLeftAl
     if (c.cut == Cut::kGateClosedBeforeWrite) gate.Close();
 
     Quiet dialog;
-    const ControllerAccess access{spi_, flash_, utility_, spi_records_, flash_records_, io, SystemClock(), nullptr};
+    const ControllerAccess access{spi_,           flash_, utility_,      spi_records_,
+                                  flash_records_, io,     SystemClock(), nullptr};
     FlashOperations ops(FlashOperationsDeps{access, dialog, dialog, dialog, dialog, dialog, &gate});
-    const Status status = c.erase_only ? ops.EraseSpiRom(0, stop.get_token())
-                                       : ops.UpdateFirmware(0, UpdateMode::kUpdate, settings, stop.get_token());
+    const Status status =
+        c.erase_only ? ops.EraseSpiRom(0, stop.get_token())
+                     : ops.UpdateFirmware(0, UpdateMode::kUpdate, settings, stop.get_token());
 
     const std::string flash = test::ReadFileBytes(machine_.file("flash0.bin"));
     std::string expected = old_flash;

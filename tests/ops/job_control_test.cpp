@@ -1,7 +1,8 @@
 // The job threads against a recording host and scripted device operations, with
 // the controllers of a simulated machine found by the real scan.
-#include <gtest/gtest.h>
+#include "ops/job_control.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 
 #include "common/fake_clock.h"
 #include "common/string_printf.h"
-#include "ops/job_control.h"
 #include "tests/ops/job_test_support.h"
 #include "tests/support/sim_machine_dir.h"
 
@@ -24,9 +24,11 @@ using test::ScriptedOperations;
 std::string Machine(int n) {
     std::string json = R"({ "controllers": [)";
     for (int i = 0; i < n; ++i) {
-        json += std::string(i ? "," : "") + R"({ "bus": )" + std::to_string(i + 1) +
-                R"(, "device": 0, "function": 0, "device_id": "0x0742", "subsystem_vendor_id": "0xABCD",
-                   "subsystem_id": "0x123)" + std::to_string(i) + R"(" })";
+        json +=
+            std::string(i ? "," : "") + R"({ "bus": )" + std::to_string(i + 1) +
+            R"(, "device": 0, "function": 0, "device_id": "0x0742", "subsystem_vendor_id": "0xABCD",
+                   "subsystem_id": "0x123)" +
+            std::to_string(i) + R"(" })";
     }
     return json + "] }";
 }
@@ -40,19 +42,22 @@ JobMode AutoMode(bool silent = false, bool restart_after_update = false) {
 }
 
 class Jobs : public testing::Test {
-protected:
+  protected:
     void Use(int controllers, JobMode mode = {}) {
         machine_.WriteMachine(Machine(controllers));
         DriverIo().UnloadZeqIODriver();
         ASSERT_NE(DriverIo().LoadZeqIODriver(), 0u);
         host_.on_list_controllers = [this] {
             utility_.ScanPciBus();
-            for (int s = 0; s < utility_.controller_count(); ++s) settings_.device_select[static_cast<size_t>(s)] = 1;
+            for (int s = 0; s < utility_.controller_count(); ++s)
+                settings_.device_select[static_cast<size_t>(s)] = 1;
         };
         clock_.set_real_sleep_us(2000);
-        jobs_ = std::make_unique<JobControl>(host_, ops_, settings_, utility_, clock_, std::move(mode));
+        jobs_ =
+            std::make_unique<JobControl>(host_, ops_, settings_, utility_, clock_, std::move(mode));
         host_.ListControllers();
-        for (int s = 0; s < controllers; ++s) utility_.record(s).fw_version = "120900_00_00_0" + std::to_string(s);
+        for (int s = 0; s < controllers; ++s)
+            utility_.record(s).fw_version = "120900_00_00_0" + std::to_string(s);
     }
     void TearDown() override {
         jobs_.reset();
@@ -72,7 +77,8 @@ protected:
 TEST_F(Jobs, WithoutControllersTheJobSaysSoAndStartsNoWorker) {
     Use(0, AutoMode());
     EXPECT_EQ(jobs_->ChildThread(), kStatusNoController);
-    EXPECT_EQ(host_.Lines(), (std::vector<std::string>{"Message:", "ZEQ742X/R SATA Controller is not ready"}));
+    EXPECT_EQ(host_.Lines(),
+              (std::vector<std::string>{"Message:", "ZEQ742X/R SATA Controller is not ready"}));
     EXPECT_TRUE(host_.progress_failed);
     EXPECT_EQ(host_.box_texts, std::vector<std::string>{"NO ZEQ742X/R SATA Controller Device"});
     EXPECT_EQ(ops_.calls, 0);
@@ -85,9 +91,12 @@ TEST_F(Jobs, AnUnselectedControllerIsNamedAndFailsTheResultPicture) {
     settings_.update_rom = 1;
     settings_.Show_result_PIC = 1;
     EXPECT_EQ(jobs_->JobThread(), kStatusOk);
-    EXPECT_EQ(host_.Lines(), (std::vector<std::string>{"Message:", "The 02 device doesn't do anything",
-                                                       "FAIL: Controller 1 (PCI bus 02, device 00, function 00): not selected"}));
-    EXPECT_EQ(host_.device_marks, (std::array<std::string, 4>{}));  // an unchecked box says so itself
+    EXPECT_EQ(host_.Lines(),
+              (std::vector<std::string>{
+                  "Message:", "The 02 device doesn't do anything",
+                  "FAIL: Controller 1 (PCI bus 02, device 00, function 00): not selected"}));
+    EXPECT_EQ(host_.device_marks,
+              (std::array<std::string, 4>{}));  // an unchecked box says so itself
     EXPECT_EQ(utility_.record(0).result_ok, 1);
     EXPECT_EQ(utility_.record(1).result_ok, 0);
     EXPECT_EQ(host_.pictures, std::vector<std::string>{"FAIL"});
@@ -103,7 +112,7 @@ TEST_F(Jobs, TheLastOperationDecidesAndControllersAreWorkedOneAtATime) {
     settings_.erase_all_content_of_spi_flash_rom_only = 1;
     settings_.update_rom = 1;
     settings_.fw_check_enable = 1;
-    ops_.read = {kStatusFail, kStatusOk, kStatusOk, kStatusOk};   // a failed save, then a pass
+    ops_.read = {kStatusFail, kStatusOk, kStatusOk, kStatusOk};  // a failed save, then a pass
     ops_.check = {kStatusOk, kStatusDifferent, kStatusOk, kStatusOk};
     settings_.savelog_enable = 1;
     EXPECT_EQ(jobs_->JobThread(), kStatusOk);
@@ -125,7 +134,8 @@ TEST_F(Jobs, InAutoModeAFailedUpdateTurnsTheBarRedAndAPassLeavesItFull) {
         Status update1;
         bool failed;
     };
-    for (const Case c : {Case{kStatusOk, false}, Case{kStatusDifferent, true}, Case{kStatusFail, true}}) {
+    for (const Case c :
+         {Case{kStatusOk, false}, Case{kStatusDifferent, true}, Case{kStatusFail, true}}) {
         Use(2, AutoMode());
         settings_.fw_update_enable = 1;
         settings_.update_rom = 1;
@@ -179,15 +189,36 @@ TEST_P(Restrictions, DecideWhichControllersAreUpdated) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Restrictions,
     testing::Values(
-        RestrictionCase{"SubsysMatchesIgnoringCase", true, "abcd/1230", "x", {1, 0},
-                        "Your Host Device [1]of SSID SVID is not matched, Firmware Upgrade Failed!!!"},
-        RestrictionCase{"SubsysIdsSwappedDoNotMatch", true, "1230/ABCD", "x", {0, 0},
-                        "Your Host Device [0]of SSID SVID is not matched, Firmware Upgrade Failed!!!"},
-        RestrictionCase{"VersionWildcardMatchesAll", false, "XXXXXX_XX_XX_XX", "120900_00_00_00", {1, 1}, ""},
-        RestrictionCase{"VersionMismatchRefused", false, "120900_00_00_01", "120900_00_00_00", {0, 1},
-                        "Your Host Device [0] of FW version is not matched, Firmware Upgrade Failed!!!"},
-        RestrictionCase{"UnreadableVersionIsUpdated", false, "0000000000000000", "NA", {1, 0},
-                        "Your Host Device [1] of FW version is not matched, Firmware Upgrade Failed!!!"}),
+        RestrictionCase{
+            "SubsysMatchesIgnoringCase",
+            true,
+            "abcd/1230",
+            "x",
+            {1, 0},
+            "Your Host Device [1]of SSID SVID is not matched, Firmware Upgrade Failed!!!"},
+        RestrictionCase{
+            "SubsysIdsSwappedDoNotMatch",
+            true,
+            "1230/ABCD",
+            "x",
+            {0, 0},
+            "Your Host Device [0]of SSID SVID is not matched, Firmware Upgrade Failed!!!"},
+        RestrictionCase{
+            "VersionWildcardMatchesAll", false, "XXXXXX_XX_XX_XX", "120900_00_00_00", {1, 1}, ""},
+        RestrictionCase{
+            "VersionMismatchRefused",
+            false,
+            "120900_00_00_01",
+            "120900_00_00_00",
+            {0, 1},
+            "Your Host Device [0] of FW version is not matched, Firmware Upgrade Failed!!!"},
+        RestrictionCase{
+            "UnreadableVersionIsUpdated",
+            false,
+            "0000000000000000",
+            "NA",
+            {1, 0},
+            "Your Host Device [1] of FW version is not matched, Firmware Upgrade Failed!!!"}),
     [](const testing::TestParamInfo<RestrictionCase>& p) { return std::string(p.param.name); });
 
 TEST_F(Jobs, AStuckWorkerIsStoppedAtTheLimitAndALaterJobPasses) {
@@ -219,7 +250,8 @@ TEST_F(Jobs, AStuckWorkerIsStoppedAtTheLimitAndALaterJobPasses) {
 TEST_F(Jobs, AChipWrittenWhenTheLimitComesIsFinishedAndTheRunEndsByTheTimeOut) {
     FlashWriteGate gate;
     Use(2, AutoMode());
-    jobs_ = std::make_unique<JobControl>(host_, ops_, settings_, utility_, clock_, AutoMode(), nullptr, &gate);
+    jobs_ = std::make_unique<JobControl>(host_, ops_, settings_, utility_, clock_, AutoMode(),
+                                         nullptr, &gate);
     settings_.fw_update_enable = 1;
     settings_.update_rom = 1;
     bool stop_seen_while_writing = false;
@@ -280,19 +312,28 @@ TEST_P(AutoRunEnd, SetsTheExitCodeAndTheRestart) {
     EXPECT_EQ(host_.finish_codes, std::vector<Status>{c.exit_code});
     EXPECT_EQ(host_.restarts, c.restarts);
     // The operator (standard error, when headless) is told of a time-out.
-    EXPECT_EQ(HasLine(host_.Lines(), "Time Out: the job did not end within 200 seconds, Fail!!!"), c.slot1_hangs);
+    EXPECT_EQ(HasLine(host_.Lines(), "Time Out: the job did not end within 200 seconds, Fail!!!"),
+              c.slot1_hangs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AutoRunEnd,
-    testing::Values(EndCase{"AllPass", false, false, kStatusOk, false, kStatusOk, {}},
-                    EndCase{"OneFailsWithoutRestartOption", false, false, kStatusDifferent, false, kStatusFail, {}},
-                    EndCase{"RestartAfterAllPass", true, false, kStatusOk, false, kStatusOk, {false}},
-                    EndCase{"SilentRestartAfterAllPass", true, true, kStatusOk, false, kStatusOk, {true}},
-                    EndCase{"NoRestartWhenOneFails", true, false, kStatusDifferent, false, kStatusFail, {}},
-                    // The time-out's own status, not the -1 of the controller it left unfinished.
-                    EndCase{"TimeOutKeepsItsStatus", false, false, kStatusOk, true, kStatusTimeout, {}},
-                    EndCase{"TimeOutKeepsItsStatusWithRestartOption", true, true, kStatusOk, true, kStatusTimeout, {}}),
+    testing::Values(
+        EndCase{"AllPass", false, false, kStatusOk, false, kStatusOk, {}},
+        EndCase{
+            "OneFailsWithoutRestartOption", false, false, kStatusDifferent, false, kStatusFail, {}},
+        EndCase{"RestartAfterAllPass", true, false, kStatusOk, false, kStatusOk, {false}},
+        EndCase{"SilentRestartAfterAllPass", true, true, kStatusOk, false, kStatusOk, {true}},
+        EndCase{"NoRestartWhenOneFails", true, false, kStatusDifferent, false, kStatusFail, {}},
+        // The time-out's own status, not the -1 of the controller it left unfinished.
+        EndCase{"TimeOutKeepsItsStatus", false, false, kStatusOk, true, kStatusTimeout, {}},
+        EndCase{"TimeOutKeepsItsStatusWithRestartOption",
+                true,
+                true,
+                kStatusOk,
+                true,
+                kStatusTimeout,
+                {}}),
     [](const testing::TestParamInfo<EndCase>& p) { return std::string(p.param.name); });
 
 TEST_F(Jobs, AnUnusableImageEndsTheAutoRunWithTheChecksStatus) {
@@ -311,7 +352,8 @@ TEST_F(Jobs, TheRebootQuestionIsAskedOnlyWhenNotSilent) {
     settings_.Show_reset_MSG = 1;
     host_.answer_yes = true;
     jobs_->JobThread();
-    EXPECT_EQ(host_.box_texts, std::vector<std::string>{"Please reboot the system to make the new settings validate."});
+    EXPECT_EQ(host_.box_texts, std::vector<std::string>{
+                                   "Please reboot the system to make the new settings validate."});
     EXPECT_EQ(host_.restarts, std::vector<bool>{false});
 }
 
@@ -351,13 +393,16 @@ TEST_F(Jobs, AWorkerThatIgnoresItsStopIsLeftBehindAndTheJobStillLogsAndEnds) {
     ops_.stubborn = {true, false, false, false};
     auto job = std::async(std::launch::async, [&] { return jobs_->JobThread(); });
     const bool ended = job.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-    if (!ended) ops_.Release();  // lets a job that waits without bound end, so the test fails instead of hanging
+    if (!ended)
+        ops_.Release();  // lets a job that waits without bound end, so the test fails instead of
+                         // hanging
     ASSERT_TRUE(ended);
     EXPECT_EQ(job.get(), kStatusTimeout);
     EXPECT_EQ(host_.log_writes, 1);
     EXPECT_EQ(host_.finish_codes, std::vector<Status>{kStatusTimeout});
     EXPECT_EQ(jobs_->workers_left_behind(), 1);
-    EXPECT_TRUE(HasLine(host_.Lines(), "Device [0] did not stop when asked; the job ends without waiting for it"));
+    EXPECT_TRUE(HasLine(host_.Lines(),
+                        "Device [0] did not stop when asked; the job ends without waiting for it"));
     EXPECT_EQ(utility_.record(0).result_ok, 0);
 
     // When it does return, it gives JobLock back and leaves the next job alone.
@@ -405,13 +450,17 @@ TEST_P(AutoRunWithNothingToDo, FailsAndSaysWhichFileAndSetting) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AutoRunWithNothingToDo,
     testing::Values(
-        IdleCase{"NoSettingsFile", SettingsFile::kMissing, 0, 0, kStatusFail,
-                 "Nothing to do: the settings file %s does not exist, so fw_update_enable is not 1"},
-        IdleCase{"ReadOnlySettingsFile", SettingsFile::kReadOnly, 0, 0, kStatusFail,
-                 "Nothing to do: the settings file %s was not loaded (it must be a regular file that may be read "
-                 "and written: not read-only, nor in a read-only folder), so fw_update_enable is not 1"},
+        IdleCase{
+            "NoSettingsFile", SettingsFile::kMissing, 0, 0, kStatusFail,
+            "Nothing to do: the settings file %s does not exist, so fw_update_enable is not 1"},
+        IdleCase{
+            "ReadOnlySettingsFile", SettingsFile::kReadOnly, 0, 0, kStatusFail,
+            "Nothing to do: the settings file %s was not loaded (it must be a regular file that "
+            "may be read "
+            "and written: not read-only, nor in a read-only folder), so fw_update_enable is not 1"},
         IdleCase{"UpdateNotEnabled", SettingsFile::kLoaded, 0, 0, kStatusFail,
-                 "Nothing to do: fw_update_enable is not 1 (nor fw_check_enable) in the settings file %s"},
+                 "Nothing to do: fw_update_enable is not 1 (nor fw_check_enable) in the settings "
+                 "file %s"},
         IdleCase{"ACheckIsSomethingToDo", SettingsFile::kLoaded, 0, 1, kStatusOk, ""},
         IdleCase{"AnUpdateIsSomethingToDo", SettingsFile::kMissing, 1, 0, kStatusOk, ""}),
     [](const testing::TestParamInfo<IdleCase>& p) { return std::string(p.param.name); });
@@ -483,27 +532,75 @@ constexpr Status kOk = kStatusOk, kFail = kStatusFail;
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedControllers,
     testing::Values(
-        FailureCase{"FirstOfFour", {}, {}, {}, {kFail, kOk, kOk, kOk}, {}, false, false, false, true,
+        FailureCase{"FirstOfFour",
+                    {},
+                    {},
+                    {},
+                    {kFail, kOk, kOk, kOk},
+                    {},
+                    false,
+                    false,
+                    false,
+                    true,
                     "FAIL: Controller 0 (PCI bus 01, device 00, function 00): update failed",
                     {"FAIL", "", "", ""}},
-        FailureCase{"LastOfFourByItsCheck", {}, {}, {}, {}, {kOk, kOk, kOk, kStatusDifferent}, false, false, true, true,
+        FailureCase{"LastOfFourByItsCheck",
+                    {},
+                    {},
+                    {},
+                    {},
+                    {kOk, kOk, kOk, kStatusDifferent},
+                    false,
+                    false,
+                    true,
+                    true,
                     "FAIL: Controller 3 (PCI bus 04, device 00, function 00): check failed",
                     {"", "", "", "FAIL"}},
-        FailureCase{"ByTheLastOperationRun", {}, {kOk, kOk, kFail, kOk}, {kOk, kFail, kOk, kOk}, {kOk, kOk, kOk, kFail},
-                    {}, true, true, false, true,
+        FailureCase{"ByTheLastOperationRun",
+                    {},
+                    {kOk, kOk, kFail, kOk},
+                    {kOk, kFail, kOk, kOk},
+                    {kOk, kOk, kOk, kFail},
+                    {},
+                    true,
+                    true,
+                    false,
+                    true,
                     // Slot 2's failed save is followed by a passing erase and update: it
                     // passes. Slot 1's failed erase is followed by a passing update: so does it.
                     "FAIL: Controller 3 (PCI bus 04, device 00, function 00): update failed",
                     {"", "", "", "FAIL"}},
-        FailureCase{"ByItsErase", {}, {}, {kOk, kFail, kOk, kOk}, {}, {}, false, true, false, false,
+        FailureCase{"ByItsErase",
+                    {},
+                    {},
+                    {kOk, kFail, kOk, kOk},
+                    {},
+                    {},
+                    false,
+                    true,
+                    false,
+                    false,
                     "FAIL: Controller 1 (PCI bus 02, device 00, function 00): erase failed",
                     {"", "FAIL", "", ""}},
-        FailureCase{"RefusedBySubsystemIds", Restricted("abcd/1232"), {}, {}, {}, {}, false, false, false, true,
-                    "FAIL: Controller 0 (PCI bus 01, device 00, function 00): refused, its SSID SVID is not matched;"
-                    " Controller 1 (PCI bus 02, device 00, function 00): refused, its SSID SVID is not matched;"
-                    " Controller 3 (PCI bus 04, device 00, function 00): refused, its SSID SVID is not matched",
+        FailureCase{"RefusedBySubsystemIds",
+                    Restricted("abcd/1232"),
+                    {},
+                    {},
+                    {},
+                    {},
+                    false,
+                    false,
+                    false,
+                    true,
+                    "FAIL: Controller 0 (PCI bus 01, device 00, function 00): refused, its SSID "
+                    "SVID is not matched;"
+                    " Controller 1 (PCI bus 02, device 00, function 00): refused, its SSID SVID is "
+                    "not matched;"
+                    " Controller 3 (PCI bus 04, device 00, function 00): refused, its SSID SVID is "
+                    "not matched",
                     {"FAIL", "FAIL", "", "FAIL"}},
-        FailureCase{"NoneFailed", {}, {}, {}, {}, {}, true, true, true, true, "", {"", "", "", ""}}),
+        FailureCase{
+            "NoneFailed", {}, {}, {}, {}, {}, true, true, true, true, "", {"", "", "", ""}}),
     [](const testing::TestParamInfo<FailureCase>& p) { return std::string(p.param.name); });
 
 // A stop while the first controller works: the controllers it never started are
@@ -522,9 +619,12 @@ TEST_F(Jobs, AStopNamesTheControllersItLeftUnstarted) {
     run.get();
     EXPECT_EQ(ops_.Log(), std::vector<std::string>{"hang 0"});
     const std::vector<std::string> not_started = {
-        "Controller 1 (PCI bus 02, device 00, function 00): not started, the run was stopped before it",
-        "Controller 2 (PCI bus 03, device 00, function 00): not started, the run was stopped before it",
-        "Controller 3 (PCI bus 04, device 00, function 00): not started, the run was stopped before it"};
+        "Controller 1 (PCI bus 02, device 00, function 00): not started, the run was stopped "
+        "before it",
+        "Controller 2 (PCI bus 03, device 00, function 00): not started, the run was stopped "
+        "before it",
+        "Controller 3 (PCI bus 04, device 00, function 00): not started, the run was stopped "
+        "before it"};
     EXPECT_EQ(host_.console_lines, not_started);
     const auto lines = host_.Lines();
     for (const std::string& line : not_started) EXPECT_TRUE(HasLine(lines, line)) << line;
@@ -533,7 +633,8 @@ TEST_F(Jobs, AStopNamesTheControllersItLeftUnstarted) {
               " Controller 1 (PCI bus 02, device 00, function 00): not started;"
               " Controller 2 (PCI bus 03, device 00, function 00): not started;"
               " Controller 3 (PCI bus 04, device 00, function 00): not started");
-    EXPECT_EQ(host_.device_marks, (std::array<std::string, 4>{"FAIL", "not run", "not run", "not run"}));
+    EXPECT_EQ(host_.device_marks,
+              (std::array<std::string, 4>{"FAIL", "not run", "not run", "not run"}));
     EXPECT_EQ(host_.log_writes, 1);  // their rows are written as every row is
 }
 

@@ -2,8 +2,9 @@
 // works on the flashes: between lock objects (each stands for a copy), the files
 // nobody else may plant at its path, and its hold by a run from the first
 // controller to the end of the result log.
-#include <gtest/gtest.h>
+#include "ops/job_flash_lock.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +15,6 @@
 
 #include "common/fake_clock.h"
 #include "ops/job_control.h"
-#include "ops/job_flash_lock.h"
 #include "tests/ops/job_test_support.h"
 #include "tests/support/bounded_call.h"
 #include "tests/support/sim_machine_dir.h"
@@ -65,7 +65,8 @@ TEST_P(PlantedLock, IsRefusedAtOnceWithItsReason) {
         FlashLock lock(path);
         std::string why;
         const bool opened = lock.Open(&why);
-        return std::string(opened ? "opened" : "refused") + ": " + why + (lock.TryAcquire() ? " held" : "");
+        return std::string(opened ? "opened" : "refused") + ": " + why +
+               (lock.TryAcquire() ? " held" : "");
     });
     ASSERT_TRUE(answer.has_value()) << "the lock blocked";
     EXPECT_EQ(*answer, std::string("refused: ") + GetParam().reason);
@@ -74,25 +75,34 @@ TEST_P(PlantedLock, IsRefusedAtOnceWithItsReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlantedLock,
-    testing::Values(
-        PlantedCase{"DanglingSymlink",
-                    [](const std::string& path, const std::string& dir) {
-                        ASSERT_EQ(::symlink((dir + "/target").c_str(), path.c_str()), 0);
-                    },
-                    "is a symbolic link"},
-        PlantedCase{"Fifo", [](const std::string& path, const std::string&) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); },
-                    "is a FIFO"},
-        PlantedCase{"Directory",
-                    [](const std::string& path, const std::string&) { ASSERT_EQ(::mkdir(path.c_str(), 0777), 0); },
-                    "Is a directory"},
-        PlantedCase{"AnotherUsersFile",
-                    [](const std::string& path, const std::string&) {
-                        test::WriteFileBytes(path, "");
-                        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);  // tests run as root
-                    },
-                    "is owned by user 65534, not by this user"},
-        PlantedCase{"MissingFolder", [](const std::string&, const std::string& dir) { ASSERT_EQ(::rmdir(dir.c_str()), 0); },
-                    "No such file or directory"}),
+    testing::Values(PlantedCase{"DanglingSymlink",
+                                [](const std::string& path, const std::string& dir) {
+                                    ASSERT_EQ(::symlink((dir + "/target").c_str(), path.c_str()),
+                                              0);
+                                },
+                                "is a symbolic link"},
+                    PlantedCase{"Fifo",
+                                [](const std::string& path, const std::string&) {
+                                    ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+                                },
+                                "is a FIFO"},
+                    PlantedCase{"Directory",
+                                [](const std::string& path, const std::string&) {
+                                    ASSERT_EQ(::mkdir(path.c_str(), 0777), 0);
+                                },
+                                "Is a directory"},
+                    PlantedCase{"AnotherUsersFile",
+                                [](const std::string& path, const std::string&) {
+                                    test::WriteFileBytes(path, "");
+                                    ASSERT_EQ(::chown(path.c_str(), 65534, 65534),
+                                              0);  // tests run as root
+                                },
+                                "is owned by user 65534, not by this user"},
+                    PlantedCase{"MissingFolder",
+                                [](const std::string&, const std::string& dir) {
+                                    ASSERT_EQ(::rmdir(dir.c_str()), 0);
+                                },
+                                "No such file or directory"}),
     [](const testing::TestParamInfo<PlantedCase>& p) { return std::string(p.param.name); });
 
 std::string OneController() {
@@ -100,7 +110,7 @@ std::string OneController() {
 }
 
 class RunFlashLock : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         DriverIo().UnloadZeqIODriver();
         ASSERT_NE(DriverIo().LoadZeqIODriver(), 0u);
@@ -127,7 +137,9 @@ protected:
 TEST_F(RunFlashLock, IsHeldFromTheFirstControllerToTheEndOfTheResultLog) {
     JobControl jobs{host_, ops_, settings_, utility_, clock_, JobMode{}, &lock_};
     bool could_lock_during_write = true, could_lock_during_log = true;
-    ops_.on_run = [&](const std::string&, int) { could_lock_during_write = other_copy_.TryAcquire(); };
+    ops_.on_run = [&](const std::string&, int) {
+        could_lock_during_write = other_copy_.TryAcquire();
+    };
     host_.on_write_log = [&] { could_lock_during_log = other_copy_.TryAcquire(); };
     EXPECT_EQ(jobs.JobThread(), kStatusOk);
     EXPECT_FALSE(could_lock_during_write);
@@ -174,8 +186,10 @@ TEST_F(RunFlashLock, GivesUpAfterTheJobLimitWithoutStartingAController) {
     EXPECT_EQ(jobs.JobThread(), kStatusTimeout);
     EXPECT_EQ(ops_.calls, 0);
     EXPECT_EQ(utility_.record(0).result_ok, 0);
-    EXPECT_TRUE(std::ranges::count(host_.Lines(), std::string("The flashes stay in use by another copy of the program: "
-                                                              "no controller was started, Fail!!!")) == 1);
+    EXPECT_TRUE(
+        std::ranges::count(host_.Lines(),
+                           std::string("The flashes stay in use by another copy of the program: "
+                                       "no controller was started, Fail!!!")) == 1);
 }
 
 }  // namespace

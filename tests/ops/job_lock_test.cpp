@@ -21,7 +21,8 @@ using namespace std::chrono_literals;
 // Each worker takes the lock for its slot and notes it; arrival orders vary from
 // slot order to its reverse.
 TEST(JobLock, GoesToTheEnteredSlotsInSlotOrderWhateverOrderTheyArriveIn) {
-    const std::vector<std::vector<int>> arrivals = {{0, 1, 2, 3}, {3, 2, 1, 0}, {2, 0, 3, 1}, {1, 3}, {3, 0}};
+    const std::vector<std::vector<int>> arrivals = {
+        {0, 1, 2, 3}, {3, 2, 1, 0}, {2, 0, 3, 1}, {1, 3}, {3, 0}};
     for (const auto& arrival : arrivals) {
         JobLock lock;
         std::vector<int> slots = arrival;
@@ -62,7 +63,8 @@ TEST(JobLock, AWorkerThatLeavesPassesItsTurnOn) {
     });
     EXPECT_EQ(one.wait_for(50ms), std::future_status::timeout);
     stop1.request_stop();
-    ASSERT_EQ(one.wait_for(10s), std::future_status::ready);  // at once, while slot 0 still holds it
+    ASSERT_EQ(one.wait_for(10s),
+              std::future_status::ready);  // at once, while slot 0 still holds it
     EXPECT_FALSE(one.get());
     EXPECT_EQ(two.wait_for(20ms), std::future_status::timeout);
     lock.Withdraw(3);

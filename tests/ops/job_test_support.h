@@ -18,7 +18,7 @@
 namespace zeq::test {
 
 class RecordingHost final : public JobHost, public MessageArea, public MessageBoxes {
-public:
+  public:
     std::function<void()> on_list_controllers;
     Status image_status = kStatusOk;
     bool throw_on_image_check = false;  // as string memory running out would
@@ -108,7 +108,7 @@ public:
     std::vector<std::string> console_lines;     // also written to standard error
     std::array<std::string, 4> device_marks{};  // what each device box adds to its name
 
-private:
+  private:
     using Lock = std::lock_guard<std::mutex>;
     std::mutex mu_;
     std::vector<std::string> lines;
@@ -117,10 +117,11 @@ private:
 // Statuses per slot for each operation; `hang` makes UpdateFirmware wait until stopped,
 // `stubborn` makes it wait until Release(), whatever the stop request says.
 class ScriptedOperations final : public DeviceOperations {
-public:
+  public:
     std::array<Status, 4> read{}, erase{}, update{}, check{};
     std::array<bool, 4> hang{}, stubborn{};
-    std::function<void(const std::string& what, int slot)> on_run;  // called inside each scripted operation
+    std::function<void(const std::string& what, int slot)>
+        on_run;  // called inside each scripted operation
     // When set, the update of a controller does this instead of returning its status.
     std::function<Status(int slot, const std::stop_token& stop)> update_body;
     std::atomic<int> calls{0};
@@ -166,11 +167,12 @@ public:
         return log;
     }
 
-private:
+  private:
     Status Run(const char* what, int slot, const std::array<Status, 4>& result) {
         const int now = ++running;
         int seen = max_running.load();
-        while (now > seen && !max_running.compare_exchange_weak(seen, now)) {}
+        while (now > seen && !max_running.compare_exchange_weak(seen, now)) {
+        }
         Note(what, slot);
         if (on_run) on_run(what, slot);
         --running;

@@ -10,8 +10,11 @@
 
 namespace zeq::test {
 
-class RecordingDialog final : public MessageArea, public DeviceBox, public VersionLabels, public MessageBoxes {
-public:
+class RecordingDialog final : public MessageArea,
+                              public DeviceBox,
+                              public VersionLabels,
+                              public MessageBoxes {
+  public:
     void AddMessage(std::string_view text) override { messages.emplace_back(text); }
     void ScrollMessagesToEnd() override { ++scrolls; }
     void AddDeviceLine(std::string_view text) override { device_lines.emplace_back(text); }
@@ -23,7 +26,9 @@ public:
         return false;
     }
 
-    ImageDialog dialog(bool silent = false) { return {*this, *this, *this, *this, records, silent}; }
+    ImageDialog dialog(bool silent = false) {
+        return {*this, *this, *this, *this, records, silent};
+    }
 
     std::vector<std::string> messages;
     std::vector<std::string> device_lines;

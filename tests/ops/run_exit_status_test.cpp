@@ -1,7 +1,7 @@
 // The status a run that ends the program ends it with, for every way a run ends.
-#include <gtest/gtest.h>
-
 #include "ops/run_exit_status.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -15,7 +15,9 @@ struct ExitCase {
 
 class RunExit : public testing::TestWithParam<ExitCase> {};
 
-TEST_P(RunExit, FollowsTheOneRule) { EXPECT_EQ(RunExitStatus(GetParam().outcome), GetParam().expected); }
+TEST_P(RunExit, FollowsTheOneRule) {
+    EXPECT_EQ(RunExitStatus(GetParam().outcome), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunExit,
@@ -26,9 +28,15 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"NothingDone", {.nothing_done = true}, kStatusFail},
         ExitCase{"InterruptedAfterEveryControllerPassed", {.interrupted = true}, kStatusFail},
         // The job's own status says more than the failed controllers that follow from it.
-        ExitCase{"TimeOutWithAFailedController", {.job_status = kStatusTimeout, .controller_failed = true}, kStatusTimeout},
-        ExitCase{"TimeOutInterrupted", {.job_status = kStatusTimeout, .interrupted = true}, kStatusTimeout},
-        ExitCase{"NoController", {.job_status = kStatusNoController, .nothing_done = true}, kStatusNoController},
+        ExitCase{"TimeOutWithAFailedController",
+                 {.job_status = kStatusTimeout, .controller_failed = true},
+                 kStatusTimeout},
+        ExitCase{"TimeOutInterrupted",
+                 {.job_status = kStatusTimeout, .interrupted = true},
+                 kStatusTimeout},
+        ExitCase{"NoController",
+                 {.job_status = kStatusNoController, .nothing_done = true},
+                 kStatusNoController},
         ExitCase{"ImageUnusable", {.job_status = kStatusInvalid}, kStatusInvalid}),
     [](const testing::TestParamInfo<ExitCase>& p) { return std::string(p.param.name); });
 

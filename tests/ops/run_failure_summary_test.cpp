@@ -25,11 +25,16 @@ TEST(FailedControllersLine, QuotesASerialSoThatTheLineStaysOneLine) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(zeq::QuotedForMessageLine(c.serial), c.quoted);
-        const std::vector<ControllerResult> results = {
-            {.slot = 2, .bus = 3, .device = 0, .function = 1, .outcome = ControllerOutcome::kCheckFailed, .serial = c.serial}};
+        const std::vector<ControllerResult> results = {{.slot = 2,
+                                                        .bus = 3,
+                                                        .device = 0,
+                                                        .function = 1,
+                                                        .outcome = ControllerOutcome::kCheckFailed,
+                                                        .serial = c.serial}};
         const std::string line = zeq::FailedControllersLine(results);
-        EXPECT_EQ(line, std::string("FAIL: Controller 2 (PCI bus 03, device 00, function 01, serial \"") + c.quoted +
-                            "\"): check failed");
+        EXPECT_EQ(line,
+                  std::string("FAIL: Controller 2 (PCI bus 03, device 00, function 01, serial \"") +
+                      c.quoted + "\"): check failed");
         EXPECT_EQ(line.find_first_of(std::string("\r\n\0", 3)), std::string::npos);
     }
 }
@@ -37,11 +42,20 @@ TEST(FailedControllersLine, QuotesASerialSoThatTheLineStaysOneLine) {
 TEST(FailedControllersLine, NamesOnlyTheControllersThatDidNotPass) {
     std::vector<ControllerResult> results(4);
     for (int s = 0; s < 4; ++s) {
-        results[static_cast<size_t>(s)] = {.slot = s, .bus = 10 + s, .passed = true, .outcome = ControllerOutcome::kPassed, .serial = {}};
+        results[static_cast<size_t>(s)] = {.slot = s,
+                                           .bus = 10 + s,
+                                           .passed = true,
+                                           .outcome = ControllerOutcome::kPassed,
+                                           .serial = {}};
     }
     EXPECT_EQ(zeq::FailedControllersLine(results), "");
     results[1] = {.slot = 1, .bus = 11, .outcome = ControllerOutcome::kNotSelected, .serial = {}};
-    results[3] = {.slot = 3, .bus = 13, .device = 31, .function = 7, .outcome = ControllerOutcome::kRunning, .serial = {}};
+    results[3] = {.slot = 3,
+                  .bus = 13,
+                  .device = 31,
+                  .function = 7,
+                  .outcome = ControllerOutcome::kRunning,
+                  .serial = {}};
     EXPECT_EQ(zeq::FailedControllersLine(results),
               "FAIL: Controller 1 (PCI bus 11, device 00, function 00): not selected;"
               " Controller 3 (PCI bus 13, device 31, function 07): did not finish");

@@ -23,9 +23,12 @@ using namespace zeq;
 
 // The serial-number window as a scanner would answer it: the next label of the pile,
 // or Cancel for the entries listed in `cancel` (counted from 0 over the run).
-class ScanningFrontEnd final : public MessageArea, public DeviceBox, public VersionLabels, public MessageBoxes,
+class ScanningFrontEnd final : public MessageArea,
+                               public DeviceBox,
+                               public VersionLabels,
+                               public MessageBoxes,
                                public SerialNumberDialog {
-public:
+  public:
     std::vector<int> asked_slots;  // the controller each entry was asked for, in order
     std::vector<std::string> labels;
     std::vector<int> cancel;
@@ -47,7 +50,7 @@ public:
     void ShowOk(std::string_view) override {}
     bool AskYesNo(std::string_view) override { return false; }
 
-private:
+  private:
     std::mutex mu_;
 };
 
@@ -60,7 +63,7 @@ image::Bytes Image() {
 }
 
 class SerialOrder : public test::SimControllersTest {
-protected:
+  protected:
     // Four controllers; controller i answers its grant request after grant_delays[i]
     // reads of its control register.
     void UseMachine(const std::array<int, 4>& grant_delays) {
@@ -89,13 +92,15 @@ protected:
         // Worker starts and the pause after each controller take a little real time,
         // so the later workers are all waiting for the lock while one works.
         clock_.set_real_sleep_us(2000);
-        ops_ = std::make_unique<FlashOperations>(FlashOperationsDeps{
-            ControllerAccess{spi_, flash_, utility_, spi_records_, flash_records_, DriverIo(), clock_, nullptr},
-            front_, front_, front_, front_, front_});
+        ops_ = std::make_unique<FlashOperations>(
+            FlashOperationsDeps{ControllerAccess{spi_, flash_, utility_, spi_records_,
+                                                 flash_records_, DriverIo(), clock_, nullptr},
+                                front_, front_, front_, front_, front_});
         jobs_ = std::make_unique<JobControl>(host_, *ops_, settings_, utility_, clock_, JobMode{});
     }
     std::string StampedSerial(size_t slot) {
-        const std::string flash = test::ReadFileBytes(machine_.file("flash" + std::to_string(slot) + ".bin"));
+        const std::string flash =
+            test::ReadFileBytes(machine_.file("flash" + std::to_string(slot) + ".bin"));
         std::vector<uint8_t> bytes(flash.begin(), flash.end());
         const auto serial = image::ReadSerialStamp(bytes);
         return serial ? *serial : std::string("(none)");
@@ -115,26 +120,29 @@ protected:
 
 TEST_F(SerialOrder, EntriesAreAskedAndSerialsStampedInSlotOrderWhateverTheGrantDelays) {
     const std::array<int, 4> delays[] = {
-        {0, 0, 0, 0},
-        {400, 0, 200, 0},      // the first controller is the slowest to answer
-        {0, 300, 0, 600},
-        {600, 400, 200, 0},    // slower the lower the slot
+        {0, 0, 0, 0},       {400, 0, 200, 0},    // the first controller is the slowest to answer
+        {0, 300, 0, 600},   {600, 400, 200, 0},  // slower the lower the slot
         {0, 200, 400, 600},
     };
     for (const auto& d : delays) {
-        SCOPED_TRACE(testing::Message() << "grant delays " << d[0] << " " << d[1] << " " << d[2] << " " << d[3]);
+        SCOPED_TRACE(testing::Message()
+                     << "grant delays " << d[0] << " " << d[1] << " " << d[2] << " " << d[3]);
         UseMachine(d);
         for (int run = 0; run < 4; ++run) {
             SCOPED_TRACE(testing::Message() << "run " << run);
             front_.asked_slots.clear();
             front_.labels.clear();
-            for (int s = 0; s < 4; ++s) front_.labels.push_back("R" + std::to_string(run) + "LABEL000" + std::to_string(s));
+            for (int s = 0; s < 4; ++s)
+                front_.labels.push_back("R" + std::to_string(run) + "LABEL000" + std::to_string(s));
             ASSERT_EQ(jobs_->JobThread(), kStatusOk);
             EXPECT_EQ(front_.asked_slots, (std::vector<int>{0, 1, 2, 3}));
             for (int s = 0; s < 4; ++s) {
                 EXPECT_EQ(utility_.record(s).result_ok, 1) << s;
-                EXPECT_EQ(utility_.record(s).stamped_serial, front_.labels[static_cast<size_t>(s)]) << s;
-                EXPECT_EQ(StampedSerial(static_cast<size_t>(s)), front_.labels[static_cast<size_t>(s)]) << s;
+                EXPECT_EQ(utility_.record(s).stamped_serial, front_.labels[static_cast<size_t>(s)])
+                    << s;
+                EXPECT_EQ(StampedSerial(static_cast<size_t>(s)),
+                          front_.labels[static_cast<size_t>(s)])
+                    << s;
             }
         }
         jobs_.reset();
@@ -158,9 +166,11 @@ TEST_F(SerialOrder, ACancelledEntryLeavesItsControllerUnstampedAndItsLogSerialEm
     EXPECT_EQ(host_.Lines().back(),
               "FAIL: Controller 2 (PCI bus 03, device 00, function 00): update failed");
 
-    ASSERT_EQ(WriteResultLog(settings_, utility_.records(), utility_.controller_count(), program_dir_.path(), clock_),
+    ASSERT_EQ(WriteResultLog(settings_, utility_.records(), utility_.controller_count(),
+                             program_dir_.path(), clock_),
               std::nullopt);
-    const std::string log = test::ReadFileBytes(program_dir_.file(ResultLogFileName(clock_.local_time())));
+    const std::string log =
+        test::ReadFileBytes(program_dir_.file(ResultLogFileName(clock_.local_time())));
     std::istringstream rows(log);
     std::vector<std::string> serials;
     for (std::string row; std::getline(rows, row);) {
@@ -171,7 +181,8 @@ TEST_F(SerialOrder, ACancelledEntryLeavesItsControllerUnstampedAndItsLogSerialEm
         ASSERT_GT(fields.size(), 4u) << row;
         serials.push_back(fields[4]);  // date, time, #H, firmware version, serial
     }
-    EXPECT_EQ(serials, (std::vector<std::string>{"LABEL0000000", "LABEL0000001", "", "LABEL0000003"}));
+    EXPECT_EQ(serials,
+              (std::vector<std::string>{"LABEL0000000", "LABEL0000001", "", "LABEL0000003"}));
     EXPECT_EQ(log.find("STARTSERIAL"), std::string::npos);
 }
 

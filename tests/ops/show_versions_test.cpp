@@ -21,7 +21,7 @@ Bytes OptionRomOnlyImage() {
 }
 
 class ShowImageVersionsTest : public testing::Test {
-protected:
+  protected:
     ShowImageVersionsTest() {
         for (auto& r : ui.records) {
             r.fw_version = "old fw";
@@ -34,7 +34,8 @@ protected:
 
 TEST_F(ShowImageVersionsTest, FlashVersionsGoToTheDeviceBoxAndTheSlotsRecord) {
     ShowImageVersions(test::FullImage(), dialog, VersionSource::kFlash, 2);
-    EXPECT_EQ(ui.device_lines, (std::vector<std::string>{"OPROM Version: 1.07", "FW Version: 120921_00_00_01"}));
+    EXPECT_EQ(ui.device_lines,
+              (std::vector<std::string>{"OPROM Version: 1.07", "FW Version: 120921_00_00_01"}));
     EXPECT_EQ(ui.records[2].oprom_version, "1.07");
     EXPECT_EQ(ui.records[2].fw_version, "120921_00_00_01");
     EXPECT_EQ(ui.records[1].fw_version, "old fw");

@@ -35,7 +35,7 @@ inline std::string SimFlash(const std::string& part, size_t index) {
 }
 
 class SimControllersTest : public testing::Test {
-protected:
+  protected:
     // Writes the machine (and flash files given beforehand), loads it and scans.
     void Load(const std::string& machine_json) {
         machine_.WriteMachine(machine_json);

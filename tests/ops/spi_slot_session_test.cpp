@@ -17,7 +17,7 @@ namespace zeq {
 namespace {
 
 class RecordingMessages final : public MessageArea {
-public:
+  public:
     std::vector<std::string> lines;
     void AddMessage(std::string_view line) override { lines.emplace_back(line); }
     void ScrollMessagesToEnd() override {}
@@ -31,17 +31,18 @@ std::optional<bool> BusAskedFor(size_t slot) {
 }
 
 class SpiSlotSessionTest : public test::SimControllersTest {
-protected:
+  protected:
     ControllerAccess Access() {
-        return ControllerAccess{spi_, flash_, utility_, spi_records_, flash_records_, DriverIo(), clock_, nullptr};
+        return ControllerAccess{spi_,           flash_,     utility_, spi_records_,
+                                flash_records_, DriverIo(), clock_,   nullptr};
     }
     FakeClock clock_{5};  // the refused grant's 3 s pass at once
     RecordingMessages messages_;
 };
 
 enum class Ending {
-    kScopeEnd,       // the caller returns while the session still holds the bus
-    kEarlyRelease,   // Release() before the last lines, then the scope ends
+    kScopeEnd,      // the caller returns while the session still holds the bus
+    kEarlyRelease,  // Release() before the last lines, then the scope ends
 };
 
 TEST_F(SpiSlotSessionTest, EveryWayASessionEndsLeavesTheBusGivenBack) {
@@ -54,16 +55,32 @@ TEST_F(SpiSlotSessionTest, EveryWayASessionEndsLeavesTheBusGivenBack) {
         std::vector<std::string> lines;
     };
     const std::string flash = test::SimFlash("MX25L4006E", 0);
-    const std::vector<std::string> found = {"Initialize SPI controller pass!!!", "Get SPI control Grant pass!!!",
-                                            "Detect SPI flash ROM normally!!!",
-                                            "Find a SPI flash ROM: MX25L4006E, Capacity = 512 Kbytes"};
+    const std::vector<std::string> found = {
+        "Initialize SPI controller pass!!!", "Get SPI control Grant pass!!!",
+        "Detect SPI flash ROM normally!!!",
+        "Find a SPI flash ROM: MX25L4006E, Capacity = 512 Kbytes"};
     const Case cases[] = {
-        {"a refused grant", R"("grant": "never", )" + flash, Ending::kScopeEnd, false, false,
-         {"Initialize SPI controller pass!!!", "Get SPI control Grant fail!!!", "Can't detect SPI flash ROM!!!"}},
-        {"no flash", R"("flash": null)", Ending::kScopeEnd, false, false,
-         {"Initialize SPI controller pass!!!", "Get SPI control Grant pass!!!", "Can't detect SPI flash ROM!!!"}},
-        {"an unknown part", R"("flash": { "jedec_id": "12 34 56", "size_kb": 512, "contents": "flash0.bin" })", Ending::kScopeEnd, true, true,
-         {"Initialize SPI controller pass!!!", "Get SPI control Grant pass!!!", "Detect SPI flash ROM normally!!!",
+        {"a refused grant",
+         R"("grant": "never", )" + flash,
+         Ending::kScopeEnd,
+         false,
+         false,
+         {"Initialize SPI controller pass!!!", "Get SPI control Grant fail!!!",
+          "Can't detect SPI flash ROM!!!"}},
+        {"no flash",
+         R"("flash": null)",
+         Ending::kScopeEnd,
+         false,
+         false,
+         {"Initialize SPI controller pass!!!", "Get SPI control Grant pass!!!",
+          "Can't detect SPI flash ROM!!!"}},
+        {"an unknown part",
+         R"("flash": { "jedec_id": "12 34 56", "size_kb": 512, "contents": "flash0.bin" })",
+         Ending::kScopeEnd,
+         true,
+         true,
+         {"Initialize SPI controller pass!!!", "Get SPI control Grant pass!!!",
+          "Detect SPI flash ROM normally!!!",
           "Find a SPI flash ROM ID : 12h, 34h, 56h is not in Supported List!!!", "Try to read..."}},
         {"an early return", flash, Ending::kScopeEnd, true, true, found},
         {"an early release", flash, Ending::kEarlyRelease, true, true, found},
@@ -74,7 +91,8 @@ TEST_F(SpiSlotSessionTest, EveryWayASessionEndsLeavesTheBusGivenBack) {
         messages_.lines.clear();
         {
             const ControllerAccess access = Access();
-            SpiSlotSession session(access, messages_, 0, kReadTexts, GrantPolicy::kUseFlashAnyway, {});
+            SpiSlotSession session(access, messages_, 0, kReadTexts, GrantPolicy::kUseFlashAnyway,
+                                   {});
             EXPECT_EQ(session.identified(), c.identified);
             EXPECT_EQ(BusAskedFor(0), c.held_inside);
             if (c.ending == Ending::kEarlyRelease) {
@@ -110,13 +128,16 @@ TEST_F(SpiSlotSessionTest, TheVersionReportsTextsCarryTheSlot) {
     Load(test::SimControllers({R"("flash": null)", test::SimFlash("W25X40CL", 1)}));
     const ControllerAccess access = Access();
     {
-        SpiSlotSession session(access, messages_, 0, kReportTexts, GrantPolicy::kUseFlashAnyway, {});
+        SpiSlotSession session(access, messages_, 0, kReportTexts, GrantPolicy::kUseFlashAnyway,
+                               {});
     }
     {
-        SpiSlotSession session(access, messages_, 1, kReportTexts, GrantPolicy::kUseFlashAnyway, {});
+        SpiSlotSession session(access, messages_, 1, kReportTexts, GrantPolicy::kUseFlashAnyway,
+                               {});
     }
-    EXPECT_EQ(messages_.lines, (std::vector<std::string>{"Can't detect SPI flash ROM dev 0 on ZEQ742X/R!!!",
-                                                         "Find a SPI flash ROM dev 1: W25X40CL, Capacity = 512 Kbytes"}));
+    EXPECT_EQ(messages_.lines, (std::vector<std::string>{
+                                   "Can't detect SPI flash ROM dev 0 on ZEQ742X/R!!!",
+                                   "Find a SPI flash ROM dev 1: W25X40CL, Capacity = 512 Kbytes"}));
     EXPECT_EQ(BusAskedFor(1), false);
 }
 

@@ -29,7 +29,8 @@ TEST(CustomiseSubsystemIdsTest, EachRefusalShowsItsBoxAndLeavesTheImage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.svid) + "/" + c.ssid + " marker " + std::to_string(c.marker));
         image::ImageParts parts;
-        for (size_t k = 0; k < c.marker; ++k) parts.registers.push_back({static_cast<uint16_t>(k), 0x0200});
+        for (size_t k = 0; k < c.marker; ++k)
+            parts.registers.push_back({static_cast<uint16_t>(k), 0x0200});
         image::Bytes img = image::BuildImage(parts);
         const image::Bytes before = img;
         image::ImageSettings settings;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "ops/version_pattern.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -14,7 +14,8 @@ TEST(CompareVersionPattern, Cases) {
     const PatternCase cases[] = {
         {"1209XX_00_00_00", "120931_00_00_00", zeq::kStatusOk},
         {"1209XX_00_00_00", "1209ab_00_00_00", zeq::kStatusOk},
-        {"1209xx_00_00_00", "120931_00_00_00", zeq::kStatusVersionMismatch},  // only upper-case X is a wildcard
+        {"1209xx_00_00_00", "120931_00_00_00",
+         zeq::kStatusVersionMismatch},  // only upper-case X is a wildcard
         {"120900_0A_00_00", "120900_0a_00_00", zeq::kStatusOk},
         {"1209XX_00_00_00", "120931_00_00_01", zeq::kStatusVersionMismatch},
         {"XXXXXX_XX_XX_XX", "000000_00_00_00", zeq::kStatusOk},
@@ -26,7 +27,8 @@ TEST(CompareVersionPattern, Cases) {
         {"", "", zeq::kStatusOk},
     };
     for (const PatternCase& c : cases) {
-        EXPECT_EQ(zeq::CompareVersionPattern(c.pattern, c.actual), c.result) << c.pattern << " vs " << c.actual;
+        EXPECT_EQ(zeq::CompareVersionPattern(c.pattern, c.actual), c.result)
+            << c.pattern << " vs " << c.actual;
     }
 }
 

@@ -26,7 +26,7 @@ constexpr const char* kPart512 = "MX25L4006E";
 constexpr const char* kPart64 = "MX25L512E";
 
 class NoSerialDialog final : public SerialNumberDialog {
-public:
+  public:
     bool EnterSerialNumber(int, int32_t, std::string&, std::stop_token) override { return false; }
     void ShowSerialNumber(std::string_view) override {}
 };
@@ -76,12 +76,16 @@ const Row kRows[] = {
     {"ValidOn64K", kPart64, 64, [] { return Image(); }},
     {"FirmwareOffset0", kPart512, 512, [] { return WithHeaderWord(image::kHdrFwOffset, 0); }},
     {"OptionRomOffset0", kPart512, 512, [] { return WithHeaderWord(image::kHdrOpromOffset, 0); }},
-    {"FirmwareOffsetErased", kPart512, 512, [] { return WithHeaderWord(image::kHdrFwOffset, image::kErasedWord); }},
+    {"FirmwareOffsetErased", kPart512, 512,
+     [] { return WithHeaderWord(image::kHdrFwOffset, image::kErasedWord); }},
     {"OptionRomOffsetErased", kPart512, 512,
      [] { return WithHeaderWord(image::kHdrOpromOffset, image::kErasedWord); }},
-    {"FirmwareOffsetAtTheCapacity", kPart64, 64, [] { return WithHeaderWord(image::kHdrFwOffset, 0x10000); }},
-    {"FirmwareOffsetPastTheCapacity", kPart64, 64, [] { return WithHeaderWord(image::kHdrFwOffset, 0x10010); }},
-    {"FirmwareVersionAtTheCapacity", kPart64, 64, [] { return WithHeaderWord(image::kHdrFwOffset, 0xFFF0); }},
+    {"FirmwareOffsetAtTheCapacity", kPart64, 64,
+     [] { return WithHeaderWord(image::kHdrFwOffset, 0x10000); }},
+    {"FirmwareOffsetPastTheCapacity", kPart64, 64,
+     [] { return WithHeaderWord(image::kHdrFwOffset, 0x10010); }},
+    {"FirmwareVersionAtTheCapacity", kPart64, 64,
+     [] { return WithHeaderWord(image::kHdrFwOffset, 0xFFF0); }},
     {"ImageLengthPastTheCapacity", kPart64, 64,
      [] {
          Bytes img = Image();
@@ -115,7 +119,7 @@ const Row kRows[] = {
 };
 
 class VersionReport : public test::SimControllersTest, public testing::WithParamInterface<Row> {
-protected:
+  protected:
     // The slot's report through the flash: device lines and the record's versions.
     struct Shown {
         Lines lines;
@@ -129,8 +133,8 @@ protected:
         utility_.record(0).oprom_version = "earlier";
         test::RecordingDialog ui;
         NoSerialDialog serial;
-        const ControllerAccess access{spi_, flash_, utility_, spi_records_, flash_records_, DriverIo(), SystemClock(),
-                                      nullptr};
+        const ControllerAccess access{spi_,           flash_,     utility_,      spi_records_,
+                                      flash_records_, DriverIo(), SystemClock(), nullptr};
         FlashOperations ops(FlashOperationsDeps{access, ui, ui, ui, ui, serial});
         accesses_before_ = Accesses();
         EXPECT_EQ(ops.ReportSpiRomVersion(0, {}), kStatusOk);
@@ -171,12 +175,16 @@ TEST_P(VersionReport, ShowsAndStoresWhatTheWholeChipGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flashes, VersionReport, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<Row>& param_info) { return param_info.param.name; });
+                         [](const testing::TestParamInfo<Row>& param_info) {
+                             return param_info.param.name;
+                         });
 
 // The table holds both kinds of answer, so the equality above is not a matter of NA.
 TEST_F(VersionReport, TheTableCoversShownAndMissingVersions) {
-    EXPECT_EQ(WholeChip(Flash(Image(), 512)).lines, (Lines{"OPROM Version: 1.07", "FW Version: 120921_00_00_01"}));
-    EXPECT_EQ(WholeChip(Flash(WithPciDataPointer(0xFFEE), 512)).lines.front(), "OPROM Version: aa.42");
+    EXPECT_EQ(WholeChip(Flash(Image(), 512)).lines,
+              (Lines{"OPROM Version: 1.07", "FW Version: 120921_00_00_01"}));
+    EXPECT_EQ(WholeChip(Flash(WithPciDataPointer(0xFFEE), 512)).lines.front(),
+              "OPROM Version: aa.42");
     EXPECT_EQ(WholeChip(Flash(WithPciDataPointer(0xFFD0), 64)).lines.front(), "OPROM Version: NA");
     EXPECT_EQ(WholeChip(Flash(Bytes{}, 512)).lines, (Lines{"OPROM Version: NA", "FW Version: NA"}));
 }

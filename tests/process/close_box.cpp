@@ -3,9 +3,8 @@
 // manager does: a WM_DELETE_WINDOW message. Exit 0 once sent, 1 when no window came.
 // With --wait-only it only waits for the window. For tests on a private Xvfb, where no
 // window manager runs.
-#include <xcb/xcb.h>
-
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +14,8 @@
 namespace {
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
     const xcb_atom_t atom = r != nullptr ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     std::free(r);
     return atom;
@@ -33,8 +33,8 @@ xcb_window_t FindWindow(xcb_connection_t* c, xcb_window_t root, xcb_atom_t pid_a
         const bool viewable = a != nullptr && a->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(a);
         if (!viewable) continue;
-        xcb_get_property_reply_t* p =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, children[i], pid_atom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        xcb_get_property_reply_t* p = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, children[i], pid_atom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
         if (p != nullptr && xcb_get_property_value_length(p) == 4 &&
             *static_cast<const uint32_t*>(xcb_get_property_value(p)) == pid) {
             found = children[i];
@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
         event.type = Atom(c, "WM_PROTOCOLS");
         event.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
         event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&event));
         xcb_flush(c);
     }
     xcb_disconnect(c);

@@ -3,11 +3,10 @@
 // slashes), words that are no option named on standard error, and the progress of
 // an update on a terminal only.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -24,7 +23,9 @@ namespace {
 using zeq::test::ToolFolder;
 using zeq::test::ToolResult;
 
-std::string Machine(int controllers) { return zeq::test::MachineJson({.controllers = controllers}); }
+std::string Machine(int controllers) {
+    return zeq::test::MachineJson({.controllers = controllers});
+}
 
 void WriteUpdateSettings(const ToolFolder& folder) {
     ASSERT_TRUE(zeq::test::SaveUpdateSettings(folder.file("742XRTORVELIN.ini")));
@@ -32,19 +33,23 @@ void WriteUpdateSettings(const ToolFolder& folder) {
 
 bool FlashHoldsImage(const ToolFolder& folder, int index) {
     const std::string image = zeq::test::ImageBytes();
-    return zeq::test::ReadFileBytes(folder.machine_file("flash" + std::to_string(index) + ".bin")).substr(0, image.size()) ==
-           image;
+    return zeq::test::ReadFileBytes(folder.machine_file("flash" + std::to_string(index) + ".bin"))
+               .substr(0, image.size()) == image;
 }
 
 TEST(Console, TheConsoleJobsPrintLinuxLineEndsAndEndWithoutAPause) {
     const ToolFolder folder(Machine(2));
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"/D"}, {"/T", "XXXXXX_XX_XX_XX"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"/D"}, {"/T", "XXXXXX_XX_XX_XX"}}) {
         SCOPED_TRACE(args[0]);
         const auto start = std::chrono::steady_clock::now();
         const ToolResult r = folder.Run(args);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(r.exit_status, 0) << r.err;
-        EXPECT_NE(r.out.find("Target Host[1] > Bus:0x02 Device:0x00 Function:0x00\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Target Host[1] > Bus:0x02 Device:0x00 Function:0x00\n"),
+                  std::string::npos)
+            << r.out;
         EXPECT_EQ(r.out.find('\r'), std::string::npos);
         EXPECT_EQ(r.err.find('\r'), std::string::npos);  // the message area's lines
         // A regression guard only: the pause was 3.5 s; the work itself takes a fraction
@@ -57,15 +62,22 @@ TEST(Console, OptionsStandOnlyWhereAnOptionCanStandAndTheRestIsNamed) {
     struct Case {
         std::vector<std::string> args;
         int exit_status;
-        const char* out_part;  // nullptr: nothing on standard output besides the banner
-        const char* err;       // how standard error begins (the message area's lines follow)
+        const char* out_part;       // nullptr: nothing on standard output besides the banner
+        const char* err;            // how standard error begins (the message area's lines follow)
         const char* err_also = "";  // a line it holds somewhere (among the start-up scan's lines)
     };
     const Case cases[] = {
         {{"/x/D"}, 0, "Target Host[0]", "742xRTORVELIN: ignored: /x\n"},
         {{"/x/?"}, 0, nullptr, "742xRTORVELIN.exe Ver 2.5.3.2\nUsage: "},
-        {{"--foo"}, 255, nullptr, "742xRTORVELIN: ignored: --foo\n", "\n742xRTORVELIN: ZEQ_HEADLESS=1: "},
-        {{"/D", "--foo", "bar"}, 0, "Target Host[0]", "742xRTORVELIN: ignored: --foo\n742xRTORVELIN: ignored: bar\n"},
+        {{"--foo"},
+         255,
+         nullptr,
+         "742xRTORVELIN: ignored: --foo\n",
+         "\n742xRTORVELIN: ZEQ_HEADLESS=1: "},
+        {{"/D", "--foo", "bar"},
+         0,
+         "Target Host[0]",
+         "742xRTORVELIN: ignored: --foo\n742xRTORVELIN: ignored: bar\n"},
     };
     const ToolFolder folder(Machine(1));
     for (const Case& c : cases) {
@@ -168,12 +180,14 @@ TEST(Console, AnUpdateShowsItsStepsOnATerminalOnlyAndNotWhenSilent) {
         }
         // A rewrite may replace another of its step while the terminal is busy: each
         // step's last one is always shown.
-        for (const char* part : {"\rdev 0: erase       100%", "\rdev 0: blank check 100%", "\rdev 0: program     100%",
-                                 "\rdev 0: verify      100%\n"}) {
+        for (const char* part : {"\rdev 0: erase       100%", "\rdev 0: blank check 100%",
+                                 "\rdev 0: program     100%", "\rdev 0: verify      100%\n"}) {
             EXPECT_NE(shown.find(part), std::string::npos) << part << "\n" << shown;
         }
         // The message area's lines are all there, each on a line of its own.
-        EXPECT_NE(shown.find("\nFind a SPI flash ROM: MX25L4006E, Capacity = 512 Kbytes\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("\nFind a SPI flash ROM: MX25L4006E, Capacity = 512 Kbytes\n"),
+                  std::string::npos)
+            << shown;
         EXPECT_NE(shown.find("\nUpdate SPI flash ROM......PASS!!!\n"), std::string::npos) << shown;
     }
 }
@@ -215,9 +229,11 @@ TEST(Console, IgnoredWordsAreEchoedWithControlBytesEscaped) {
     const Case cases[] = {
         {"\x1b[2Jclear", "\\x1b[2Jclear"},
         {"bell\x07", "bell\\x07"},
-        {"caf\xc3\xa9", "caf\xc3\xa9"},      // valid UTF-8 stays
-        {"bad\xff\xc3", "bad\\xff\\xc3"},    // invalid bytes, a cut sequence
-        {"c1\xc2\x9b" "31m", "c1\\xc2\\x9b31m"},  // the 8-bit CSI as UTF-8
+        {"caf\xc3\xa9", "caf\xc3\xa9"},    // valid UTF-8 stays
+        {"bad\xff\xc3", "bad\\xff\\xc3"},  // invalid bytes, a cut sequence
+        {"c1\xc2\x9b"
+         "31m",
+         "c1\\xc2\\x9b31m"},                  // the 8-bit CSI as UTF-8
         {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // a surrogate
     };
     const ToolFolder folder(Machine(1));

@@ -18,7 +18,7 @@ using zeq::test::UpdateRehearsal;
 
 struct MachineCase {
     const char* name;
-    const char* sim;  // ZEQIO_SIM, "%s" standing for the real machine's folder
+    const char* sim;    // ZEQIO_SIM, "%s" standing for the real machine's folder
     const char* named;  // what the library's line names
 };
 
@@ -32,12 +32,13 @@ TEST_P(AMistypedMachine, Ends252NamingItAndNeverTalksOfTheLock) {
     std::string sim = c.sim;
     if (const size_t at = sim.find("%s"); at != std::string::npos) sim.replace(at, 2, machine);
     for (const char* job : {"/D", "/A", "/T XX"}) {
-        const ToolResult r = rig.folder().RunInOwnPidNamespace("ZEQIO_SIM='" + sim + "' \"$1\" " + job +
-                                                               " </dev/null >/dev/null; echo $?");
+        const ToolResult r = rig.folder().RunInOwnPidNamespace(
+            "ZEQIO_SIM='" + sim + "' \"$1\" " + job + " </dev/null >/dev/null; echo $?");
         SCOPED_TRACE(job);
         EXPECT_EQ(r.out, "252\n") << r.err;
         std::string named = c.named;
-        if (const size_t at = named.find("%s"); at != std::string::npos) named.replace(at, 2, machine);
+        if (const size_t at = named.find("%s"); at != std::string::npos)
+            named.replace(at, 2, machine);
         EXPECT_NE(r.err.find("zeqio: " + named), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("the I/O driver could not be loaded"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("lock"), std::string::npos) << r.err;
@@ -46,8 +47,10 @@ TEST_P(AMistypedMachine, Ends252NamingItAndNeverTalksOfTheLock) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AMistypedMachine,
-    testing::Values(MachineCase{"MissingFolder", "%s-typo", "%s-typo/machine.json: cannot read: No such file"},
-                    MachineCase{"AFileNotAFolder", "%s/machine.json", "%s/machine.json/machine.json: cannot read"},
+    testing::Values(MachineCase{"MissingFolder", "%s-typo",
+                                "%s-typo/machine.json: cannot read: No such file"},
+                    MachineCase{"AFileNotAFolder", "%s/machine.json",
+                                "%s/machine.json/machine.json: cannot read"},
                     MachineCase{"SetButEmpty", "", "ZEQIO_SIM is set but empty"}),
     [](const testing::TestParamInfo<MachineCase>& p) { return std::string(p.param.name); });
 
@@ -120,10 +123,11 @@ TEST(AForeignLockHolder, IsNamedAtOnceAndWaitedFor) {
     EXPECT_EQ(rig.Text("d.status"), "0\n") << rig.Text("d.err");
     std::string holder = rig.Text("holder");
     if (!holder.empty()) holder.pop_back();
-    EXPECT_NE(rig.Text("d.err").find("742xRTORVELIN: the lock file " + rig.folder().machine_dir() +
-                                     "/742XRTORVELIN.lock is held by process " + holder +
-                                     " (flock), which is not a copy of this program; waiting up to 210 seconds "
-                                     "for it to let go\n"),
+    EXPECT_NE(rig.Text("d.err").find(
+                  "742xRTORVELIN: the lock file " + rig.folder().machine_dir() +
+                  "/742XRTORVELIN.lock is held by process " + holder +
+                  " (flock), which is not a copy of this program; waiting up to 210 seconds "
+                  "for it to let go\n"),
               std::string::npos)
         << rig.Text("d.err");
     EXPECT_NE(rig.Text("d.out").find("Target Host[0]"), std::string::npos);

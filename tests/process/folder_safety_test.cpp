@@ -43,15 +43,19 @@ std::string TodaysLogName() {
 }
 
 class FolderSafety : public testing::Test {
-protected:
+  protected:
     FolderSafety() : folder_(zeq::test::MachineJson({.controllers = 2})) {}
 
     void SaveSettings(const std::function<void(zeq::CIni&)>& edit = {}) {
         ASSERT_TRUE(zeq::test::SaveUpdateSettings(Ini(), edit));
     }
     std::string Ini() const { return folder_.file("742XRTORVELIN.ini"); }
-    std::string Flash(int i) const { return ReadFileBytes(folder_.machine_file("flash" + std::to_string(i) + ".bin")); }
-    bool FlashHolds(int i, const std::string& image) const { return Flash(i).substr(0, image.size()) == image; }
+    std::string Flash(int i) const {
+        return ReadFileBytes(folder_.machine_file("flash" + std::to_string(i) + ".bin"));
+    }
+    bool FlashHolds(int i, const std::string& image) const {
+        return Flash(i).substr(0, image.size()) == image;
+    }
 
     ToolFolder folder_;
 };
@@ -63,7 +67,8 @@ TEST_F(FolderSafety, AnAutomaticRunTakesTheImageNotTheSavedFlashContentsBesideIt
     SaveSettings();
     const std::string image = zeq::test::ImageBytes(0x07);
     folder_.Write("Dev_0.rom", kErased);
-    folder_.Write("Dev_1.rom", zeq::test::ImageBytes(0x09) + std::string(512 * 1024 - image.size(), '\xFF'));
+    folder_.Write("Dev_1.rom",
+                  zeq::test::ImageBytes(0x09) + std::string(512 * 1024 - image.size(), '\xFF'));
     folder_.Write("firmware.rom", image);
 
     ToolResult r = folder_.Run({"/A"});
@@ -81,7 +86,8 @@ TEST_F(FolderSafety, AnAutomaticRunTakesTheImageNotTheSavedFlashContentsBesideIt
 
 struct LogCase {
     const char* name;
-    const char* copy;  // the copy at savelog_path (its name in the folder), or nullptr: the day's log
+    const char*
+        copy;  // the copy at savelog_path (its name in the folder), or nullptr: the day's log
     std::function<void(const std::string& path, const std::string& target)> make;
     const char* reason;
 };
@@ -95,7 +101,8 @@ TEST_P(ALogThatCannotBeWritten, IsNamedWithTheReasonAndTheRunKeepsItsStatus) {
     const LogCase& c = GetParam();
     const std::string target = folder_.file("root-only");
     WriteFileBytes(target, "root:x:0:0\n");
-    const std::string path = c.copy != nullptr ? folder_.file(c.copy) : folder_.file(TodaysLogName());
+    const std::string path =
+        c.copy != nullptr ? folder_.file(c.copy) : folder_.file(TodaysLogName());
     c.make(path, target);
     SaveSettings([&](zeq::CIni& ini) {
         if (c.copy != nullptr) ini.savelog_path = path;
@@ -106,7 +113,8 @@ TEST_P(ALogThatCannotBeWritten, IsNamedWithTheReasonAndTheRunKeepsItsStatus) {
     const ToolResult r = folder_.Run({"/A"});
     EXPECT_EQ(r.exit_status, 0) << r.err;
     for (int i = 0; i < 2; ++i) EXPECT_TRUE(FlashHolds(i, image)) << i;
-    const std::string line = std::string("742xRTORVELIN: the ") + (c.copy != nullptr ? "copy of the result log " : "result log ") +
+    const std::string line = std::string("742xRTORVELIN: the ") +
+                             (c.copy != nullptr ? "copy of the result log " : "result log ") +
                              path + " was not written: " + c.reason + "\n";
     EXPECT_EQ(Count(r.err, line), 1u) << r.err;
     EXPECT_EQ(ReadFileBytes(target), "root:x:0:0\n");
@@ -115,17 +123,25 @@ TEST_P(ALogThatCannotBeWritten, IsNamedWithTheReasonAndTheRunKeepsItsStatus) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ALogThatCannotBeWritten,
     testing::Values(
-        LogCase{"Directory", nullptr, [](const std::string& p, const std::string&) { std::filesystem::create_directory(p); },
-                "is a directory"},
+        LogCase{
+            "Directory", nullptr,
+            [](const std::string& p, const std::string&) { std::filesystem::create_directory(p); },
+            "is a directory"},
         LogCase{"LinkToAnotherFile", nullptr,
-                [](const std::string& p, const std::string& target) { std::filesystem::create_symlink(target, p); },
+                [](const std::string& p, const std::string& target) {
+                    std::filesystem::create_symlink(target, p);
+                },
                 "is a symbolic link"},
-        LogCase{"Fifo", nullptr, [](const std::string& p, const std::string&) { ::mkfifo(p.c_str(), 0600); }, "is a FIFO"},
+        LogCase{"Fifo", nullptr,
+                [](const std::string& p, const std::string&) { ::mkfifo(p.c_str(), 0600); },
+                "is a FIFO"},
         LogCase{"CopyIsALink", "copy.log",
-                [](const std::string& p, const std::string& target) { std::filesystem::create_symlink(target, p); },
+                [](const std::string& p, const std::string& target) {
+                    std::filesystem::create_symlink(target, p);
+                },
                 "is a symbolic link"},
-        LogCase{"CopyInAFolderThatIsNotThere", "gone/copy.log", [](const std::string&, const std::string&) {},
-                "No such file or directory"}),
+        LogCase{"CopyInAFolderThatIsNotThere", "gone/copy.log",
+                [](const std::string&, const std::string&) {}, "No such file or directory"}),
     [](const testing::TestParamInfo<LogCase>& p) { return std::string(p.param.name); });
 
 // Root passes every permission check, so the tool runs here as "nobody" with a
@@ -135,7 +151,8 @@ TEST_F(FolderSafety, ASettingsFileWithoutReadPermissionIsNamedNotReplacedByTheDe
     SaveSettings();
     folder_.Write("firmware.rom", zeq::test::ImageBytes());
     for (const std::string& dir : {folder_.dir(), folder_.machine_dir()}) {
-        for (const auto& e : std::filesystem::directory_iterator(dir)) ASSERT_EQ(::chown(e.path().c_str(), kNobody, kNobody), 0);
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            ASSERT_EQ(::chown(e.path().c_str(), kNobody, kNobody), 0);
         ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
     }
     ASSERT_EQ(::chown(Ini().c_str(), 0, 0), 0);
@@ -143,7 +160,8 @@ TEST_F(FolderSafety, ASettingsFileWithoutReadPermissionIsNamedNotReplacedByTheDe
 
     const ToolResult r = folder_.RunAsUser(kNobody, {"/A"});
     EXPECT_EQ(r.exit_status, 255) << r.err;  // nothing was enabled: the defaults update nothing
-    EXPECT_EQ(Count(r.err, "The settings file " + Ini() + " was not read: Permission denied\n"), 1u) << r.err;
+    EXPECT_EQ(Count(r.err, "The settings file " + Ini() + " was not read: Permission denied\n"), 1u)
+        << r.err;
     EXPECT_EQ(Flash(0), kErased);
 }
 
@@ -179,16 +197,22 @@ INSTANTIATE_TEST_SUITE_P(
                          std::filesystem::resize_file(f.file("big.rom"), 40ULL << 30);
                      },
                      246,
-                     "big.rom is not a valid ZEQ742X/R SPI ROM file: it is 42949672960 bytes, more than 524288, the "
+                     "big.rom is not a valid ZEQ742X/R SPI ROM file: it is 42949672960 bytes, more "
+                     "than 524288, the "
                      "size of the largest flash part!!!\n"},
         OversizeCase{"SettingsFile",
-                     [](const ToolFolder& f) { std::filesystem::resize_file(f.file("742XRTORVELIN.ini"), 512ULL << 20); },
-                     255, "742XRTORVELIN.ini was not read: is 536870912 bytes, more than 1048576\n"},
-        OversizeCase{"SettingsLine",
                      [](const ToolFolder& f) {
-                         f.Write("742XRTORVELIN.ini", "[version]\r\nver=24\r\nsvid=" + std::string(900 * 1024, 'A') + "\r\n");
+                         std::filesystem::resize_file(f.file("742XRTORVELIN.ini"), 512ULL << 20);
                      },
-                     255, "742XRTORVELIN.ini was not read: it has a line of more than 65536 bytes\n"}),
+                     255,
+                     "742XRTORVELIN.ini was not read: is 536870912 bytes, more than 1048576\n"},
+        OversizeCase{
+            "SettingsLine",
+            [](const ToolFolder& f) {
+                f.Write("742XRTORVELIN.ini",
+                        "[version]\r\nver=24\r\nsvid=" + std::string(900 * 1024, 'A') + "\r\n");
+            },
+            255, "742XRTORVELIN.ini was not read: it has a line of more than 65536 bytes\n"}),
     [](const testing::TestParamInfo<OversizeCase>& p) { return std::string(p.param.name); });
 
 // The simulator creates a missing flash file when a copy loads the machine; two copies
@@ -202,11 +226,15 @@ TEST(FreshMachine, TwoCopiesLoadingItAtOnceBothWork) {
         EXPECT_EQ(zeq::test::WaitBounded(a), 0) << ReadFileBytes(folder.file(".stderr.a"));
         EXPECT_EQ(zeq::test::WaitBounded(b), 0) << ReadFileBytes(folder.file(".stderr.b"));
         for (const char* tag : {".a", ".b"}) {
-            EXPECT_NE(ReadFileBytes(folder.file(std::string(".stdout") + tag)).find("Target Host[3]"), std::string::npos)
+            EXPECT_NE(
+                ReadFileBytes(folder.file(std::string(".stdout") + tag)).find("Target Host[3]"),
+                std::string::npos)
                 << tag;
         }
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(ReadFileBytes(folder.machine_file("flash" + std::to_string(i) + ".bin")), kErased) << i;
+            EXPECT_EQ(ReadFileBytes(folder.machine_file("flash" + std::to_string(i) + ".bin")),
+                      kErased)
+                << i;
         }
     }
 }

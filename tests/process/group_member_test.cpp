@@ -28,8 +28,14 @@ constexpr unsigned kGroup = 65534;   // nogroup
 // Runs `sh -c script` as the member, with only the group as its group: "$1" is the
 // program folder, "$2" the root-only folder, "$3" the group's log folder.
 int RunAsMember(const std::string& script, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{"setpriv", "--reuid=" + std::to_string(kMember), "--regid=" + std::to_string(kGroup),
-                                  "--clear-groups", "sh", "-c", script, "sh"};
+    std::vector<std::string> argv{"setpriv",
+                                  "--reuid=" + std::to_string(kMember),
+                                  "--regid=" + std::to_string(kGroup),
+                                  "--clear-groups",
+                                  "sh",
+                                  "-c",
+                                  script,
+                                  "sh"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> c_argv;
     for (std::string& a : argv) c_argv.push_back(a.data());
@@ -48,7 +54,7 @@ struct MemberCase {
 };
 
 class AGroupMember : public testing::TestWithParam<MemberCase> {
-protected:
+  protected:
     AGroupMember() : folder_(zeq::test::MachineJson({.controllers = 2})) {}
     ToolFolder folder_;
 };
@@ -62,8 +68,9 @@ TEST_P(AGroupMember, CannotHaveRootRunTheirProgramOrWriteWhereOnlyRootMay) {
     const std::string line_logs = folder_.file("line-logs");
     ASSERT_TRUE(zeq::test::SaveUpdateSettings(ini));
     for (const char* to : {"root-only", "line-logs"}) {
-        ASSERT_TRUE(zeq::test::SaveUpdateSettings(folder_.file(std::string(".member-") + to),
-                                                  [&](zeq::CIni& s) { s.savelog_path = folder_.file(to) + "/copy.log"; }));
+        ASSERT_TRUE(zeq::test::SaveUpdateSettings(
+            folder_.file(std::string(".member-") + to),
+            [&](zeq::CIni& s) { s.savelog_path = folder_.file(to) + "/copy.log"; }));
         ASSERT_EQ(::chmod(folder_.file(std::string(".member-") + to).c_str(), 0644), 0);
     }
     const std::string image = zeq::test::ImageBytes();
@@ -81,23 +88,30 @@ TEST_P(AGroupMember, CannotHaveRootRunTheirProgramOrWriteWhereOnlyRootMay) {
     ASSERT_EQ(::chown(dir.c_str(), 0, kGroup), 0);
     ASSERT_EQ(::chmod(dir.c_str(), 03775), 0);
 
-    const std::string script = std::string(R"(cd "$1" && cp .member-image '$(touch pwned).rom' && )") + c.action;
+    const std::string script =
+        std::string(R"(cd "$1" && cp .member-image '$(touch pwned).rom' && )") + c.action;
     EXPECT_EQ(RunAsMember(script, {dir, root_only, line_logs}) == 0, c.member_succeeds);
 
     const zeq::test::ToolResult r = folder_.Run({"/A"});
     EXPECT_EQ(r.exit_status, 0) << r.err;
     for (int i = 0; i < 2; ++i) {
-        const std::string flash = ReadFileBytes(folder_.machine_file("flash" + std::to_string(i) + ".bin"));
+        const std::string flash =
+            ReadFileBytes(folder_.machine_file("flash" + std::to_string(i) + ".bin"));
         EXPECT_TRUE(flash.substr(0, image.size()) == image) << i;
     }
-    const std::string refusal = c.copy_folder == nullptr ? std::string("-") :
-        "742xRTORVELIN: the copy of the result log " + folder_.file(c.copy_folder) + "/copy.log was not written: its folder " +
-        folder_.file(c.copy_folder) + " is not writable by the group nogroup, who may change the settings file " + ini + "\n";
+    const std::string refusal =
+        c.copy_folder == nullptr
+            ? std::string("-")
+            : "742xRTORVELIN: the copy of the result log " + folder_.file(c.copy_folder) +
+                  "/copy.log was not written: its folder " + folder_.file(c.copy_folder) +
+                  " is not writable by the group nogroup, who may change the settings file " + ini +
+                  "\n";
     EXPECT_EQ(r.err.find(refusal) != std::string::npos, c.refused) << r.err;
     EXPECT_TRUE(std::filesystem::is_empty(root_only));
     EXPECT_FALSE(std::filesystem::exists(folder_.file("pwned")));
     if (c.copy_folder != nullptr && !c.refused) {
-        EXPECT_NE(ReadFileBytes(folder_.file(c.copy_folder) + "/copy.log").find("$(touch"), std::string::npos);
+        EXPECT_NE(ReadFileBytes(folder_.file(c.copy_folder) + "/copy.log").find("$(touch"),
+                  std::string::npos);
     }
 }
 
@@ -105,18 +119,22 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AGroupMember,
     testing::Values(
         // The sticky folder lets members add files but not rename over or remove root's.
-        MemberCase{"ReplacesTheExecutable",
-                   R"(printf '#!/bin/sh\nexit 42\n' > mine && chmod +x mine && mv -f mine 742XRTORVELIN-under-test)", false,
-                   nullptr, false},
-        MemberCase{"ReplacesTheLibrary", ": > mine && mv -f mine libzeqio.so", false, nullptr, false},
+        MemberCase{
+            "ReplacesTheExecutable",
+            R"(printf '#!/bin/sh\nexit 42\n' > mine && chmod +x mine && mv -f mine 742XRTORVELIN-under-test)",
+            false, nullptr, false},
+        MemberCase{"ReplacesTheLibrary", ": > mine && mv -f mine libzeqio.so", false, nullptr,
+                   false},
         MemberCase{"RemovesTheExecutable", "rm -f 742XRTORVELIN-under-test", false, nullptr, false},
-        MemberCase{"ReplacesTheSettingsFile", "cp .member-root-only mine && mv -f mine 742XRTORVELIN.ini", false, nullptr,
+        MemberCase{"ReplacesTheSettingsFile",
+                   "cp .member-root-only mine && mv -f mine 742XRTORVELIN.ini", false, nullptr,
                    false},
         // The settings file is the group's to edit, so the copy goes only where the group
         // could write it themselves.
-        MemberCase{"SendsTheCopyIntoARootOnlyFolder", "cat .member-root-only > 742XRTORVELIN.ini", true, "root-only", true},
-        MemberCase{"SendsTheCopyIntoTheGroupsLogFolder", "cat .member-line-logs > 742XRTORVELIN.ini", true, "line-logs",
-                   false}),
+        MemberCase{"SendsTheCopyIntoARootOnlyFolder", "cat .member-root-only > 742XRTORVELIN.ini",
+                   true, "root-only", true},
+        MemberCase{"SendsTheCopyIntoTheGroupsLogFolder",
+                   "cat .member-line-logs > 742XRTORVELIN.ini", true, "line-logs", false}),
     [](const testing::TestParamInfo<MemberCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -19,7 +19,8 @@ using zeq::test::ToolResult;
 // The whole of standard output must parse as one object.
 json Parsed(const ToolResult& r) {
     json document = json::parse(r.out, nullptr, /*allow_exceptions=*/false);
-    EXPECT_FALSE(document.is_discarded()) << "standard output: " << r.out << "\nstandard error: " << r.err;
+    EXPECT_FALSE(document.is_discarded())
+        << "standard output: " << r.out << "\nstandard error: " << r.err;
     return document;
 }
 
@@ -35,7 +36,8 @@ class JsonListing : public testing::TestWithParam<ListCase> {};
 
 TEST_P(JsonListing, GivesEveryControllerComparedAndKeepsTheTextsOnStandardError) {
     const ListCase& c = GetParam();
-    const ToolFolder folder(zeq::test::MachineJson({.controllers = c.controllers, .without_flash = 1}));
+    const ToolFolder folder(
+        zeq::test::MachineJson({.controllers = c.controllers, .without_flash = 1}));
     const ToolResult r = folder.Run(c.args);
     EXPECT_EQ(r.exit_status, c.exit_status) << r.err;
     const json document = Parsed(r);
@@ -83,15 +85,16 @@ INSTANTIATE_TEST_SUITE_P(
                     ListCase{"NoController", {"/D", "--json"}, 0, 252, {}},
                     // A blank flash and a missing one both give the version NA.
                     ListCase{"CompareAllMatch", {"/T", "NA", "--json"}, 2, 0, {true, true}},
-                    ListCase{"CompareStopsAtTheFirstMismatch", {"/T", "--json", "1"}, 2, 254, {false}},
+                    ListCase{
+                        "CompareStopsAtTheFirstMismatch", {"/T", "--json", "1"}, 2, 254, {false}},
                     ListCase{"CompareNoController", {"/T", "1", "--json"}, 0, 252, {}}),
     [](const testing::TestParamInfo<ListCase>& p) { return std::string(p.param.name); });
 
 struct RunCase {
     const char* name;
     std::vector<std::string> args;
-    bool image;                        // an image file beside the tool
-    const char* subsys;                // /I value, or nullptr
+    bool image;          // an image file beside the tool
+    const char* subsys;  // /I value, or nullptr
     int exit_status;
     std::vector<const char*> results;  // per controller
 };
@@ -130,9 +133,14 @@ TEST_P(JsonRun, EndsWithEachControllersResultAndTheExitStatus) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, JsonRun,
     testing::Values(RunCase{"BothPass", {"/A", "--json"}, true, nullptr, 0, {"PASS", "PASS"}},
-                    RunCase{"RefusedByTheSubsystemFilter", {"/A", "--json", "/I", "1D42/2A01"}, true, nullptr, 255,
+                    RunCase{"RefusedByTheSubsystemFilter",
+                            {"/A", "--json", "/I", "1D42/2A01"},
+                            true,
+                            nullptr,
+                            255,
                             {"SKIPPED", "PASS"}},
-                    RunCase{"NoImage", {"/A", "--json"}, false, nullptr, 251, {"SKIPPED", "SKIPPED"}}),
+                    RunCase{
+                        "NoImage", {"/A", "--json"}, false, nullptr, 251, {"SKIPPED", "SKIPPED"}}),
     [](const testing::TestParamInfo<RunCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -20,7 +20,8 @@ namespace {
 using zeq::test::ToolFolder;
 using zeq::test::ToolResult;
 
-const char* const kMachine = R"({ "controllers": [{ "bus": 1, "device": 0, "function": 0, "device_id": "0x0742" }] })";
+const char* const kMachine =
+    R"({ "controllers": [{ "bus": 1, "device": 0, "function": 0, "device_id": "0x0742" }] })";
 
 TEST(LinuxConventions, HelpAndVersionPrintOnStandardOutputAndExitAtOnce) {
     const ToolFolder folder(kMachine);
@@ -28,9 +29,10 @@ TEST(LinuxConventions, HelpAndVersionPrintOnStandardOutputAndExitAtOnce) {
         const char* arg;
         const char* starts_with;
     };
-    for (const Case& c : {Case{"--help", "742xRTORVELIN.exe Ver 2.5.3.2\nUsage: 742xRTORVELIN  [/? |"},
-                          Case{"-h", "742xRTORVELIN.exe Ver 2.5.3.2\n"},
-                          Case{"--version", "742xRTORVELIN Ver 2.5.3.2\n"}}) {
+    for (const Case& c :
+         {Case{"--help", "742xRTORVELIN.exe Ver 2.5.3.2\nUsage: 742xRTORVELIN  [/? |"},
+          Case{"-h", "742xRTORVELIN.exe Ver 2.5.3.2\n"},
+          Case{"--version", "742xRTORVELIN Ver 2.5.3.2\n"}}) {
         SCOPED_TRACE(c.arg);
         // Help is answered before start-up: the "/D" after it is never run, no
         // controller is touched and no file written.
@@ -71,8 +73,10 @@ TEST(LinuxConventions, TheSmallToolsAnswerHelpVersionAndAWrongArgument) {
         {"zeqscan", "--help", 0, "usage: zeqscan\n", ""},
         {"zeqscan", "-h", 0, "usage: zeqscan\n", ""},
         {"zeqscan", "--version", 0, "zeqscan" + version, ""},
-        {"zeqscan", "--frobnicate", 2, "", "zeqscan: unknown argument --frobnicate\nusage: zeqscan\n"},
-        {"zeqscan", "--version extra", 2, "", "zeqscan: unknown argument --version\nusage: zeqscan\n"},
+        {"zeqscan", "--frobnicate", 2, "",
+         "zeqscan: unknown argument --frobnicate\nusage: zeqscan\n"},
+        {"zeqscan", "--version extra", 2, "",
+         "zeqscan: unknown argument --version\nusage: zeqscan\n"},
         {"zeqimage", "--help", 0, "usage: zeqimage info FILE\n", ""},
         {"zeqimage", "-h", 0, "usage: zeqimage info FILE\n", ""},
         {"zeqimage", "--version", 0, "zeqimage" + version, ""},
@@ -82,13 +86,14 @@ TEST(LinuxConventions, TheSmallToolsAnswerHelpVersionAndAWrongArgument) {
     for (const SmallToolCase& c : cases) {
         SCOPED_TRACE(std::string(c.tool) + " " + c.args);
         const std::string err_file = dir.file("err");
-        const std::string command = std::string("env -u ZEQIO_SIM '") + ZEQ_BIN_DIR + "/" + c.tool + "' " + c.args +
-                                    " 2>'" + err_file + "'";
+        const std::string command = std::string("env -u ZEQIO_SIM '") + ZEQ_BIN_DIR + "/" + c.tool +
+                                    "' " + c.args + " 2>'" + err_file + "'";
         std::string out;
         FILE* pipe = ::popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::array<char, 512> buffer;
-        for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
+        for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+            out.append(buffer.data(), n);
         const int status = ::pclose(pipe);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
         const std::string err = zeq::test::ReadFileBytes(err_file);
@@ -113,7 +118,8 @@ Shell RunShell(const std::string& command) {
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return result;
     std::array<char, 4096> buffer;
-    for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) result.out.append(buffer.data(), n);
+    for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        result.out.append(buffer.data(), n);
     result.status = ::pclose(pipe);
     return result;
 }
@@ -123,7 +129,8 @@ bool HasWord(const std::string& text, const std::string& word) {
     const auto apart = [](char c) { return c == ' ' || c == '\n' || c == ','; };
     for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
         const size_t end = at + word.size();
-        if ((at == 0 || apart(text[at - 1])) && (end == text.size() || apart(text[end]))) return true;
+        if ((at == 0 || apart(text[at - 1])) && (end == text.size() || apart(text[end])))
+            return true;
     }
     return false;
 }
@@ -135,27 +142,38 @@ TEST(LinuxConventions, TheManualPageRendersWithoutWarningsAndCoversEveryOptionAn
     ASSERT_EQ(warnings.status, 0) << warnings.out;
     EXPECT_EQ(warnings.out, "");
     // man -l: as a user reads it (its own checks, the width of a terminal).
-    const Shell man_warnings = RunShell("MANWIDTH=80 man --warnings -l '" + page + "' 2>&1 >/dev/null");
+    const Shell man_warnings =
+        RunShell("MANWIDTH=80 man --warnings -l '" + page + "' 2>&1 >/dev/null");
     EXPECT_EQ(man_warnings.out, "");
 
     const Shell text = RunShell("groff -man -Tutf8 -P -cbou '" + page + "' 2>/dev/null");
     ASSERT_EQ(text.status, 0);
-    const size_t options_at = text.out.find("\nOPTIONS\n"), statuses_at = text.out.find("\nEXIT STATUS\n");
+    const size_t options_at = text.out.find("\nOPTIONS\n"),
+                 statuses_at = text.out.find("\nEXIT STATUS\n");
     ASSERT_LT(options_at, statuses_at);
     const std::string described = text.out.substr(options_at, statuses_at - options_at);
     const std::string statuses = text.out.substr(statuses_at);
     const std::string usage = std::string(zeq::kUsageText) + zeq::kHelpMoreText;
-    for (const std::string option : {"/?", "/A", "/D", "/F", "/I", "/L", "/S", "/T", "-h", "--help", "--version", "--raw-image"}) {
-        ASSERT_NE(usage.find(option), std::string::npos) << option << " is no longer an option of the tool";
+    for (const std::string option : {"/?", "/A", "/D", "/F", "/I", "/L", "/S", "/T", "-h", "--help",
+                                     "--version", "--raw-image"}) {
+        ASSERT_NE(usage.find(option), std::string::npos)
+            << option << " is no longer an option of the tool";
         EXPECT_TRUE(HasWord(described, option)) << option << " is not described";
     }
     for (const zeq::ExitStatusRow& row : zeq::kExitStatusRows) {
-        EXPECT_NE(statuses.find("       " + std::to_string(zeq::ExitStatusOf(row.code)) + " "), std::string::npos)
+        EXPECT_NE(statuses.find("       " + std::to_string(zeq::ExitStatusOf(row.code)) + " "),
+                  std::string::npos)
             << "exit status " << zeq::ExitStatusOf(row.code);
     }
     // The page carries the program's version ("Ver 2.5.3.2": 2.5.3.2) in its footer.
-    const std::string version = std::string(zeq::kVersionText).substr(std::string(zeq::kVersionText).find(' ') + 1);
-    const std::string named[] = {"ZEQIO_SIM", "ZEQ_HEADLESS", "ZEQ_TRACE", zeq::kSettingsFileName, "Dev_", ".log",
+    const std::string version =
+        std::string(zeq::kVersionText).substr(std::string(zeq::kVersionText).find(' ') + 1);
+    const std::string named[] = {"ZEQIO_SIM",
+                                 "ZEQ_HEADLESS",
+                                 "ZEQ_TRACE",
+                                 zeq::kSettingsFileName,
+                                 "Dev_",
+                                 ".log",
                                  "742XRTORVELIN " + version};
     for (const std::string& name : named) {
         EXPECT_NE(text.out.find(name), std::string::npos) << name;
@@ -175,11 +193,14 @@ TEST(LinuxConventions, EachManualPageHasExamplesAndTheSmallToolsPagesTheirOption
         ASSERT_EQ(text.status, 0);
         EXPECT_NE(text.out.find("\nEXAMPLES\n"), std::string::npos);
         if (std::string(name) == "742XRTORVELIN") continue;
-        const size_t options_at = text.out.find("\nOPTIONS\n"), statuses_at = text.out.find("\nEXIT STATUS\n");
+        const size_t options_at = text.out.find("\nOPTIONS\n"),
+                     statuses_at = text.out.find("\nEXIT STATUS\n");
         ASSERT_LT(options_at, statuses_at);
         const std::string described = text.out.substr(options_at, statuses_at - options_at);
-        for (const char* option : {"-h", "--help", "--version"}) EXPECT_TRUE(HasWord(described, option)) << option;
-        EXPECT_NE(text.out.find("\n       2      ", statuses_at), std::string::npos) << text.out.substr(statuses_at);
+        for (const char* option : {"-h", "--help", "--version"})
+            EXPECT_TRUE(HasWord(described, option)) << option;
+        EXPECT_NE(text.out.find("\n       2      ", statuses_at), std::string::npos)
+            << text.out.substr(statuses_at);
     }
 }
 

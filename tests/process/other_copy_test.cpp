@@ -15,7 +15,7 @@ using zeq::test::ToolResult;
 using zeq::test::UpdateRehearsal;
 
 class OtherCopy : public testing::Test {
-protected:
+  protected:
     void Use(const char* timing) {
         rig_ = std::make_unique<UpdateRehearsal>(2, timing);
         ASSERT_TRUE(rig_->ready());
@@ -44,12 +44,14 @@ TEST_F(OtherCopy, StartedWhileTheFirstWritesWaitsForItsWholeRunAndLog) {
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(Text("second.status"), "0\n") << Text("second.err");
     EXPECT_EQ(Text("first.status"), "0\n") << Text("first.err");
-    EXPECT_NE(Text("second.err").find("is working on the flashes; waiting up to 210 seconds"), std::string::npos)
+    EXPECT_NE(Text("second.err").find("is working on the flashes; waiting up to 210 seconds"),
+              std::string::npos)
         << Text("second.err");
     for (int i = 0; i < 2; ++i) EXPECT_TRUE(ReadFileBytes(FlashFile(i)) == new_) << i;
     EXPECT_EQ(folder_->LogFiles(), 1);
-    EXPECT_NE(Text("second.out").find("Target Host[1] > Bus:0x02 Device:0x00 Function:0x00\n"
-                                      "SSID-->2A01 / SVID-->1D42\nVersion-->130115_00_02_08\n"),
+    EXPECT_NE(Text("second.out")
+                  .find("Target Host[1] > Bus:0x02 Device:0x00 Function:0x00\n"
+                        "SSID-->2A01 / SVID-->1D42\nVersion-->130115_00_02_08\n"),
               std::string::npos)
         << Text("second.out");
 }
@@ -134,12 +136,14 @@ TEST_F(OtherCopy, AStartingCopyEndsAnIdleOneAndCarriesOn) {
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(Text("first.status"), "137\n");
     // The ended copy says why before it ends, naming the copy that ended it.
-    EXPECT_NE(Text("first.err").find("ended by a new copy of the program starting on this machine (process "),
+    EXPECT_NE(Text("first.err")
+                  .find("ended by a new copy of the program starting on this machine (process "),
               std::string::npos)
         << Text("first.err");
     EXPECT_EQ(Text("second.status"), "0\n");
     EXPECT_NE(Text("second.out").find("Target Host[0]"), std::string::npos);
-    EXPECT_EQ(Text("second.err").find("waiting"), std::string::npos);  // an idle copy is ended at once
+    EXPECT_EQ(Text("second.err").find("waiting"),
+              std::string::npos);  // an idle copy is ended at once
 }
 
 }  // namespace

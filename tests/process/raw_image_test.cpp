@@ -37,28 +37,34 @@ struct ImageCase {
 std::vector<ImageCase> Cases() {
     std::string broken = zeq::test::ImageBytes(0x08);
     broken[0x200] = '\0';
-    const std::string broken_reason =
-        "No image header signature at 0x200, and " + std::to_string(broken.size()) + " bytes is no flash part's size";
+    const std::string broken_reason = "No image header signature at 0x200, and " +
+                                      std::to_string(broken.size()) +
+                                      " bytes is no flash part's size";
     return {
         {"empty", "", "No image header signature at 0x200: the file is empty", false},
-        {"one byte", "\x5A", "No image header signature at 0x200, and 1 byte is no flash part's size", false},
+        {"one byte", "\x5A",
+         "No image header signature at 0x200, and 1 byte is no flash part's size", false},
         {"random 1000 bytes", Bytes(1000, 7),
          "No image header signature at 0x200, and 1000 bytes is no flash part's size", false},
         {"signature broken", broken, broken_reason, false},
         {"whole chip", Bytes(kChipBytes, 11),
-         "No image header signature at 0x200: a whole chip's contents (64 KB) is used only when asked for "
+         "No image header signature at 0x200: a whole chip's contents (64 KB) is used only when "
+         "asked for "
          "(--raw-image, or Yes to the question at Start)",
          true},
     };
 }
 
 class RawImageRun : public testing::Test {
-protected:
-    RawImageRun() : folder_(zeq::test::MachineJson({.controllers = kControllers, .part = "MX25L512E"})) {
+  protected:
+    RawImageRun()
+        : folder_(zeq::test::MachineJson({.controllers = kControllers, .part = "MX25L512E"})) {
         for (int i = 0; i < kControllers; ++i) zeq::test::WriteFileBytes(Flash(i), old_);
         saved_ = zeq::test::SaveUpdateSettings(folder_.file("742XRTORVELIN.ini"));
     }
-    std::string Flash(int i) const { return folder_.machine_file("flash" + std::to_string(i) + ".bin"); }
+    std::string Flash(int i) const {
+        return folder_.machine_file("flash" + std::to_string(i) + ".bin");
+    }
     // How many flashes hold `bytes`; -1 when any holds something else than it or the old image.
     int FlashesHolding(const std::string& bytes) const {
         int holding = 0;
@@ -74,7 +80,8 @@ protected:
     }
 
     ToolFolder folder_;
-    const std::string old_ = zeq::test::ImageBytes(0x07) + std::string(kChipBytes - zeq::test::ImageBytes().size(), '\xFF');
+    const std::string old_ = zeq::test::ImageBytes(0x07) +
+                             std::string(kChipBytes - zeq::test::ImageBytes().size(), '\xFF');
     bool saved_ = false;
 };
 
@@ -97,8 +104,9 @@ TEST_F(RawImageRun, AutomaticUpdateRefusesEveryFileWithoutHeaderAndRawImageTakes
             EXPECT_EQ(r.exit_status, 246) << r.err;
             EXPECT_EQ(FlashesHolding(c.bytes), 0) << "a flash was touched";
             const std::string path = folder_.file("firmware.rom");
-            EXPECT_NE(r.err.find(path + " is not a valid ZEQ742X/R SPI ROM file!!!\n" + c.reason + "\n"),
-                      std::string::npos)
+            EXPECT_NE(
+                r.err.find(path + " is not a valid ZEQ742X/R SPI ROM file!!!\n" + c.reason + "\n"),
+                std::string::npos)
                 << r.err;
             EXPECT_EQ(r.err.find("Begin to update"), std::string::npos) << r.err;
             EXPECT_EQ(r.err.find("ignored"), std::string::npos) << r.err;
@@ -110,7 +118,8 @@ TEST_F(RawImageRun, AutomaticUpdateRefusesEveryFileWithoutHeaderAndRawImageTakes
 TEST_F(RawImageRun, HelpAfterTheAutomaticUpdateOnlyPrintsTheHelp) {
     ASSERT_TRUE(saved_);
     folder_.Write("firmware.rom", zeq::test::ImageBytes(0x08));
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"/A", "--help"}, {"/A", "/S", "-h"},
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"/A", "--help"},
+                                                 {"/A", "/S", "-h"},
                                                  {"/A", "--raw-image", "--help"}}) {
         SCOPED_TRACE(args.back());
         const ToolResult r = folder_.Run(args);

@@ -18,8 +18,10 @@ using zeq::test::ReadFileBytes;
 using zeq::test::ToolFolder;
 using zeq::test::ToolResult;
 
-const std::string kBanner = "===================742xRTORVELIN (Ver 2.5.3.2)=========================\n";
-const std::string kDriverLine = "742xRTORVELIN: the I/O driver could not be loaded, so no controller can be reached\n";
+const std::string kBanner =
+    "===================742xRTORVELIN (Ver 2.5.3.2)=========================\n";
+const std::string kDriverLine =
+    "742xRTORVELIN: the I/O driver could not be loaded, so no controller can be reached\n";
 
 struct DriverCase {
     const char* name;
@@ -47,7 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DriverCase{"AutomaticAndSilent", {"/A", "/S"}, ""},
                     DriverCase{"SilentAlone", {"/S"}, kBanner},
                     DriverCase{"ShowVersions", {"/D"}, kBanner + "Device Not Found !!\n"},
-                    DriverCase{"CompareVersions", {"/T", "1"}, kBanner + "Input Version is 1 \nDeviceNot Found!!\n\n\n"}),
+                    DriverCase{"CompareVersions",
+                               {"/T", "1"},
+                               kBanner + "Input Version is 1 \nDeviceNot Found!!\n\n\n"}),
     [](const testing::TestParamInfo<DriverCase>& p) { return std::string(p.param.name); });
 
 enum class Settings { kMissing, kDirectory, kReadOnly, kGarbage, kUpdateOff };
@@ -69,15 +73,22 @@ TEST_P(AnAutomaticRunWithNothingToDo, FailsAndSaysWhichFileAndSetting) {
     settings.ver = 24;
     settings.savelog_enable = 1;
     switch (c.settings) {
-        case Settings::kMissing: break;
-        case Settings::kDirectory: std::filesystem::create_directory(ini); break;
-        case Settings::kGarbage: folder.Write("742XRTORVELIN.ini", std::string("\x01\x02 not settings\n", 16)); break;
+        case Settings::kMissing:
+            break;
+        case Settings::kDirectory:
+            std::filesystem::create_directory(ini);
+            break;
+        case Settings::kGarbage:
+            folder.Write("742XRTORVELIN.ini", std::string("\x01\x02 not settings\n", 16));
+            break;
         case Settings::kReadOnly:
             settings.fw_update_enable = 1;
             ASSERT_TRUE(settings.SaveIni(ini));
             ::chmod(ini.c_str(), 0444);
             break;
-        case Settings::kUpdateOff: ASSERT_TRUE(settings.SaveIni(ini)); break;
+        case Settings::kUpdateOff:
+            ASSERT_TRUE(settings.SaveIni(ini));
+            break;
     }
     const ToolResult r = folder.Run({"/A"});
     EXPECT_EQ(r.exit_status, 255) << r.err;
@@ -87,13 +98,17 @@ TEST_P(AnAutomaticRunWithNothingToDo, FailsAndSaysWhichFileAndSetting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AnAutomaticRunWithNothingToDo,
-    testing::Values(IdleCase{"NoSettingsFile", Settings::kMissing, "Nothing to do: the settings file "},
-                    IdleCase{"SettingsFileIsADirectory", Settings::kDirectory, "Nothing to do: the settings file "},
-                    IdleCase{"ReadOnlySettingsFile", Settings::kReadOnly, "Nothing to do: the settings file "},
-                    IdleCase{"SettingsFileNotUnderstood", Settings::kGarbage,
-                             "Nothing to do: fw_update_enable is not 1 (nor fw_check_enable) in the settings file "},
-                    IdleCase{"UpdateNotEnabled", Settings::kUpdateOff,
-                             "Nothing to do: fw_update_enable is not 1 (nor fw_check_enable) in the settings file "}),
+    testing::Values(
+        IdleCase{"NoSettingsFile", Settings::kMissing, "Nothing to do: the settings file "},
+        IdleCase{"SettingsFileIsADirectory", Settings::kDirectory,
+                 "Nothing to do: the settings file "},
+        IdleCase{"ReadOnlySettingsFile", Settings::kReadOnly, "Nothing to do: the settings file "},
+        IdleCase{
+            "SettingsFileNotUnderstood", Settings::kGarbage,
+            "Nothing to do: fw_update_enable is not 1 (nor fw_check_enable) in the settings file "},
+        IdleCase{"UpdateNotEnabled", Settings::kUpdateOff,
+                 "Nothing to do: fw_update_enable is not 1 (nor fw_check_enable) in the settings "
+                 "file "}),
     [](const testing::TestParamInfo<IdleCase>& p) { return std::string(p.param.name); });
 
 class AReaderThatGoesAway : public testing::TestWithParam<int> {};
@@ -107,12 +122,17 @@ TEST_P(AReaderThatGoesAway, NeverEndsTheRun) {
     const ToolResult r = folder.RunIntoLeavingReader({"/A"}, GetParam());
     EXPECT_EQ(r.exit_status, 0);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(ReadFileBytes(folder.machine_file("flash" + std::to_string(i) + ".bin")).substr(0, image.size()), image) << i;
+        EXPECT_EQ(ReadFileBytes(folder.machine_file("flash" + std::to_string(i) + ".bin"))
+                      .substr(0, image.size()),
+                  image)
+            << i;
     }
     EXPECT_EQ(folder.LogFiles(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(LinesReadFirst, AReaderThatGoesAway, testing::Values(0, 20),
-                         [](const testing::TestParamInfo<int>& p) { return "After" + std::to_string(p.param) + "Lines"; });
+                         [](const testing::TestParamInfo<int>& p) {
+                             return "After" + std::to_string(p.param) + "Lines";
+                         });
 
 }  // namespace

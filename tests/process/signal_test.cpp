@@ -4,7 +4,6 @@
 // written is finished, no further controller starts, the result log is kept, and the
 // program then ends by the signal it was sent.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <string>
@@ -19,7 +18,7 @@ using zeq::test::UpdateRehearsal;
 constexpr int kControllers = 2;
 
 class Signals : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(rig_.ready()); }
     std::string Text(const std::string& name) const { return rig_.Text(name); }
     std::string Flashes() const { return rig_.Flashes(); }
@@ -46,7 +45,8 @@ TEST_P(DeferredWhileWriting, FinishesTheChipKeepsTheLogAndEndsByTheSignal) {
         # The signal comes once the first chip has been erased: its write has begun.
         for i in $(seq 1 3000); do cmp -s "$ZEQIO_SIM/flash0.bin" old.bin || break; sleep 0.01; done
         kill -)" + sig + R"( $run
-        )" + (c.second ? "sleep 0.5; kill -" + sig + " $run" : std::string()) + R"(
+        )" + (c.second ? "sleep 0.5; kill -" + sig + " $run" : std::string()) +
+                                                       R"(
         wait $run; echo $? >run.status
     )");
     ASSERT_EQ(r.exit_status, 0) << r.err;
@@ -55,21 +55,28 @@ TEST_P(DeferredWhileWriting, FinishesTheChipKeepsTheLogAndEndsByTheSignal) {
     EXPECT_EQ(Flashes(), "new old") << Text("run.err");
     const std::string err = Text("run.err");
     const std::string name = std::string("SIG") + sigabbrev_np(c.signal);
-    EXPECT_NE(err.find(name + " received: the flash of controller 0 is being written; the run stops once it has "
-                              "been written and verified"),
-              std::string::npos)
+    EXPECT_NE(
+        err.find(name +
+                 " received: the flash of controller 0 is being written; the run stops once it has "
+                 "been written and verified"),
+        std::string::npos)
         << err;
     // The log holds the run's rows: the controller done passed, the others did not.
     const std::string log = LogText();
-    EXPECT_NE(log.find("\t0\t130115_00_02_07\t1\t0\t0\t2A00\t1D42\t \t \tPASS\t"), std::string::npos) << log;
-    EXPECT_NE(log.find("\t1\t130115_00_02_07\t2\t0\t0\t2A01\t1D42\t \t \tFAIL\t"), std::string::npos) << log;
+    EXPECT_NE(log.find("\t0\t130115_00_02_07\t1\t0\t0\t2A00\t1D42\t \t \tPASS\t"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\t1\t130115_00_02_07\t2\t0\t0\t2A01\t1D42\t \t \tFAIL\t"),
+              std::string::npos)
+        << log;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DeferredWhileWriting,
-                         testing::Values(SignalCase{"Int", SIGINT, false}, SignalCase{"Term", SIGTERM, false},
-                                         SignalCase{"Hup", SIGHUP, false}, SignalCase{"Quit", SIGQUIT, false},
-                                         SignalCase{"IntTwice", SIGINT, true}, SignalCase{"TermTwice", SIGTERM, true}),
-                         [](const testing::TestParamInfo<SignalCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeferredWhileWriting,
+    testing::Values(SignalCase{"Int", SIGINT, false}, SignalCase{"Term", SIGTERM, false},
+                    SignalCase{"Hup", SIGHUP, false}, SignalCase{"Quit", SIGQUIT, false},
+                    SignalCase{"IntTwice", SIGINT, true}, SignalCase{"TermTwice", SIGTERM, true}),
+    [](const testing::TestParamInfo<SignalCase>& p) { return std::string(p.param.name); });
 
 // In the windows a terminating signal is the close box without its question: the
 // chip being written is finished, and the program then ends by the signal.
@@ -85,7 +92,8 @@ TEST_F(Signals, InTheWindowsASignalEndsTheProgramAsTheCloseBoxDoesAfterTheWrite)
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(Text("run.status"), "143\n") << Text("run.err");
     EXPECT_EQ(Flashes(), "new old") << Text("run.err");
-    EXPECT_NE(Text("run.err").find("SIGTERM received: the flash of controller 0 is being written"), std::string::npos)
+    EXPECT_NE(Text("run.err").find("SIGTERM received: the flash of controller 0 is being written"),
+              std::string::npos)
         << Text("run.err");
 }
 

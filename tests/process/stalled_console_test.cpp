@@ -2,10 +2,9 @@
 // Ctrl-S; an ssh link stalls once the pty's buffer is full) must not hold the chip:
 // the update runs to its end and the program ends, with every flash verified.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -45,7 +44,8 @@ struct Pty {
     std::string ReadUntil(const std::string& text) const {
         std::string shown;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (shown.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        while (shown.find(text) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
             pollfd p{master, POLLIN, 0};
             if (::poll(&p, 1, 1000) <= 0) continue;
             char buffer[256];
@@ -84,7 +84,8 @@ TEST(StalledConsole, ATerminalStoppedByCtrlSMidWriteDoesNotHoldTheChips) {
     EXPECT_EQ(zeq::test::WaitBounded(pid), 0);
     const std::string whole_flash = image + std::string(512 * 1024 - image.size(), '\xFF');
     for (int i = 0; i < kControllers; ++i) {
-        EXPECT_TRUE(zeq::test::ReadFileBytes(folder.machine_file("flash" + std::to_string(i) + ".bin")) == whole_flash)
+        EXPECT_TRUE(zeq::test::ReadFileBytes(
+                        folder.machine_file("flash" + std::to_string(i) + ".bin")) == whole_flash)
             << "controller " << i;
     }
     EXPECT_EQ(folder.LogFiles(), 1);

@@ -25,7 +25,8 @@ inline std::string ImageBytes(uint8_t fw_last = 0x07) {
 
 // Settings of this version that enable the update and the result log, changed by
 // `edit`, saved at `path`; false when they could not be saved.
-inline bool SaveUpdateSettings(const std::string& path, const std::function<void(CIni&)>& edit = {}) {
+inline bool SaveUpdateSettings(const std::string& path,
+                               const std::function<void(CIni&)>& edit = {}) {
     CIni ini;
     ini.ver = 24;
     ini.fw_update_enable = 1;
@@ -47,19 +48,23 @@ struct MachineShape {
 inline std::string MachineJson(const MachineShape& shape) {
     std::string json = R"({ "controllers": [)";
     for (int i = 0; i < shape.controllers; ++i) {
-        json += std::string(i ? "," : "") + R"({ "bus": )" + std::to_string(i + 1) +
-                R"(, "device": 0, "function": 0, "device_id": "0x0742", "subsystem_vendor_id": "0x1D42", "subsystem_id": "0x2A0)" +
-                std::to_string(i) + R"(", )" +
-                (static_cast<size_t>(i) < shape.grant_delay_reads.size()
-                     ? R"("grant_delay_reads": )" + std::to_string(shape.grant_delay_reads[static_cast<size_t>(i)]) + ", "
-                     : std::string()) +
-                (i == shape.without_flash
-                     ? std::string(R"("flash": null)")
-                     : std::string(R"("flash": { "part": ")") + shape.part + R"(", "timing": ")" + shape.timing +
-                           R"(", "contents": "flash)" + std::to_string(i) + R"(.bin" })") +
-                "}";
+        json +=
+            std::string(i ? "," : "") + R"({ "bus": )" + std::to_string(i + 1) +
+            R"(, "device": 0, "function": 0, "device_id": "0x0742", "subsystem_vendor_id": "0x1D42", "subsystem_id": "0x2A0)" +
+            std::to_string(i) + R"(", )" +
+            (static_cast<size_t>(i) < shape.grant_delay_reads.size()
+                 ? R"("grant_delay_reads": )" +
+                       std::to_string(shape.grant_delay_reads[static_cast<size_t>(i)]) + ", "
+                 : std::string()) +
+            (i == shape.without_flash
+                 ? std::string(R"("flash": null)")
+                 : std::string(R"("flash": { "part": ")") + shape.part + R"(", "timing": ")" +
+                       shape.timing + R"(", "contents": "flash)" + std::to_string(i) +
+                       R"(.bin" })") +
+            "}";
     }
-    return json + R"(], "devices": [{ "bus": 0, "device": 0, "function": 0, "vendor_id": "0x8086", "device_id": "0x1237" }] })";
+    return json +
+           R"(], "devices": [{ "bus": 0, "device": 0, "function": 0, "vendor_id": "0x8086", "device_id": "0x1237" }] })";
 }
 
 }  // namespace zeq::test

@@ -15,7 +15,8 @@ extern char** environ;
 
 namespace zeq::test {
 
-ToolFolder::ToolFolder(const std::string& machine_json, const std::string& exe_name) : exe_name_(exe_name) {
+ToolFolder::ToolFolder(const std::string& machine_json, const std::string& exe_name)
+    : exe_name_(exe_name) {
     namespace fs = std::filesystem;
     fs::copy_file(fs::path(ZEQ_BIN_DIR) / "742XRTORVELIN", fs::path(program_.path()) / exe_name_);
     fs::copy_file(fs::path(ZEQ_BIN_DIR) / "libzeqio.so", fs::path(program_.path()) / "libzeqio.so");
@@ -55,8 +56,8 @@ ToolResult ToolFolder::Run(const std::vector<std::string>& args, const std::stri
 
 ToolResult ToolFolder::RunAsUser(unsigned id, const std::vector<std::string>& args) const {
     WriteFileBytes(program_.file(".stdin"), "");
-    std::vector<std::string> argv{"setpriv", "--reuid=" + std::to_string(id), "--regid=" + std::to_string(id),
-                                  "--clear-groups", exe()};
+    std::vector<std::string> argv{"setpriv", "--reuid=" + std::to_string(id),
+                                  "--regid=" + std::to_string(id), "--clear-groups", exe()};
     argv.insert(argv.end(), args.begin(), args.end());
     ToolResult result;
     result.exit_status = WaitBounded(Spawn(argv, "", -1));
@@ -85,7 +86,8 @@ ToolResult ToolFolder::RunIntoLeavingReader(const std::vector<std::string>& args
 
 int ToolFolder::LogFiles() const {
     int logs = 0;
-    for (const auto& e : std::filesystem::directory_iterator(program_.path())) logs += e.path().extension() == ".log";
+    for (const auto& e : std::filesystem::directory_iterator(program_.path()))
+        logs += e.path().extension() == ".log";
     return logs;
 }
 
@@ -93,17 +95,20 @@ std::vector<std::string> ToolFolder::Environment() const {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("ZEQIO_SIM=", 0) == 0 || entry.rfind("ZEQIO_SYSFS=", 0) == 0 || entry.rfind("ZEQ_TRACE=", 0) == 0 ||
-            entry.rfind("ZEQ_HEADLESS=", 0) == 0 || entry.rfind("QT_QPA_PLATFORM=", 0) == 0)
+        if (entry.rfind("ZEQIO_SIM=", 0) == 0 || entry.rfind("ZEQIO_SYSFS=", 0) == 0 ||
+            entry.rfind("ZEQ_TRACE=", 0) == 0 || entry.rfind("ZEQ_HEADLESS=", 0) == 0 ||
+            entry.rfind("QT_QPA_PLATFORM=", 0) == 0)
             continue;
         env.push_back(entry);
     }
-    env.push_back(sysfs_root_.empty() ? "ZEQIO_SIM=" + machine_.path() : "ZEQIO_SYSFS=" + sysfs_root_);
+    env.push_back(sysfs_root_.empty() ? "ZEQIO_SIM=" + machine_.path()
+                                      : "ZEQIO_SYSFS=" + sysfs_root_);
     env.push_back(windows_ ? "QT_QPA_PLATFORM=offscreen" : "ZEQ_HEADLESS=1");
     return env;
 }
 
-pid_t ToolFolder::Spawn(const std::vector<std::string>& argv_text, const std::string& tag, int out_fd) const {
+pid_t ToolFolder::Spawn(const std::vector<std::string>& argv_text, const std::string& tag,
+                        int out_fd) const {
     const std::string in_path = program_.file(".stdin"), out_path = program_.file(".stdout" + tag),
                       err_path = program_.file(".stderr" + tag);
     if (!std::filesystem::exists(in_path)) WriteFileBytes(in_path, "");
@@ -124,17 +129,21 @@ pid_t ToolFolder::Spawn(const std::vector<std::string>& argv_text, const std::st
         posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
         posix_spawn_file_actions_adddup2(&actions, out_fd, 2);
     } else {
-        posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
     posix_spawn_file_actions_addchdir_np(&actions, program_.path().c_str());
     pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    if (posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
 
-pid_t ToolFolder::Start(const std::vector<std::string>& args, const std::string& tag, int out_fd) const {
+pid_t ToolFolder::Start(const std::vector<std::string>& args, const std::string& tag,
+                        int out_fd) const {
     std::vector<std::string> argv{exe()};
     argv.insert(argv.end(), args.begin(), args.end());
     return Spawn(argv, tag, out_fd);
@@ -144,8 +153,9 @@ ToolResult ToolFolder::RunInOwnPidNamespace(const std::string& script) const {
     WriteFileBytes(program_.file(".stdin"), "");
     ToolResult result;
     // When the namespace's PID 1 ends, the kernel ends every process left in it.
-    result.exit_status = WaitBounded(Spawn(
-        {"unshare", "--pid", "--fork", "--kill-child", "--mount-proc", "bash", "-c", script, "bash", exe()}, ".namespace", -1));
+    result.exit_status = WaitBounded(Spawn({"unshare", "--pid", "--fork", "--kill-child",
+                                            "--mount-proc", "bash", "-c", script, "bash", exe()},
+                                           ".namespace", -1));
     result.out = ReadFileBytes(program_.file(".stdout.namespace"));
     result.err = ReadFileBytes(program_.file(".stderr.namespace"));
     return result;

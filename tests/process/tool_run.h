@@ -30,9 +30,10 @@ inline constexpr const char* kRealExecutableName = "742XRTORVELIN";
 inline constexpr int kRunLimitSeconds = 90;
 
 class ToolFolder {
-public:
+  public:
     // A program folder with the tool in it and a machine directory (machine.json).
-    explicit ToolFolder(const std::string& machine_json, const std::string& exe_name = kTestExecutableName);
+    explicit ToolFolder(const std::string& machine_json,
+                        const std::string& exe_name = kTestExecutableName);
 
     const std::string& dir() const { return program_.path(); }
     const std::string& machine_dir() const { return machine_.path(); }
@@ -59,12 +60,13 @@ public:
     ToolResult RunIntoLeavingReader(const std::vector<std::string>& args, int lines) const;
     // Starts the tool and returns at once; the caller waits for (or ends) the process.
     // `out_fd` >= 0: standard output and error go there instead of files.
-    pid_t Start(const std::vector<std::string>& args, const std::string& tag, int out_fd = -1) const;
+    pid_t Start(const std::vector<std::string>& args, const std::string& tag,
+                int out_fd = -1) const;
     // Runs `bash -c script` in the program folder inside a PID namespace of its own
     // (the shell stays its PID 1), with the tool's environment and "$1" the tool's path.
     ToolResult RunInOwnPidNamespace(const std::string& script) const;
 
-private:
+  private:
     std::vector<std::string> Environment() const;
     pid_t Spawn(const std::vector<std::string>& argv, const std::string& tag, int out_fd) const;
 

@@ -1,7 +1,7 @@
 // The tool as a process on simulated machines: console jobs, option handling,
 // automatic updates, restrictions, restart requests and exit statuses.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -20,9 +20,12 @@ using zeq::test::ToolFolder;
 using zeq::test::ToolResult;
 
 // Console streams end their lines in LF (the system's texts have CR LF).
-const std::string kBanner = "===================742xRTORVELIN (Ver 2.5.3.2)=========================\n";
+const std::string kBanner =
+    "===================742xRTORVELIN (Ver 2.5.3.2)=========================\n";
 
-std::string Image() { return zeq::test::ImageBytes(); }
+std::string Image() {
+    return zeq::test::ImageBytes();
+}
 
 // Controllers on buses 1.. with MX25L4006E flashes in flash<i>.bin; controller
 // `without_flash` has none.
@@ -31,8 +34,10 @@ std::string Machine(int controllers, int without_flash = -1) {
 }
 
 class Tool : public testing::Test {
-protected:
-    void Use(int controllers, int without_flash = -1) { folder_ = std::make_unique<ToolFolder>(Machine(controllers, without_flash)); }
+  protected:
+    void Use(int controllers, int without_flash = -1) {
+        folder_ = std::make_unique<ToolFolder>(Machine(controllers, without_flash));
+    }
     void FlashWithImage(int index) {
         const std::string image = Image();
         zeq::test::WriteFileBytes(folder_->machine_file("flash" + std::to_string(index) + ".bin"),
@@ -41,7 +46,9 @@ protected:
     void UpdateSettings(const std::function<void(zeq::CIni&)>& edit = {}) {
         ASSERT_TRUE(zeq::test::SaveUpdateSettings(folder_->file("742XRTORVELIN.ini"), edit));
     }
-    std::string Flash(int index) { return ReadFileBytes(folder_->machine_file("flash" + std::to_string(index) + ".bin")); }
+    std::string Flash(int index) {
+        return ReadFileBytes(folder_->machine_file("flash" + std::to_string(index) + ".bin"));
+    }
     bool FlashHoldsImage(int index) { return Flash(index).substr(0, Image().size()) == Image(); }
 
     std::unique_ptr<ToolFolder> folder_;
@@ -52,11 +59,12 @@ TEST_F(Tool, ShowVersionListsEveryControllerAndExitsZero) {
     FlashWithImage(0);
     const ToolResult r = folder_->Run({"/D"});
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_EQ(r.out, kBanner +
-                         "Target Host[0] > Bus:0x01 Device:0x00 Function:0x00\nSSID-->2A00 / SVID-->1D42\n"
-                         "Version-->130115_00_02_07\n\n"
-                         "Target Host[1] > Bus:0x02 Device:0x00 Function:0x00\nSSID-->2A01 / SVID-->1D42\n"
-                         "Version-->NA\n\n");
+    EXPECT_EQ(r.out,
+              kBanner +
+                  "Target Host[0] > Bus:0x01 Device:0x00 Function:0x00\nSSID-->2A00 / SVID-->1D42\n"
+                  "Version-->130115_00_02_07\n\n"
+                  "Target Host[1] > Bus:0x02 Device:0x00 Function:0x00\nSSID-->2A01 / SVID-->1D42\n"
+                  "Version-->NA\n\n");
 }
 
 TEST_F(Tool, ConsoleJobsWithoutControllersExitWithNoController) {
@@ -74,10 +82,12 @@ TEST_F(Tool, CompareMatchesAWildcardPatternInAnyCase) {
     FlashWithImage(0);
     const ToolResult r = folder_->Run({"/t", "1301xx_00_02_07"});
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_EQ(r.out, kBanner +
-                         "Input Version is 1301XX_00_02_07 \n"
-                         "Target Host[0] > Bus:0x01 Device:0x00 Function:0x00\nVersion-->130115_00_02_07\n\n"
-                         "PASS!!\n\n\n");
+    EXPECT_EQ(
+        r.out,
+        kBanner +
+            "Input Version is 1301XX_00_02_07 \n"
+            "Target Host[0] > Bus:0x01 Device:0x00 Function:0x00\nVersion-->130115_00_02_07\n\n"
+            "PASS!!\n\n\n");
 }
 
 TEST_F(Tool, CompareTakesTheRestOfTheLineAndFailsWithVersionMismatch) {
@@ -86,10 +96,12 @@ TEST_F(Tool, CompareTakesTheRestOfTheLineAndFailsWithVersionMismatch) {
     FlashWithImage(1);
     const ToolResult r = folder_->Run({"/T", "1.0", "/L", "2.0"});
     EXPECT_EQ(r.exit_status, 254);
-    EXPECT_EQ(r.out, kBanner +
-                         "Input Version is 1.0 /L 2.0 \n"
-                         "Target Host[0] > Bus:0x01 Device:0x00 Function:0x00\nVersion-->130115_00_02_07\n\n"
-                         "FAIL!!\n\n\n");  // the second controller is not compared
+    EXPECT_EQ(
+        r.out,
+        kBanner +
+            "Input Version is 1.0 /L 2.0 \n"
+            "Target Host[0] > Bus:0x01 Device:0x00 Function:0x00\nVersion-->130115_00_02_07\n\n"
+            "FAIL!!\n\n\n");  // the second controller is not compared
 }
 
 TEST_F(Tool, ATabBetweenOptionAndValueCountsAsNothing) {
@@ -113,7 +125,10 @@ TEST_F(Tool, HelpWinsAndExitsZero) {
     const ToolResult r = folder_->Run({"/A", "/T", "x/?"});
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.rfind("742xRTORVELIN.exe Ver 2.5.3.2\nUsage: 742xRTORVELIN  [/? |  /A | /D | /F | /I | /L | /T ] \n", 0), 0u);
+    EXPECT_EQ(r.err.rfind("742xRTORVELIN.exe Ver 2.5.3.2\nUsage: 742xRTORVELIN  [/? |  /A | /D | "
+                          "/F | /I | /L | /T ] \n",
+                          0),
+              0u);
     EXPECT_EQ(r.err.find('\r'), std::string::npos);
     EXPECT_FALSE(FlashHoldsImage(0));
 }
@@ -169,9 +184,11 @@ TEST_P(AutomaticRunFails, WithTheStatusOfTheProblem) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AutomaticRunFails,
     testing::Values(AutoFailure{"NoImage", nullptr, false, 1, 251, "Can't Find Firmware file !\n"},
-                    AutoFailure{"MixedCaseExtension", "image.Rom", false, 1, 251, "Can't Find Firmware file !\n"},
+                    AutoFailure{"MixedCaseExtension", "image.Rom", false, 1, 251,
+                                "Can't Find Firmware file !\n"},
                     AutoFailure{"InvalidImage", "bad.rom", true, 1, 246, "is not valid"},
-                    AutoFailure{"NoController", "good.ROM", false, 0, 252, "NO ZEQ742X/R SATA Controller Device\n"}),
+                    AutoFailure{"NoController", "good.ROM", false, 0, 252,
+                                "NO ZEQ742X/R SATA Controller Device\n"}),
     [](const testing::TestParamInfo<AutoFailure>& p) { return std::string(p.param.name); });
 
 TEST_F(Tool, SubsystemRestrictionUpdatesOnlyTheMatchingController) {
@@ -182,7 +199,9 @@ TEST_F(Tool, SubsystemRestrictionUpdatesOnlyTheMatchingController) {
     EXPECT_EQ(r.exit_status, 255);  // one controller was refused: the run did not fully pass
     EXPECT_FALSE(FlashHoldsImage(0));
     EXPECT_TRUE(FlashHoldsImage(1));
-    EXPECT_NE(r.err.find("Your Host Device [0]of SSID SVID is not matched, Firmware Upgrade Failed!!!"), std::string::npos);
+    EXPECT_NE(
+        r.err.find("Your Host Device [0]of SSID SVID is not matched, Firmware Upgrade Failed!!!"),
+        std::string::npos);
 }
 
 TEST_F(Tool, VersionRestrictionSkipsOtherVersionsButUpdatesUnreadableOnes) {
@@ -193,7 +212,9 @@ TEST_F(Tool, VersionRestrictionSkipsOtherVersionsButUpdatesUnreadableOnes) {
     const ToolResult r = folder_->Run({"/A", "/L", "1201XX_00_02_07"});
     EXPECT_EQ(r.exit_status, 255);
     EXPECT_TRUE(FlashHoldsImage(1));
-    EXPECT_NE(r.err.find("Your Host Device [0] of FW version is not matched, Firmware Upgrade Failed!!!"), std::string::npos);
+    EXPECT_NE(
+        r.err.find("Your Host Device [0] of FW version is not matched, Firmware Upgrade Failed!!!"),
+        std::string::npos);
 }
 
 TEST_F(Tool, RestartAfterAFullyPassingUpdate) {
@@ -231,7 +252,8 @@ TEST_F(Tool, SilentAutomaticRunWithBarCodeEntryReadsTheSerialFromStandardInput) 
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(Flash(0).substr(0x314, 13), std::string("0123456789AB") + '\0');
     const std::string prompt =
-        "Serial Number Entering for the 1st device (slot 0, PCI bus 01, device 00, function 00): type or scan at least "
+        "Serial Number Entering for the 1st device (slot 0, PCI bus 01, device 00, function 00): "
+        "type or scan at least "
         "12 hexadecimal digits, then Enter\n";
     EXPECT_EQ(r.err, prompt + prompt);
 }
@@ -240,10 +262,12 @@ TEST_F(Tool, SilentAutomaticRunWithBarCodeEntryReadsTheSerialFromStandardInput) 
 // come in slot order every time, and each board gets the label scanned after its own
 // prompt. Binary data on the input is refused, not stamped.
 TEST_F(Tool, BarCodeEntriesAreAskedAndStampedInSlotOrder) {
-    const std::vector<std::vector<int>> delays = {{600, 0, 300, 0}, {0, 400, 0, 800}, {900, 600, 300, 0}};
+    const std::vector<std::vector<int>> delays = {
+        {600, 0, 300, 0}, {0, 400, 0, 800}, {900, 600, 300, 0}};
     for (const auto& d : delays) {
         SCOPED_TRACE(testing::Message() << d[0] << " " << d[1] << " " << d[2] << " " << d[3]);
-        folder_ = std::make_unique<ToolFolder>(zeq::test::MachineJson({.controllers = 4, .grant_delay_reads = d}));
+        folder_ = std::make_unique<ToolFolder>(
+            zeq::test::MachineJson({.controllers = 4, .grant_delay_reads = d}));
         UpdateSettings([](zeq::CIni& ini) {
             ini.serialnumber_enable = 1;
             ini.BarCode_enable = 1;
@@ -253,7 +277,11 @@ TEST_F(Tool, BarCodeEntriesAreAskedAndStampedInSlotOrder) {
             SCOPED_TRACE(run);
             std::string input;
             for (int s = 0; s < 4; ++s) {
-                if (s == 2) input += std::string("\x01\x02" "0123456789abcdef\xff\n", 20);  // garbage before slot 2's label
+                if (s == 2)
+                    input += std::string(
+                        "\x01\x02"
+                        "0123456789abcdef\xff\n",
+                        20);  // garbage before slot 2's label
                 input += "A" + std::to_string(run) + "B00000000" + std::to_string(s) + "\n";
             }
             const ToolResult r = folder_->Run({"/A", "/S"}, input);
@@ -261,12 +289,15 @@ TEST_F(Tool, BarCodeEntriesAreAskedAndStampedInSlotOrder) {
             std::vector<int> prompted;
             for (size_t at = r.err.find("Serial Number Entering for the "); at != std::string::npos;
                  at = r.err.find("Serial Number Entering for the ", at + 1)) {
-                prompted.push_back(r.err[at + std::string("Serial Number Entering for the ").size()] - '1');
+                prompted.push_back(
+                    r.err[at + std::string("Serial Number Entering for the ").size()] - '1');
             }
             EXPECT_EQ(prompted, (std::vector<int>{0, 1, 2, 2, 3})) << r.err;  // slot 2 asked again
-            EXPECT_NE(r.err.find("entry refused: it holds control characters"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("entry refused: it holds control characters"), std::string::npos)
+                << r.err;
             for (int s = 0; s < 4; ++s) {
-                EXPECT_EQ(Flash(s).substr(0x314, 13), "A" + std::to_string(run) + "B00000000" + std::to_string(s) + '\0')
+                EXPECT_EQ(Flash(s).substr(0x314, 13),
+                          "A" + std::to_string(run) + "B00000000" + std::to_string(s) + '\0')
                     << s;
             }
         }
@@ -298,7 +329,8 @@ TEST_F(Tool, WithADisplayAnAutomaticRunEndsByItself) {
         {{"/A", "/S"}, 1, 255},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.args) + " without flash " + std::to_string(c.without_flash));
+        SCOPED_TRACE(testing::PrintToString(c.args) + " without flash " +
+                     std::to_string(c.without_flash));
         Use(2, c.without_flash);
         folder_->ShowWindowsOffscreen();
         UpdateSettings();
@@ -327,11 +359,14 @@ TEST_F(Tool, SilentAloneSaysItWaitsHiddenUntilEnded) {
         const pid_t pid = folder_->Start({"/S"}, "", fds[1]);
         ::close(fds[1]);
         std::string err;
-        for (char c; err.find("until it is ended") == std::string::npos && ::read(fds[0], &c, 1) == 1;) err += c;
+        for (char c;
+             err.find("until it is ended") == std::string::npos && ::read(fds[0], &c, 1) == 1;)
+            err += c;
         ::kill(pid, SIGKILL);  // our own child: it would wait for ever
         ::close(fds[0]);
         zeq::test::WaitBounded(pid);
-        EXPECT_NE(err.find("742xRTORVELIN: /S without /A: no job runs; the program waits, hidden, until it is ended"),
+        EXPECT_NE(err.find("742xRTORVELIN: /S without /A: no job runs; the program waits, hidden, "
+                           "until it is ended"),
                   std::string::npos)
             << err;
     }
@@ -343,7 +378,8 @@ TEST_F(Tool, WithoutADisplayARunThatWouldWaitForAnOperatorEnds) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/F"}}) {
         const ToolResult r = folder_->Run(args);
         EXPECT_EQ(r.exit_status, 255) << args.size();
-        EXPECT_NE(r.err.find("would wait for an operator in the production dialog"), std::string::npos);
+        EXPECT_NE(r.err.find("would wait for an operator in the production dialog"),
+                  std::string::npos);
     }
 }
 

@@ -15,12 +15,14 @@
 namespace zeq::test {
 
 class UpdateRehearsal {
-public:
+  public:
     // `kb`: 64 (MX25L512E) or 256 (MX25L2006E).
     UpdateRehearsal(int controllers, const char* timing, size_t kb = 64)
         : controllers_(controllers), flash_bytes_(kb * 1024) {
         folder_ = std::make_unique<ToolFolder>(
-            MachineJson({.controllers = controllers, .part = kb == 256 ? "MX25L2006E" : "MX25L512E", .timing = timing}),
+            MachineJson({.controllers = controllers,
+                         .part = kb == 256 ? "MX25L2006E" : "MX25L512E",
+                         .timing = timing}),
             kRealExecutableName);
         for (int i = 0; i < controllers; ++i) WriteFileBytes(FlashFile(i), old_);
         folder_->Write("old.bin", old_);
@@ -33,20 +35,26 @@ public:
     ToolFolder& folder() { return *folder_; }
     const std::string& old_flash() const { return old_; }
     const std::string& new_flash() const { return new_; }
-    std::string FlashFile(int i) const { return folder_->machine_file("flash" + std::to_string(i) + ".bin"); }
+    std::string FlashFile(int i) const {
+        return folder_->machine_file("flash" + std::to_string(i) + ".bin");
+    }
     std::string Text(const std::string& name) const { return ReadFileBytes(folder_->file(name)); }
     // "new", "old" or "torn" for each controller's flash, separated by blanks.
     std::string Flashes() const {
         std::string states;
         for (int i = 0; i < controllers_; ++i) {
             const std::string bytes = ReadFileBytes(FlashFile(i));
-            states += std::string(i ? " " : "") + (bytes == new_ ? "new" : bytes == old_ ? "old" : "torn");
+            states += std::string(i ? " " : "") + (bytes == new_   ? "new"
+                                                   : bytes == old_ ? "old"
+                                                                   : "torn");
         }
         return states;
     }
 
-private:
-    std::string Flash(const std::string& image) const { return image + std::string(flash_bytes_ - image.size(), '\xFF'); }
+  private:
+    std::string Flash(const std::string& image) const {
+        return image + std::string(flash_bytes_ - image.size(), '\xFF');
+    }
 
     int controllers_;
     size_t flash_bytes_;

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +11,8 @@
 
 #include "settings/ini.h"
 #include "settings/ini_format.h"
-#include "settings/ini_loader.h"
 #include "settings/ini_layout.h"
+#include "settings/ini_loader.h"
 #include "tests/settings/ini_test_support.h"
 #include "tests/support/bounded_call.h"
 
@@ -44,7 +44,8 @@ TEST_P(IniParseTest, ReadsTheFileAsTheRulesSay) {
     test::IniLoadResult result = LoadText(c.text);
     EXPECT_EQ(result.ok, c.ok);
     // A serial-number length out of range is told (see below); nothing else is.
-    std::erase_if(result.message_boxes, [](const std::string& box) { return box.starts_with("SN_Numbers="); });
+    std::erase_if(result.message_boxes,
+                  [](const std::string& box) { return box.starts_with("SN_Numbers="); });
     EXPECT_TRUE(result.message_boxes.empty()) << result.message_boxes.front();
     c.check(record);
 }
@@ -76,8 +77,8 @@ const ParseCase kParseCases[] = {
      }},
     {"Version23TurnsAutoModeOn", "ver=23\r\n", true,
      [](const CIni& r) { EXPECT_EQ(r.ini_auto_mode, 1); }},
-    {"KeysAreAcceptedUnderAnySection", "[LOG]\r\nsvid=AB12\r\n[Version]\r\nsavelog_enable=1\r\nver=24\r\n",
-     true,
+    {"KeysAreAcceptedUnderAnySection",
+     "[LOG]\r\nsvid=AB12\r\n[Version]\r\nsavelog_enable=1\r\nver=24\r\n", true,
      [](const CIni& r) {
          EXPECT_EQ(r.svid, "AB12");
          EXPECT_EQ(r.savelog_enable, 1);
@@ -149,15 +150,18 @@ TEST_F(IniLoadTest, ASerialNumberLengthOutOfRangeIsToldAndKept) {
         {"0", 0, nullptr},
         {"16", 16, nullptr},
         {"17", 17, "SN_Numbers=17 is above 16: no serial number can ever be accepted\r\n"},
-        {"99999999999", INT32_MAX, "SN_Numbers=2147483647 is above 16: no serial number can ever be accepted\r\n"},
+        {"99999999999", INT32_MAX,
+         "SN_Numbers=2147483647 is above 16: no serial number can ever be accepted\r\n"},
         {"-1", -1, "SN_Numbers=-1 is below 0: any non-empty serial number is accepted\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        const test::IniLoadResult result = LoadText(std::string("ver=24\r\nSN_Numbers=") + c.value + "\r\n");
+        const test::IniLoadResult result =
+            LoadText(std::string("ver=24\r\nSN_Numbers=") + c.value + "\r\n");
         EXPECT_TRUE(result.ok);
         EXPECT_EQ(record.SN_Numbers, c.kept);
-        EXPECT_EQ(result.message_boxes, c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+        EXPECT_EQ(result.message_boxes,
+                  c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
     }
 }
 
@@ -261,7 +265,8 @@ TEST_F(IniLoadTest, AFileThatIsThereButCannotBeUsedIsNamedWithTheReason) {
     const std::string good = "ver=24\r\nsvid=AB\r\n";
     WriteFileBytes(dir.file("ro.ini"), good);
     ASSERT_EQ(::chmod(dir.file("ro.ini").c_str(), 0444), 0);
-    WriteFileBytes(dir.file("long-line.ini"), good + "svid=" + std::string(kIniMaxLineBytes, 'A') + "\r\n");
+    WriteFileBytes(dir.file("long-line.ini"),
+                   good + "svid=" + std::string(kIniMaxLineBytes, 'A') + "\r\n");
     // Sparse: the size is refused before a byte of it is read.
     WriteFileBytes(dir.file("huge.ini"), good);
     ASSERT_EQ(::truncate(dir.file("huge.ini").c_str(), 512L * 1024 * 1024), 0);
@@ -287,7 +292,8 @@ TEST_F(IniLoadTest, AFileThatIsThereButCannotBeUsedIsNamedWithTheReason) {
         test::IniLoadResult result = LoadFile(c.path);
         EXPECT_FALSE(result.ok);
         EXPECT_TRUE(result.refused);
-        EXPECT_EQ(result.message_boxes, std::vector<std::string>{"The settings file " + c.path + " was not read: " + c.reason});
+        EXPECT_EQ(result.message_boxes, std::vector<std::string>{"The settings file " + c.path +
+                                                                 " was not read: " + c.reason});
         EXPECT_EQ(record, CIni{});
     }
 }
@@ -303,15 +309,19 @@ TEST_F(IniLoadTest, AFileWithoutReadPermissionIsNamedNotReplacedByTheDefaults) {
     ASSERT_EQ(::chmod(dir.file("private.ini").c_str(), 0600), 0);
     const std::string path = dir.file("private.ini");
     const std::optional<std::string> seen = test::RunInChildWithin(10000, [&] {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) return std::string("setuid");
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            return std::string("setuid");
         CIni loaded;
         loaded.svid = "kept?";
         std::string boxes;
-        const bool ok = loaded.LoadIni(path, "/nonexistent", [&](const std::string& text) { boxes += text + "|"; });
-        return std::string(ok ? "ok " : "failed ") + (loaded == CIni{} ? "cleared " : "not cleared ") + boxes;
+        const bool ok = loaded.LoadIni(path, "/nonexistent",
+                                       [&](const std::string& text) { boxes += text + "|"; });
+        return std::string(ok ? "ok " : "failed ") +
+               (loaded == CIni{} ? "cleared " : "not cleared ") + boxes;
     });
     ASSERT_TRUE(seen.has_value());
-    EXPECT_EQ(*seen, "failed cleared The settings file " + path + " was not read: Permission denied|");
+    EXPECT_EQ(*seen,
+              "failed cleared The settings file " + path + " was not read: Permission denied|");
 }
 
 // The loader is fed in whatever pieces the file is read in; a CR LF split between

@@ -17,7 +17,7 @@ struct IniLoadResult {
 };
 
 class IniFileTest {
-protected:
+  protected:
     // Writes `text` as an INI file in the program directory and loads it into `record`.
     IniLoadResult LoadText(const std::string& text) {
         WriteFileBytes(dir.file("test.ini"), text);
@@ -25,9 +25,10 @@ protected:
     }
     IniLoadResult LoadFile(const std::string& path) {
         IniLoadResult result;
-        result.ok = record.LoadIni(path, dir.path(), [&](const std::string& message) {
-            result.message_boxes.push_back(message);
-        }, &result.refused);
+        result.ok = record.LoadIni(
+            path, dir.path(),
+            [&](const std::string& message) { result.message_boxes.push_back(message); },
+            &result.refused);
         return result;
     }
 

@@ -30,7 +30,7 @@ constexpr const char* kSerialHeader =
     "compare ROM\terase ROM\tfw update\tUpdateFWFile\tOPROM version\r\n";
 
 class ResultLogTest : public ::testing::Test {
-protected:
+  protected:
     ResultLogTest() {
         clock.set_local_time({2024, 1, 31, 7, 5, 9});
         records[0] = {0, 1, 3, 0, 0, 2, "1.07", "010203_04_05_06", "2A05", "1D42", ""};
@@ -41,11 +41,14 @@ protected:
         settings.load_fw = "fw.rom";
     }
 
-    bool Write(int count) { return !WriteResultLog(settings, records, count, dir.path(), clock).has_value(); }
+    bool Write(int count) {
+        return !WriteResultLog(settings, records, count, dir.path(), clock).has_value();
+    }
     // What the write says failed: "log|copy path: reason", or "" when all was written.
     std::string Failure(int count) {
         const auto failure = WriteResultLog(settings, records, count, dir.path(), clock);
-        return failure ? (failure->copy ? "copy " : "log ") + failure->path + ": " + failure->reason : "";
+        return failure ? (failure->copy ? "copy " : "log ") + failure->path + ": " + failure->reason
+                       : "";
     }
     std::string Log() const { return ReadFileBytes(dir.file("20240131.log")); }
 
@@ -57,9 +60,12 @@ protected:
 
 TEST_F(ResultLogTest, ANewDaysFileStartsWithTheHeader) {
     ASSERT_TRUE(Write(2));
-    EXPECT_EQ(Log(), std::string(kHeader) +
-                         "20240131\t07:05:09\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\t \tPASS\tPASS\tfw.rom\t1.07\r\n"
-                         "20240131\t07:05:09\t1\tNA\t130\t31\t7\t0000\t1D42\t \tFAIL\tFAIL\tfw.rom\tNA\r\n");
+    EXPECT_EQ(
+        Log(),
+        std::string(kHeader) +
+            "20240131\t07:05:09\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\t "
+            "\tPASS\tPASS\tfw.rom\t1.07\r\n"
+            "20240131\t07:05:09\t1\tNA\t130\t31\t7\t0000\t1D42\t \tFAIL\tFAIL\tfw.rom\tNA\r\n");
 }
 
 TEST_F(ResultLogTest, ASecondWriteThatDayAppendsOnlyLines) {
@@ -68,8 +74,10 @@ TEST_F(ResultLogTest, ASecondWriteThatDayAppendsOnlyLines) {
     records[0].result_ok = 0;
     ASSERT_TRUE(Write(1));
     EXPECT_EQ(Log(), std::string(kHeader) +
-                         "20240131\t07:05:09\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\t \tPASS\tPASS\tfw.rom\t1.07\r\n"
-                         "20240131\t23:59:58\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\t \tFAIL\tFAIL\tfw.rom\t1.07\r\n");
+                         "20240131\t07:05:09\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\t "
+                         "\tPASS\tPASS\tfw.rom\t1.07\r\n"
+                         "20240131\t23:59:58\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\t "
+                         "\tFAIL\tFAIL\tfw.rom\t1.07\r\n");
 
     clock.set_local_time({2024, 2, 1, 0, 0, 1});
     ASSERT_TRUE(Write(0));
@@ -89,7 +97,8 @@ TEST_F(ResultLogTest, TheSerialColumnFollowsTheFirmwareVersion) {
     records[0].stamped_serial = "WD-12345";  // typed in the box: every board gets it
     ASSERT_TRUE(Write(1));
     EXPECT_EQ(Log(), std::string(kSerialHeader) +
-                         "20240131\t07:05:09\t0\t010203_04_05_06\tWD-12345\t3\t0\t0\t2A05\t1D42\t \tPASS\tPASS\tfw.rom\t1.07\r\n");
+                         "20240131\t07:05:09\t0\t010203_04_05_06\tWD-12345\t3\t0\t0\t2A05\t1D42\t "
+                         "\tPASS\tPASS\tfw.rom\t1.07\r\n");
 }
 
 // With bar-code entry every board was stamped with its own serial number: each row
@@ -100,18 +109,23 @@ TEST_F(ResultLogTest, EachRowCarriesTheSerialNumberStampedIntoItsController) {
     settings.ATA_Serial = "WD-12345";
     records[0].stamped_serial = "0123456789AB";
     ASSERT_TRUE(Write(2));
-    EXPECT_EQ(Log(), std::string(kSerialHeader) +
-                         "20240131\t07:05:09\t0\t010203_04_05_06\t0123456789AB\t3\t0\t0\t2A05\t1D42\t \tPASS\tPASS\tfw.rom\t1.07\r\n"
-                         "20240131\t07:05:09\t1\tNA\t\t130\t31\t7\t0000\t1D42\t \tFAIL\tFAIL\tfw.rom\tNA\r\n");
+    EXPECT_EQ(
+        Log(),
+        std::string(kSerialHeader) +
+            "20240131\t07:05:09\t0\t010203_04_05_06\t0123456789AB\t3\t0\t0\t2A05\t1D42\t "
+            "\tPASS\tPASS\tfw.rom\t1.07\r\n"
+            "20240131\t07:05:09\t1\tNA\t\t130\t31\t7\t0000\t1D42\t \tFAIL\tFAIL\tfw.rom\tNA\r\n");
 }
 
 TEST_F(ResultLogTest, ACheckOnlyRunFillsOnlyTheCompareColumn) {
     settings.fw_update_enable = 0;
     settings.fw_check_enable = 1;
     ASSERT_TRUE(Write(2));
-    EXPECT_EQ(Log(), std::string(kHeader) +
-                         "20240131\t07:05:09\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\tPASS\t \t \t \t1.07\r\n"
-                         "20240131\t07:05:09\t1\tNA\t130\t31\t7\t0000\t1D42\tFAIL\t \t \t \tNA\r\n");
+    EXPECT_EQ(
+        Log(),
+        std::string(kHeader) +
+            "20240131\t07:05:09\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\tPASS\t \t \t \t1.07\r\n"
+            "20240131\t07:05:09\t1\tNA\t130\t31\t7\t0000\t1D42\tFAIL\t \t \t \tNA\r\n");
 }
 
 TEST_F(ResultLogTest, EraseAndUpdateColumnsFollowTheirOwnFlags) {
@@ -120,7 +134,8 @@ TEST_F(ResultLogTest, EraseAndUpdateColumnsFollowTheirOwnFlags) {
     records[0].result_ok = 2;      // only 1 is a pass
     ASSERT_TRUE(Write(1));
     EXPECT_EQ(Log(), std::string(kHeader) +
-                         "20240131\t07:05:09\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\tFAIL\tFAIL\t \t \t1.07\r\n");
+                         "20240131\t07:05:09\t0\t010203_04_05_"
+                         "06\t3\t0\t0\t2A05\t1D42\tFAIL\tFAIL\t \t \t1.07\r\n");
 }
 
 TEST_F(ResultLogTest, ACountAboveFourWritesFourLines) {
@@ -144,9 +159,10 @@ TEST_F(ResultLogTest, ACopyThatCannotBeMadeLeavesTheLogWrittenAndNamesTheCopy) {
     WriteFileBytes(dir.file("elsewhere"), "root's");
     ASSERT_EQ(::symlink(dir.file("elsewhere").c_str(), dir.file("link.log").c_str()), 0);
 
-    const std::pair<std::string, std::string> copies[] = {{dir.file("copydir"), "is a directory"},
-                                                          {dir.file("ro.log"), "is read-only"},
-                                                          {dir.file("link.log"), "is a symbolic link"}};
+    const std::pair<std::string, std::string> copies[] = {
+        {dir.file("copydir"), "is a directory"},
+        {dir.file("ro.log"), "is read-only"},
+        {dir.file("link.log"), "is a symbolic link"}};
     for (const auto& [copy, reason] : copies) {
         SCOPED_TRACE(copy);
         settings.savelog_path = copy;
@@ -156,7 +172,8 @@ TEST_F(ResultLogTest, ACopyThatCannotBeMadeLeavesTheLogWrittenAndNamesTheCopy) {
     EXPECT_EQ(ReadFileBytes(dir.file("ro.log")), "kept");
     EXPECT_EQ(ReadFileBytes(dir.file("elsewhere")), "root's");
     const std::string row =
-        "20240131\t07:05:09\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\t \tPASS\tPASS\tfw.rom\t1.07\r\n";
+        "20240131\t07:05:09\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\t "
+        "\tPASS\tPASS\tfw.rom\t1.07\r\n";
     EXPECT_EQ(Log(), std::string(kHeader) + row + row + row);
 }
 
@@ -172,8 +189,10 @@ TEST_F(ResultLogTest, ALogNameThatIsNoRegularFileIsRefusedAndNamed) {
         const char* reason;
     };
     const Case cases[] = {
-        {"link", [&] { ASSERT_EQ(::symlink(dir.file("passwd").c_str(), log.c_str()), 0); }, "is a symbolic link"},
-        {"dangling link", [&] { ASSERT_EQ(::symlink(dir.file("new").c_str(), log.c_str()), 0); }, "is a symbolic link"},
+        {"link", [&] { ASSERT_EQ(::symlink(dir.file("passwd").c_str(), log.c_str()), 0); },
+         "is a symbolic link"},
+        {"dangling link", [&] { ASSERT_EQ(::symlink(dir.file("new").c_str(), log.c_str()), 0); },
+         "is a symbolic link"},
         {"FIFO", [&] { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); }, "is a FIFO"},
         {"directory", [&] { ASSERT_EQ(::mkdir(log.c_str(), 0755), 0); }, "is a directory"},
     };
@@ -201,14 +220,16 @@ TEST_F(ResultLogTest, AReadOnlyLogIsLeftUnwrittenAndNotCopied) {
 }
 
 TEST_F(ResultLogTest, AFolderThatCannotTakeTheLogIsNamedWithTheSystemsReason) {
-    EXPECT_EQ(WriteResultLog(settings, records, 1, dir.file("gone"), clock)->reason, "No such file or directory");
+    EXPECT_EQ(WriteResultLog(settings, records, 1, dir.file("gone"), clock)->reason,
+              "No such file or directory");
 }
 
 TEST_F(ResultLogTest, AnEmptyFileLeftByAnEarlierRunGetsTheHeader) {
     WriteFileBytes(dir.file("20240131.log"), "");  // that run ended right after creating it
     ASSERT_TRUE(Write(1));
     EXPECT_EQ(Log(), std::string(kHeader) +
-                         "20240131\t07:05:09\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\t \tPASS\tPASS\tfw.rom\t1.07\r\n");
+                         "20240131\t07:05:09\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\t "
+                         "\tPASS\tPASS\tfw.rom\t1.07\r\n");
 }
 
 // A run's rows go in one write: one cut short by the file-size limit (as a full disk
@@ -216,8 +237,10 @@ TEST_F(ResultLogTest, AnEmptyFileLeftByAnEarlierRunGetsTheHeader) {
 // says why. The program ignores SIGXFSZ, so the write fails with EFBIG instead.
 TEST_F(ResultLogTest, ARunCutShortIsTakenOffWholeAndTheReasonGiven) {
     const std::string row0 =
-        "20240131\t07:05:09\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\t \tPASS\tPASS\tfw.rom\t1.07\r\n";
-    const std::string row1 = "20240131\t07:05:09\t1\tNA\t130\t31\t7\t0000\t1D42\t \tFAIL\tFAIL\tfw.rom\tNA\r\n";
+        "20240131\t07:05:09\t0\t010203_04_05_06\t3\t0\t0\t2A05\t1D42\t "
+        "\tPASS\tPASS\tfw.rom\t1.07\r\n";
+    const std::string row1 =
+        "20240131\t07:05:09\t1\tNA\t130\t31\t7\t0000\t1D42\t \tFAIL\tFAIL\tfw.rom\tNA\r\n";
     const std::string header = kHeader;
     struct Case {
         const char* name;
@@ -227,7 +250,8 @@ TEST_F(ResultLogTest, ARunCutShortIsTakenOffWholeAndTheReasonGiven) {
     const Case cases[] = {
         {"a new file, cut inside the header", "", header.size() / 2},
         {"a new file, cut inside the second row", "", header.size() + row0.size() + 10},
-        {"an earlier run's rows, cut inside this run's first", header + row1, header.size() + row1.size() + 5},
+        {"an earlier run's rows, cut inside this run's first", header + row1,
+         header.size() + row1.size() + 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,19 +271,23 @@ TEST_F(ResultLogTest, ARunCutShortIsTakenOffWholeAndTheReasonGiven) {
         EXPECT_EQ(*said, std::strerror(EFBIG));
         EXPECT_EQ(ReadFileBytes(here.file("20240131.log")), c.before);
         ASSERT_FALSE(WriteResultLog(settings, records, 2, here.path(), clock).has_value());
-        EXPECT_EQ(ReadFileBytes(here.file("20240131.log")), (c.before.empty() ? header : c.before) + row0 + row1);
+        EXPECT_EQ(ReadFileBytes(here.file("20240131.log")),
+                  (c.before.empty() ? header : c.before) + row0 + row1);
     }
 }
 
 TEST_F(ResultLogTest, ControlCharactersInsideAColumnAreWrittenAsBlanks) {
     settings.serialnumber_enable = 1;
-    records[0].stamped_serial = "SN\x01\x7F" "1";
+    records[0].stamped_serial =
+        "SN\x01\x7F"
+        "1";
     settings.load_fw = "/images/a\tb\r\nc.rom";
     records[0].fw_version = "01\r02";
     records[0].ssid = "2A\n5";
     ASSERT_TRUE(Write(1));
     EXPECT_EQ(Log(), std::string(kSerialHeader) +
-                         "20240131\t07:05:09\t0\t01 02\tSN  1\t3\t0\t0\t2A 5\t1D42\t \tPASS\tPASS\t/images/a b  c.rom\t1.07\r\n");
+                         "20240131\t07:05:09\t0\t01 02\tSN  1\t3\t0\t0\t2A 5\t1D42\t "
+                         "\tPASS\tPASS\t/images/a b  c.rom\t1.07\r\n");
 }
 
 }  // namespace

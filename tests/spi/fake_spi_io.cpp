@@ -82,7 +82,8 @@ void FakeSpiIo::RunCycle(uint32_t count, bool output) {
     const bool granted = (control_ & kGrant) != 0;
     if (output) {
         if (!granted) return;  // the bus is the controller's: the bytes go nowhere
-        for (uint32_t k = 0; k < count; ++k) frames.back().out.push_back(static_cast<uint8_t>(data_ >> 8 * k));
+        for (uint32_t k = 0; k < count; ++k)
+            frames.back().out.push_back(static_cast<uint8_t>(data_ >> 8 * k));
         return;
     }
     data_ = 0;
@@ -98,20 +99,24 @@ uint8_t FakeSpiIo::ChipIn() {
     if (frame.out.empty()) return 0xFF;
     const size_t k = frame.in.size();
     switch (frame.out[0]) {
-        case 0x9F: return k < 3 ? chip.jedec_id[k] : 0xFF;
-        case 0xAB: return chip.signature_id[k % 3];
+        case 0x9F:
+            return k < 3 ? chip.jedec_id[k] : 0xFF;
+        case 0xAB:
+            return chip.signature_id[k % 3];
         case 0x05: {
             const bool busy = busy_left_ > 0;
             if (busy) --busy_left_;
             return static_cast<uint8_t>(chip.status | (busy ? 1 : 0));
         }
         case 0x03: {
-            const uint32_t address = static_cast<uint32_t>((Address(frame.out) + k) % chip.memory.size());
+            const uint32_t address =
+                static_cast<uint32_t>((Address(frame.out) + k) % chip.memory.size());
             const auto stuck = chip.stuck_zero.find(address);
             const uint8_t mask = stuck == chip.stuck_zero.end() ? 0 : stuck->second;
             return static_cast<uint8_t>(chip.memory[address] & ~mask);
         }
-        default: return 0xFF;
+        default:
+            return 0xFF;
     }
 }
 
@@ -124,8 +129,12 @@ void FakeSpiIo::Deselect() {
         busy_left_ = chip.busy_reads_after_write;
     };
     switch (out[0]) {
-        case 0x06: chip.status |= kWel; break;
-        case 0x50: ewsr_ = true; break;
+        case 0x06:
+            chip.status |= kWel;
+            break;
+        case 0x50:
+            ewsr_ = true;
+            break;
         case 0x01:
             if ((wel || ewsr_) && out.size() >= 2) {
                 chip.status = static_cast<uint8_t>(out[1] & ~kWel);
@@ -144,14 +153,16 @@ void FakeSpiIo::Deselect() {
             if (wel && out.size() >= 4) {
                 const uint32_t address = Address(out);
                 for (size_t k = 4; k < out.size(); ++k) {
-                    const uint32_t at = static_cast<uint32_t>((address + k - 4) % chip.memory.size());
+                    const uint32_t at =
+                        static_cast<uint32_t>((address + k - 4) % chip.memory.size());
                     const auto stuck = chip.stuck_one.find(at);
                     chip.memory[at] &= out[k] | (stuck == chip.stuck_one.end() ? 0 : stuck->second);
                 }
                 finish_write();
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -162,7 +173,8 @@ size_t FakeSpiIo::CountFrames(uint8_t opcode) const {
 
 uint32_t FakeSpiIo::MapZeqIO(uint32_t physical_address, uint32_t) {
     windows_.push_back(physical_address);
-    return kLinearBase + static_cast<uint32_t>(windows_.size() - 1) * 0x10000 + (physical_address & 0xFFF);
+    return kLinearBase + static_cast<uint32_t>(windows_.size() - 1) * 0x10000 +
+           (physical_address & 0xFFF);
 }
 
 uint32_t FakeSpiIo::Physical(uint32_t linear) const {

@@ -48,14 +48,15 @@ struct FakeChip {
 };
 
 class FakeSpiIo final : public IoLibrary {
-public:
+  public:
     static constexpr uint32_t kBar = 0xF7000000;
 
     FakeSpiIo();
 
     uint32_t LoadZeqIODriver() override { return 1; }
     uint32_t UnloadZeqIODriver() override { return 1; }
-    uint32_t PCI_Read_DWORD(uint32_t bus, uint32_t device, uint32_t function, uint32_t offset) override;
+    uint32_t PCI_Read_DWORD(uint32_t bus, uint32_t device, uint32_t function,
+                            uint32_t offset) override;
     uint32_t PCI_Write_DWORD(uint32_t bus, uint32_t device, uint32_t function, uint32_t offset,
                              uint32_t value) override;
     uint32_t PCI_Read_BYTE(uint32_t, uint32_t, uint32_t, uint32_t) override { return 0xFF; }
@@ -82,7 +83,7 @@ public:
     // Frames whose first byte is `opcode`.
     size_t CountFrames(uint8_t opcode) const;
 
-private:
+  private:
     uint32_t RegRead(uint32_t index);
     void RegWrite(uint32_t index, uint32_t value);
     void RunCycle(uint32_t count, bool output);

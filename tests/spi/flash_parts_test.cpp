@@ -1,12 +1,12 @@
 // The supported parts table and opcode sets, checked as data.
+#include "spi/flash_parts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
-
-#include "spi/flash_parts.h"
 
 namespace zeq {
 namespace {

@@ -20,7 +20,7 @@ struct Report {
 };
 
 class RecordingProgress final : public FlashProgress {
-public:
+  public:
     void StepProgress(int slot, FlashStep step, uint32_t done, uint32_t total) override {
         reports.push_back({slot, step, done, total});
         events += "|" + std::string(FlashStepName(step));
@@ -64,7 +64,8 @@ void ExpectRisingRuns(const std::vector<Report>& reports, bool complete = true) 
         }
         const Report& before = reports[k - 1];
         EXPECT_GT(r.done, before.done) << "report " << k;
-        EXPECT_GT(uint64_t{r.done} * 100 / r.total, uint64_t{before.done} * 100 / before.total) << "report " << k;
+        EXPECT_GT(uint64_t{r.done} * 100 / r.total, uint64_t{before.done} * 100 / before.total)
+            << "report " << k;
     }
     if (complete && !reports.empty()) {
         EXPECT_EQ(reports.back().done, reports.back().total);
@@ -72,7 +73,7 @@ void ExpectRisingRuns(const std::vector<Report>& reports, bool complete = true) 
 }
 
 class FlashProgressTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         rig_.io.chip.memory.assign(0x8000, 0x00);
         ASSERT_EQ(rig_.Ready(), kStatusOk);
@@ -115,12 +116,13 @@ TEST_F(FlashProgressTest, AnUpdateReportsEraseBlankCheckProgramAndVerifyInOrderT
 
 TEST_F(FlashProgressTest, ARetriedUpdateStartsItsStepsAgainFromZero) {
     const Bytes image = Pattern(1024);
-    rig_.io.chip.stuck_one[700] = static_cast<uint8_t>(~image[700]);  // never programs: three attempts
+    rig_.io.chip.stuck_one[700] =
+        static_cast<uint8_t>(~image[700]);  // never programs: three attempts
     EXPECT_EQ(rig_.flash_ops.UpdateFlash(rig_.context, rig_.flash, image), kStatusDifferent);
     std::vector<FlashStep> three_rounds;
     for (int k = 0; k < 3; ++k) {
-        three_rounds.insert(three_rounds.end(),
-                            {FlashStep::kErase, FlashStep::kBlankCheck, FlashStep::kProgram, FlashStep::kVerify});
+        three_rounds.insert(three_rounds.end(), {FlashStep::kErase, FlashStep::kBlankCheck,
+                                                 FlashStep::kProgram, FlashStep::kVerify});
     }
     EXPECT_EQ(progress_.Steps(), three_rounds);
     ExpectRisingRuns(progress_.reports);
@@ -129,7 +131,8 @@ TEST_F(FlashProgressTest, ARetriedUpdateStartsItsStepsAgainFromZero) {
 
 TEST_F(FlashProgressTest, EraseAndVerifyChecksTheWholeChipAndCompareIsAVerify) {
     ASSERT_EQ(rig_.flash_ops.EraseAndVerify(rig_.context, rig_.flash), kStatusOk);
-    EXPECT_EQ(progress_.Steps(), (std::vector<FlashStep>{FlashStep::kErase, FlashStep::kBlankCheck}));
+    EXPECT_EQ(progress_.Steps(),
+              (std::vector<FlashStep>{FlashStep::kErase, FlashStep::kBlankCheck}));
     EXPECT_EQ(progress_.reports.back().total, 0x8000u);
     ExpectRisingRuns(progress_.reports);
 
@@ -145,7 +148,7 @@ TEST_F(FlashProgressTest, ABlankCheckFailureEndsTheStepEarlyAndTheOperationStill
     rig_.io.chip.stuck_zero[0x10] = 0x01;  // never erases
     EXPECT_EQ(rig_.flash_ops.EraseAndVerify(rig_.context, rig_.flash), kStatusDifferent);
     EXPECT_EQ(progress_.Steps().size(), 6u);  // erase and blank check, three times
-    ExpectRisingRuns(progress_.reports);  // the read itself completes; the check fails after it
+    ExpectRisingRuns(progress_.reports);      // the read itself completes; the check fails after it
     EXPECT_EQ(progress_.ended_slots, std::vector<int>{2});
 }
 

@@ -20,9 +20,10 @@ size_t Count(const std::string& text, const std::string& what) {
 }
 
 class FlashReadExactTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        for (size_t i = 0; i < rig_.io.chip.memory.size(); ++i) rig_.io.chip.memory[i] = static_cast<uint8_t>(i * 5 + 1);
+        for (size_t i = 0; i < rig_.io.chip.memory.size(); ++i)
+            rig_.io.chip.memory[i] = static_cast<uint8_t>(i * 5 + 1);
         rig_.io.chip.jedec_id = {0xC2, 0x20, 0x13};
         ASSERT_EQ(rig_.Ready(), kStatusOk);
     }

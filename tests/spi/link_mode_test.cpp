@@ -13,7 +13,7 @@ using test::MemWrite;
 constexpr uint32_t B = test::FakeSpiIo::kBar;
 
 class LinkModeTest : public ::testing::Test {
-protected:
+  protected:
     test::SpiRig rig_;
 };
 
@@ -45,8 +45,9 @@ TEST_F(LinkModeTest, ArgumentsOutOfRangeStopAtTheirStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.port << "/" << c.generation << "/" << c.mode);
         rig_.io.mem_writes.clear();
-        EXPECT_EQ(rig_.ctrl.SetModeTest(rig_.Context(), rig_.controller, c.port, c.generation, c.mode),
-                  kStatusInvalid);
+        EXPECT_EQ(
+            rig_.ctrl.SetModeTest(rig_.Context(), rig_.controller, c.port, c.generation, c.mode),
+            kStatusInvalid);
         EXPECT_EQ(rig_.io.mem_writes.size(), c.writes_before_refusal);
     }
 }
@@ -75,7 +76,8 @@ TEST_F(LinkModeTest, DisableWaitsForThePortsThenReenablesTheFlaggedOnes) {
     // a second gone: the ports still get their nine reads.
     for (const uint32_t ms_per_clock_read : {1u, 250u}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << int{c.state} << ", " << ms_per_clock_read << " ms per clock read");
+            SCOPED_TRACE(testing::Message()
+                         << int{c.state} << ", " << ms_per_clock_read << " ms per clock read");
             test::SpiRig rig;
             rig.clock.set_step_per_read(ms_per_clock_read);
             rig.io.physical[B + 0xD54] = c.state;
@@ -96,7 +98,8 @@ TEST_F(LinkModeTest, DisableEndsOnAFailedReadOrAStop) {
     test::SpiRig stopped;
     stopped.io.physical[B + 0xD54] = 0x10;
     stopped.stop.request_stop();
-    EXPECT_EQ(stopped.ctrl.SetModeTestDisable(stopped.Context(), stopped.controller), kStatusTimeout);
+    EXPECT_EQ(stopped.ctrl.SetModeTestDisable(stopped.Context(), stopped.controller),
+              kStatusTimeout);
     EXPECT_TRUE(stopped.io.mem_writes.empty());
 }
 

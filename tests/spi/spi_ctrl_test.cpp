@@ -15,12 +15,18 @@ using test::SpiRig;
 
 constexpr uint32_t kControlAfterGrant = 0x00030010;  // request, grant, deselected
 
-ConfigAccess Index(uint32_t reg) { return {true, 0xD0, reg}; }
-ConfigAccess Read(uint32_t value) { return {false, 0xD4, value}; }
-ConfigAccess Write(uint32_t value) { return {true, 0xD4, value}; }
+ConfigAccess Index(uint32_t reg) {
+    return {true, 0xD0, reg};
+}
+ConfigAccess Read(uint32_t value) {
+    return {false, 0xD4, value};
+}
+ConfigAccess Write(uint32_t value) {
+    return {true, 0xD4, value};
+}
 
 class SpiCtrlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(rig_.Init(), kStatusOk);
         ASSERT_EQ(rig_.ctrl.SpiGetGrant(rig_.context, rig_.spi), kStatusOk);
@@ -71,11 +77,11 @@ TEST_F(SpiCtrlTest, TwoByteOutputCycleWritesDataThenStartsWithControlByte2A) {
     const uint8_t bytes[2] = {0xAA, 0xBB};
     ASSERT_EQ(rig_.ctrl.SpiWriteData(rig_.context, rig_.spi, bytes), kStatusOk);
     const std::vector<ConfigAccess> expected = {
-        Index(0xA04), Read(kControlAfterGrant),                       // idle
-        Index(0xA00), Write(0x0000BBAA),                              // data, zero above
-        Index(0xA04), Read(kControlAfterGrant),                       // start: low byte 0x2A
+        Index(0xA04), Read(kControlAfterGrant),  // idle
+        Index(0xA00), Write(0x0000BBAA),         // data, zero above
+        Index(0xA04), Read(kControlAfterGrant),  // start: low byte 0x2A
         Index(0xA04), Write((kControlAfterGrant & ~0xFFu) | 0x2A),
-        Index(0xA04), Read((kControlAfterGrant & ~0xFFu) | 0x0A),     // idle after the cycle
+        Index(0xA04), Read((kControlAfterGrant & ~0xFFu) | 0x0A),  // idle after the cycle
     };
     EXPECT_EQ(rig_.io.config_log, expected);
     EXPECT_EQ(rig_.io.frames.back().out, (std::vector<uint8_t>{0xAA, 0xBB}));
@@ -109,12 +115,14 @@ TEST_F(SpiCtrlTest, CountOutsideOneToFourIsRefusedBeforeAnyCycle) {
         rig_.io.config_log.clear();
         EXPECT_EQ(rig_.ctrl.SpiReadData(rig_.context, rig_.spi, std::span(buffer, count)),
                   kStatusInvalid);
-        EXPECT_EQ(rig_.io.config_log, (std::vector<ConfigAccess>{Index(0xA04), Read(kControlAfterGrant)}));
+        EXPECT_EQ(rig_.io.config_log,
+                  (std::vector<ConfigAccess>{Index(0xA04), Read(kControlAfterGrant)}));
         rig_.io.config_log.clear();
         EXPECT_EQ(
             rig_.ctrl.SpiWriteData(rig_.context, rig_.spi, std::span<const uint8_t>(buffer, count)),
             kStatusInvalid);
-        EXPECT_EQ(rig_.io.config_log, (std::vector<ConfigAccess>{Index(0xA04), Read(kControlAfterGrant)}));
+        EXPECT_EQ(rig_.io.config_log,
+                  (std::vector<ConfigAccess>{Index(0xA04), Read(kControlAfterGrant)}));
     }
     EXPECT_TRUE(rig_.io.frames.empty());
 }

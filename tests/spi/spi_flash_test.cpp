@@ -32,7 +32,8 @@ uint32_t AddressOf(const SpiFrame& frame) {
 std::vector<SpiFrame> FramesOf(const test::FakeSpiIo& io, std::initializer_list<uint8_t> opcodes) {
     std::vector<SpiFrame> kept;
     for (const SpiFrame& frame : io.frames) {
-        if (!frame.out.empty() && std::find(opcodes.begin(), opcodes.end(), frame.out[0]) != opcodes.end()) {
+        if (!frame.out.empty() &&
+            std::find(opcodes.begin(), opcodes.end(), frame.out[0]) != opcodes.end()) {
             kept.push_back(frame);
         }
     }
@@ -40,7 +41,7 @@ std::vector<SpiFrame> FramesOf(const test::FakeSpiIo& io, std::initializer_list<
 }
 
 class SpiFlashTest : public ::testing::Test {
-protected:
+  protected:
     void UsePart(std::array<uint8_t, 3> id) {
         rig_.io.chip.jedec_id = id;
         ASSERT_EQ(rig_.Ready(), kStatusOk);
@@ -140,8 +141,7 @@ TEST_F(SpiFlashTest, ByteProgramOnByteWidePartsSendsOneByteACommand) {
               kStatusOk);
     const std::vector<SpiFrame> writes = FramesOf(rig_.io, {0x06, 0x02});
     const std::vector<SpiFrame> expected = {
-        {{0x06}, {}}, {{0x02, 0, 0, 0, 0x11}, {}},
-        {{0x06}, {}}, {{0x02, 0, 0, 1, 0x22}, {}},
+        {{0x06}, {}}, {{0x02, 0, 0, 0, 0x11}, {}}, {{0x06}, {}}, {{0x02, 0, 0, 1, 0x22}, {}},
         {{0x06}, {}}, {{0x02, 0, 0, 2, 0x33}, {}},
     };
     EXPECT_EQ(writes, expected);
@@ -158,15 +158,46 @@ TEST(AutoIncrementTest, WordAndByteSequencesPadStrayBytesAndEndWithWriteDisable)
         std::vector<Bytes> frames;
     };
     const Case cases[] = {
-        {"word, even start, odd length", {0xBF, 0x25, 0x8D}, {0xFF, 0xFF, 0xFF}, 0, {0x11, 0x22, 0x33},
+        {"word, even start, odd length",
+         {0xBF, 0x25, 0x8D},
+         {0xFF, 0xFF, 0xFF},
+         0,
+         {0x11, 0x22, 0x33},
          {{0x06}, {0x05}, {0xAD, 0, 0, 0, 0x11, 0x22}, {0x05}, {0xAD, 0x33, 0xFF}, {0x05}, {0x04}}},
-        {"word, odd start, even length", {0xBF, 0x25, 0x8C}, {0xFF, 0xFF, 0xFF}, 0x10205, {0x11, 0x22, 0x33, 0x44},
-         {{0x06}, {0x05}, {0xAD, 0x01, 0x02, 0x04, 0xFF, 0x11}, {0x05}, {0xAD, 0x22, 0x33}, {0x05},
-          {0xAD, 0x44, 0xFF}, {0x05}, {0x04}}},
-        {"word, odd start, one byte", {0xBF, 0x25, 0x8D}, {0xFF, 0xFF, 0xFF}, 7, {0x5A},
+        {"word, odd start, even length",
+         {0xBF, 0x25, 0x8C},
+         {0xFF, 0xFF, 0xFF},
+         0x10205,
+         {0x11, 0x22, 0x33, 0x44},
+         {{0x06},
+          {0x05},
+          {0xAD, 0x01, 0x02, 0x04, 0xFF, 0x11},
+          {0x05},
+          {0xAD, 0x22, 0x33},
+          {0x05},
+          {0xAD, 0x44, 0xFF},
+          {0x05},
+          {0x04}}},
+        {"word, odd start, one byte",
+         {0xBF, 0x25, 0x8D},
+         {0xFF, 0xFF, 0xFF},
+         7,
+         {0x5A},
          {{0x06}, {0x05}, {0xAD, 0, 0, 6, 0xFF, 0x5A}, {0x05}, {0x04}}},
-        {"byte, odd start", {0xFF, 0xFF, 0xFF}, {0xBF, 0x49, 0xBF}, 5, {0x11, 0x22, 0x33},
-         {{0x06}, {0x05}, {0xAF, 0, 0, 5, 0x11}, {0x05}, {0xAF, 0x22}, {0x05}, {0xAF, 0x33}, {0x05}, {0x04}}},
+        {"byte, odd start",
+         {0xFF, 0xFF, 0xFF},
+         {0xBF, 0x49, 0xBF},
+         5,
+         {0x11, 0x22, 0x33},
+         {{0x06},
+          {0x05},
+          {0xAF, 0, 0, 5, 0x11},
+          {0x05},
+          {0xAF, 0x22},
+          {0x05},
+          {0xAF, 0x33},
+          {0x05},
+          {0x04}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,7 +347,7 @@ TEST_F(SpiFlashTest, CompareSkipsTheRangeItIsGiven) {
         size_t reads;
     };
     const Case cases[] = {
-        {0x3000, 0x1000, kStatusOk, 1}, {0x3000, 0x1FFF, kStatusOk, 1},
+        {0x3000, 0x1000, kStatusOk, 1},        {0x3000, 0x1FFF, kStatusOk, 1},
         {0x3000, 0x0FFF, kStatusDifferent, 3}, {0x3000, 0x2000, kStatusDifferent, 3},
         {0x1800, 0x17FF, kStatusOk, 1},  // an image ending inside the range
     };
@@ -325,7 +356,8 @@ TEST_F(SpiFlashTest, CompareSkipsTheRangeItIsGiven) {
         test::SpiRig rig;
         rig.io.chip.memory = Pattern(0x3000);
         ASSERT_EQ(rig.Ready(), kStatusOk);
-        Bytes image(rig.io.chip.memory.begin(), rig.io.chip.memory.begin() + static_cast<long>(c.image_size));
+        Bytes image(rig.io.chip.memory.begin(),
+                    rig.io.chip.memory.begin() + static_cast<long>(c.image_size));
         image[c.changed] ^= 0x40;
         EXPECT_EQ(rig.flash_ops.CompareFlash(rig.context, rig.flash, image, kRecordTable), c.rc);
         EXPECT_EQ(rig.io.CountFrames(0x03), c.reads);
@@ -390,7 +422,8 @@ TEST_F(SpiFlashTest, ReadFlashIsOneCommandOfFourByteCycles) {
     // 4 + 4 + 2 bytes: three input cycles, started with control bytes 0x24, 0x24, 0x22.
     std::vector<uint32_t> starts;
     for (const test::ConfigAccess& a : rig_.io.config_log) {
-        if (a.write && a.offset == 0xD4 && (a.value & 0x20) && !(a.value & 0x08)) starts.push_back(a.value & 0xFF);
+        if (a.write && a.offset == 0xD4 && (a.value & 0x20) && !(a.value & 0x08))
+            starts.push_back(a.value & 0xFF);
     }
     EXPECT_EQ(starts, (std::vector<uint32_t>{0x24, 0x24, 0x22}));
 }

@@ -44,7 +44,7 @@ Bytes Image(size_t n) {
 }
 
 class SimFlashTest : public testing::Test {
-protected:
+  protected:
     // False (with a failure recorded) when the machine does not load.
     [[nodiscard]] bool Load(const std::string& json) {
         machine_.WriteMachine(json);
@@ -115,7 +115,8 @@ TEST_F(SimFlashTest, EveryPartOfTheTableIsIdentifiedByItsAnswers) {
 }
 
 TEST_F(SimFlashTest, UnknownPartGetsTheDefaultsAndNoPartGivesMinus1) {
-    ASSERT_TRUE(Load(Machine(R"({ "jedec_id": "12 34 56", "signature_id": "FF FF FF", "size_kb": 512 })")));
+    ASSERT_TRUE(
+        Load(Machine(R"({ "jedec_id": "12 34 56", "signature_id": "FF FF FF", "size_kb": 512 })")));
     ASSERT_NO_FATAL_FAILURE(GrantAndIdentify());
     EXPECT_EQ(PartName(flash_.part), "Unknown");
     EXPECT_EQ(flash_.not_in_list, kPartNotInList);
@@ -151,10 +152,13 @@ TEST_P(SimWholeChipTest, UpdateOfAProtectedChipThenCompareAndEraseLeaveTheFlashA
 // One part of each chip family (the smallest), which together cover every opcode
 // set (0-7) and every page size (256, 32, 1).
 INSTANTIATE_TEST_SUITE_P(OnePartPerFamily, SimWholeChipTest,
-                         testing::Values("MX25L512E", "MX25L5121E", "EN25F05", "A25L512", "W25X05CL",
-                                         "GD25Q512", "Pm25LV512A", "M25P05", "M25PE10", "25VF020B",
-                                         "25VF512A", "25VF010A", "25VF020", "AT25DF021"),
-                         [](const testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
+                         testing::Values("MX25L512E", "MX25L5121E", "EN25F05", "A25L512",
+                                         "W25X05CL", "GD25Q512", "Pm25LV512A", "M25P05", "M25PE10",
+                                         "25VF020B", "25VF512A", "25VF010A", "25VF020",
+                                         "AT25DF021"),
+                         [](const testing::TestParamInfo<const char*>& p) {
+                             return std::string(p.param);
+                         });
 
 // Every part of the table that programs by auto-address increment, against the
 // simulated chip's own data-sheet model: a whole-chip update, an odd-length image
@@ -192,7 +196,8 @@ TEST_F(SimFlashTest, EveryAutoIncrementPartIsWrittenAndVerifiedByItsAaiCommand) 
         const Bytes three = {0x12, 0x34, 0x56};
         ASSERT_EQ(flash_ops_.ProgramAutoIncrement(context_, flash_, 0x301, three), kStatusOk);
         const Bytes now = FlashBytes();
-        EXPECT_EQ(Bytes(now.begin() + 0x300, now.begin() + 0x305), (Bytes{0xFF, 0x12, 0x34, 0x56, 0xFF}));
+        EXPECT_EQ(Bytes(now.begin() + 0x300, now.begin() + 0x305),
+                  (Bytes{0xFF, 0x12, 0x34, 0x56, 0xFF}));
         EXPECT_EQ(static_cast<size_t>(std::ranges::count(now, 0xFF)), now.size() - 3);
         EXPECT_EQ(Commands(0x02), 0u);
         ExpectNoRefusals(before);
@@ -218,7 +223,9 @@ TEST_F(SimFlashTest, ChipThatIgnoresWordAutoIncrementIsWrittenByTheByteProgram) 
 }
 
 TEST_F(SimFlashTest, StuckZeroBitFailsAllThreePassesWithMinus6) {
-    ASSERT_TRUE(Load(Machine(Flash("MX25L512E", R"(, "faults": { "stuck_zero_bits": [{ "address": "0x1234", "mask": "0x01" }] })"))));
+    ASSERT_TRUE(Load(Machine(
+        Flash("MX25L512E",
+              R"(, "faults": { "stuck_zero_bits": [{ "address": "0x1234", "mask": "0x01" }] })"))));
     ASSERT_NO_FATAL_FAILURE(GrantAndIdentify());
     const Bytes image = Image(64 * 1024);
     EXPECT_EQ(flash_ops_.UpdateFlash(context_, flash_, image), kStatusDifferent);
@@ -226,7 +233,8 @@ TEST_F(SimFlashTest, StuckZeroBitFailsAllThreePassesWithMinus6) {
 }
 
 TEST_F(SimFlashTest, ByteThatReadsWrongOnceIsCaughtAndTheSecondPassSucceeds) {
-    ASSERT_TRUE(Load(Machine(Flash("MX25L512E", R"(, "faults": { "flip_read_once": ["0x2000"] })"))));
+    ASSERT_TRUE(
+        Load(Machine(Flash("MX25L512E", R"(, "faults": { "flip_read_once": ["0x2000"] })"))));
     ASSERT_NO_FATAL_FAILURE(GrantAndIdentify());
     const Bytes image = Image(64 * 1024);
     EXPECT_EQ(flash_ops_.UpdateFlash(context_, flash_, image), kStatusOk);
@@ -263,7 +271,8 @@ TEST_F(SimFlashTest, StuckBusyTimesOutAfterOneSecond) {
     const uint64_t elapsed = clock_.peek_ms() - start;
     EXPECT_GE(elapsed, 1000u);
     EXPECT_LT(elapsed, 1100u);
-    EXPECT_EQ(out_.str().rfind("\nSpiIdle: timeout!!!\n    SpiIdle: SPI Ctrl Register 0 = 0x", 0), 0u);
+    EXPECT_EQ(out_.str().rfind("\nSpiIdle: timeout!!!\n    SpiIdle: SPI Ctrl Register 0 = 0x", 0),
+              0u);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 
 // Passes calls to the fake and counts them, so the test can see the worker polling.
 class CountingIo final : public IoLibrary {
-public:
+  public:
     explicit CountingIo(IoLibrary& inner) : inner_(inner) {}
     uint32_t LoadZeqIODriver() override { return inner_.LoadZeqIODriver(); }
     uint32_t UnloadZeqIODriver() override { return inner_.UnloadZeqIODriver(); }
@@ -30,16 +30,18 @@ public:
     uint32_t MapZeqIO(uint32_t p, uint32_t n) override { return inner_.MapZeqIO(p, n); }
     uint32_t UnmapZeqIO(uint32_t l, uint32_t n) override { return inner_.UnmapZeqIO(l, n); }
     uint32_t ReadMEM(uint32_t l, uint32_t n, void* b) override { return inner_.ReadMEM(l, n, b); }
-    uint32_t WriteMEM(uint32_t l, uint32_t n, const void* v) override { return inner_.WriteMEM(l, n, v); }
+    uint32_t WriteMEM(uint32_t l, uint32_t n, const void* v) override {
+        return inner_.WriteMEM(l, n, v);
+    }
 
     std::atomic<uint64_t> calls{0};
 
-private:
+  private:
     IoLibrary& inner_;
 };
 
 class WorkerStopTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         rig_.clock.set_step_per_read(0);
         rig_.Init();

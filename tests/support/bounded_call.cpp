@@ -10,7 +10,8 @@
 
 namespace zeq::test {
 
-std::optional<std::string> RunInChildWithin(int limit_ms, const std::function<std::string()>& call) {
+std::optional<std::string> RunInChildWithin(int limit_ms,
+                                            const std::function<std::string()>& call) {
     int fds[2];
     if (::pipe(fds) != 0) return std::nullopt;
     const pid_t pid = ::fork();

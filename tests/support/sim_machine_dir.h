@@ -9,7 +9,7 @@
 namespace zeq::test {
 
 class SimMachineDir {
-public:
+  public:
     // `machine_json` is written to machine.json; ZEQIO_SIM points at the directory
     // until the object goes away.
     explicit SimMachineDir(const std::string& machine_json);
@@ -19,7 +19,7 @@ public:
     std::string file(const std::string& name) const { return dir_.file(name); }
     void WriteMachine(const std::string& machine_json) const;
 
-private:
+  private:
     TempDir dir_;
 };
 

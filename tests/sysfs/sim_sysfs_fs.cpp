@@ -15,7 +15,6 @@
 //   --stats FILE     at the end, the access counts ("config_reads N" ...) into FILE
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
-
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -31,7 +30,9 @@ namespace {
 
 using zeq::test::SimSysfsTree;
 
-SimSysfsTree* Tree() { return static_cast<SimSysfsTree*>(fuse_get_context()->private_data); }
+SimSysfsTree* Tree() {
+    return static_cast<SimSysfsTree*>(fuse_get_context()->private_data);
+}
 
 int GetAttr(const char* path, struct stat* st, fuse_file_info*) {
     SimSysfsTree::Node* node = Tree()->Find(path);
@@ -50,7 +51,8 @@ int GetAttr(const char* path, struct stat* st, fuse_file_info*) {
     return 0;
 }
 
-int ReadDir(const char* path, void* buf, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags) {
+int ReadDir(const char* path, void* buf, fuse_fill_dir_t fill, off_t, fuse_file_info*,
+            fuse_readdir_flags) {
     SimSysfsTree::Node* node = Tree()->Find(path);
     if (node == nullptr) return -ENOENT;
     if (node->kind != SimSysfsTree::Kind::kDirectory) return -ENOTDIR;
@@ -66,7 +68,8 @@ int Open(const char* path, fuse_file_info* fi) {
     SimSysfsTree::Node* node = Tree()->Find(path);
     if (node == nullptr) return -ENOENT;
     if (node->kind == SimSysfsTree::Kind::kDirectory) return -EISDIR;
-    if (node->kind == SimSysfsTree::Kind::kText && (fi->flags & O_ACCMODE) != O_RDONLY) return -EACCES;
+    if (node->kind == SimSysfsTree::Kind::kText && (fi->flags & O_ACCMODE) != O_RDONLY)
+        return -EACCES;
     // Configuration space bypasses the page cache: every pread/pwrite is one access
     // of the device. The BARs must stay mappable, so they go through the page cache,
     // dropped at every open (no keep_cache): each mapping sees the registers afresh,
@@ -80,16 +83,20 @@ int Open(const char* path, fuse_file_info* fi) {
 int Read(const char* path, char* buf, size_t size, off_t offset, fuse_file_info*) {
     SimSysfsTree::Node* node = Tree()->Find(path);
     if (node == nullptr) return -ENOENT;
-    return Tree()->Read(*node, reinterpret_cast<uint8_t*>(buf), size, static_cast<uint64_t>(offset));
+    return Tree()->Read(*node, reinterpret_cast<uint8_t*>(buf), size,
+                        static_cast<uint64_t>(offset));
 }
 
 int Write(const char* path, const char* buf, size_t size, off_t offset, fuse_file_info*) {
     SimSysfsTree::Node* node = Tree()->Find(path);
     if (node == nullptr) return -ENOENT;
-    return Tree()->Write(*node, reinterpret_cast<const uint8_t*>(buf), size, static_cast<uint64_t>(offset));
+    return Tree()->Write(*node, reinterpret_cast<const uint8_t*>(buf), size,
+                         static_cast<uint64_t>(offset));
 }
 
-int Truncate(const char*, off_t, fuse_file_info*) { return 0; }  // O_TRUNC of a device file changes nothing
+int Truncate(const char*, off_t, fuse_file_info*) {
+    return 0;
+}  // O_TRUNC of a device file changes nothing
 
 void* Init(fuse_conn_info*, fuse_config* cfg) {
     cfg->kernel_cache = 0;
@@ -109,16 +116,21 @@ bool ParseFault(const std::string& spec, zeq::test::SysfsFaults& faults) {
     char* end = nullptr;
     faults.at = std::strtoull(count.c_str(), &end, 10);
     if (count.empty() || *end != '\0' || faults.at == 0) return false;
-    if (kind == "eio-write") faults.kind = Kind::kEioWrite;
-    else if (kind == "eio") faults.kind = Kind::kEio;
-    else if (kind == "vanish") faults.kind = Kind::kVanish;
-    else return false;
+    if (kind == "eio-write")
+        faults.kind = Kind::kEioWrite;
+    else if (kind == "eio")
+        faults.kind = Kind::kEio;
+    else if (kind == "vanish")
+        faults.kind = Kind::kVanish;
+    else
+        return false;
     return true;
 }
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: zeq_sim_sysfs --machine DIR [--delay-us N] [--fault eio-write|eio|vanish@[program:]N]"
+                 "usage: zeq_sim_sysfs --machine DIR [--delay-us N] [--fault "
+                 "eio-write|eio|vanish@[program:]N]"
                  " [--stats FILE] MOUNTPOINT\n");
     return 2;
 }
@@ -131,13 +143,18 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
-        if (arg == "--machine" && has_value) machine = argv[++i];
-        else if (arg == "--delay-us" && has_value) options.delay_us = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        if (arg == "--machine" && has_value)
+            machine = argv[++i];
+        else if (arg == "--delay-us" && has_value)
+            options.delay_us = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         else if (arg == "--fault" && has_value) {
             if (!ParseFault(argv[++i], options.faults)) return Usage();
-        } else if (arg == "--stats" && has_value) stats = argv[++i];
-        else if (mountpoint.empty() && arg[0] != '-') mountpoint = arg;
-        else return Usage();
+        } else if (arg == "--stats" && has_value)
+            stats = argv[++i];
+        else if (mountpoint.empty() && arg[0] != '-')
+            mountpoint = arg;
+        else
+            return Usage();
     }
     if (machine.empty() || mountpoint.empty()) return Usage();
 
@@ -158,17 +175,21 @@ int main(int argc, char** argv) {
     ops.init = Init;
     // Foreground, single-threaded; auto_unmount: the mount goes away with this process
     // even when it is killed.
-    std::vector<std::string> fuse_args_text = {argv[0], "-f", "-s", "-o", "auto_unmount,fsname=zeq_sim_sysfs",
-                                               mountpoint};
+    std::vector<std::string> fuse_args_text = {
+        argv[0], "-f", "-s", "-o", "auto_unmount,fsname=zeq_sim_sysfs", mountpoint};
     std::vector<char*> fuse_argv;
     for (std::string& a : fuse_args_text) fuse_argv.push_back(a.data());
-    const int rc = fuse_main(static_cast<int>(fuse_argv.size()), fuse_argv.data(), &ops, tree.get());
+    const int rc =
+        fuse_main(static_cast<int>(fuse_argv.size()), fuse_argv.data(), &ops, tree.get());
 
     if (!stats.empty()) {
         if (FILE* f = std::fopen(stats.c_str(), "w")) {
             const zeq::test::SysfsCounts c = tree->counts();
-            std::fprintf(f, "config_reads %llu\nconfig_writes %llu\nresource_reads %llu\nresource_writes %llu\n",
-                         static_cast<unsigned long long>(c.config_reads), static_cast<unsigned long long>(c.config_writes),
+            std::fprintf(f,
+                         "config_reads %llu\nconfig_writes %llu\nresource_reads "
+                         "%llu\nresource_writes %llu\n",
+                         static_cast<unsigned long long>(c.config_reads),
+                         static_cast<unsigned long long>(c.config_writes),
                          static_cast<unsigned long long>(c.resource_reads),
                          static_cast<unsigned long long>(c.resource_writes));
             std::fclose(f);

@@ -30,9 +30,10 @@ std::string Parent(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<SimSysfsTree> SimSysfsTree::Load(const std::string& machine_dir, const SysfsOptions& options,
-                                                 std::string& error) {
-    std::unique_ptr<zeqio::sim::SimMachine> machine = zeqio::sim::SimMachine::Load(machine_dir, error);
+std::unique_ptr<SimSysfsTree> SimSysfsTree::Load(const std::string& machine_dir,
+                                                 const SysfsOptions& options, std::string& error) {
+    std::unique_ptr<zeqio::sim::SimMachine> machine =
+        zeqio::sim::SimMachine::Load(machine_dir, error);
     if (!machine) return nullptr;
     std::unique_ptr<SimSysfsTree> tree(new SimSysfsTree(std::move(machine), options));
     // Every function that answers, as the kernel enumerates them; identity reads
@@ -40,7 +41,8 @@ std::unique_ptr<SimSysfsTree> SimSysfsTree::Load(const std::string& machine_dir,
     for (unsigned bus = 0; bus < 256; ++bus) {
         for (uint8_t device = 0; device < 32; ++device) {
             for (uint8_t function = 0; function < 8; ++function) {
-                if (tree->machine_->ConfigRead32(static_cast<uint8_t>(bus), device, function, 0) != kAbsentFunction) {
+                if (tree->machine_->ConfigRead32(static_cast<uint8_t>(bus), device, function, 0) !=
+                    kAbsentFunction) {
                     tree->AddFunction(static_cast<uint8_t>(bus), device, function);
                 }
             }
@@ -49,7 +51,8 @@ std::unique_ptr<SimSysfsTree> SimSysfsTree::Load(const std::string& machine_dir,
     return tree;
 }
 
-SimSysfsTree::SimSysfsTree(std::unique_ptr<zeqio::sim::SimMachine> machine, const SysfsOptions& options)
+SimSysfsTree::SimSysfsTree(std::unique_ptr<zeqio::sim::SimMachine> machine,
+                           const SysfsOptions& options)
     : machine_(std::move(machine)), options_(options) {
     AddNode("/", Node{});
     AddNode("/bus", Node{});
@@ -68,7 +71,9 @@ void SimSysfsTree::AddFunction(uint8_t bus, uint8_t device, uint8_t function) {
     const std::string dir = std::string("/bus/pci/devices/") + name;
     AddNode(dir, Node{});
 
-    auto config_dword = [&](uint8_t offset) { return machine_->ConfigRead32(bus, device, function, offset); };
+    auto config_dword = [&](uint8_t offset) {
+        return machine_->ConfigRead32(bus, device, function, offset);
+    };
     const uint32_t id = config_dword(0);
     const uint32_t class_rev = config_dword(kCfgClass);
     const uint32_t subsystem = config_dword(kCfgSubsystem);
@@ -97,13 +102,14 @@ void SimSysfsTree::AddFunction(uint8_t bus, uint8_t device, uint8_t function) {
     zeqio::sim::SimController* controller = nullptr;
     for (size_t i = 0; i < machine_->controller_count(); ++i) {
         const auto& c = machine_->controller(i).config();
-        if (c.bus == bus && c.device == device && c.function == function) controller = &machine_->controller(i);
+        if (c.bus == bus && c.device == device && c.function == function)
+            controller = &machine_->controller(i);
     }
     for (int bar = 0; bar < 6; ++bar) {
         if (bar == 5 && controller != nullptr && controller->bar() != 0) {
             const uint32_t start = controller->bar();
-            resource += Hex(start, 16) + " " + Hex(uint64_t{start} + kRegisterSpaceSize - 1, 16) + " " +
-                        Hex(0x40200, 16) + "\n";
+            resource += Hex(start, 16) + " " + Hex(uint64_t{start} + kRegisterSpaceSize - 1, 16) +
+                        " " + Hex(0x40200, 16) + "\n";
             Node r;
             r.kind = Kind::kResource;
             r.bus = bus, r.device = device, r.function = function;
@@ -113,7 +119,8 @@ void SimSysfsTree::AddFunction(uint8_t bus, uint8_t device, uint8_t function) {
             resource += Hex(0, 16) + " " + Hex(0, 16) + " " + Hex(0, 16) + "\n";
         }
     }
-    for (int unused = 6; unused < 13; ++unused) resource += Hex(0, 16) + " " + Hex(0, 16) + " " + Hex(0, 16) + "\n";
+    for (int unused = 6; unused < 13; ++unused)
+        resource += Hex(0, 16) + " " + Hex(0, 16) + " " + Hex(0, 16) + "\n";
     text("resource", resource.substr(0, resource.size() - 1));
 }
 
@@ -124,10 +131,14 @@ SimSysfsTree::Node* SimSysfsTree::Find(const std::string& path) {
 
 size_t SimSysfsTree::Size(const Node& node) const {
     switch (node.kind) {
-        case Kind::kText: return node.text.size();
-        case Kind::kConfig: return kConfigSize;
-        case Kind::kResource: return kRegisterSpaceSize;
-        case Kind::kDirectory: break;
+        case Kind::kText:
+            return node.text.size();
+        case Kind::kConfig:
+            return kConfigSize;
+        case Kind::kResource:
+            return kRegisterSpaceSize;
+        case Kind::kDirectory:
+            break;
     }
     return 0;
 }
@@ -137,7 +148,8 @@ bool SimSysfsTree::FaultDue() {
     if (fired_ || f.kind == SysfsFaults::Kind::kNone) return fired_;
     if (f.at_program) {
         for (size_t i = 0; i < machine_->controller_count(); ++i) {
-            if (machine_->controller(i).spi_counters().commands[kPageProgram] >= f.at) fired_ = true;
+            if (machine_->controller(i).spi_counters().commands[kPageProgram] >= f.at)
+                fired_ = true;
         }
     } else {
         fired_ = counts_.config_writes >= f.at;
@@ -147,7 +159,8 @@ bool SimSysfsTree::FaultDue() {
 
 bool SimSysfsTree::BeginConfigAccess(bool write) {
     ++(write ? counts_.config_writes : counts_.config_reads);
-    if (options_.delay_us != 0) std::this_thread::sleep_for(std::chrono::microseconds(options_.delay_us));
+    if (options_.delay_us != 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(options_.delay_us));
     if (!FaultDue()) return true;
     switch (options_.faults.kind) {
         case SysfsFaults::Kind::kEio:
@@ -175,9 +188,10 @@ int SimSysfsTree::Read(Node& node, uint8_t* out, size_t size, uint64_t offset) {
             if (!BeginConfigAccess(false)) return -EIO;
             // One read of each dword touched: a register read may have effects.
             for (uint64_t dword = offset & ~uint64_t{3}; dword < offset + size; dword += 4) {
-                const uint32_t v = Vanished() ? kAbsentFunction
-                                              : machine_->ConfigRead32(node.bus, node.device, node.function,
-                                                                       static_cast<uint8_t>(dword));
+                const uint32_t v =
+                    Vanished() ? kAbsentFunction
+                               : machine_->ConfigRead32(node.bus, node.device, node.function,
+                                                        static_cast<uint8_t>(dword));
                 for (uint64_t k = 0; k < 4; ++k) {
                     if (dword + k >= offset && dword + k < offset + size) {
                         out[dword + k - offset] = static_cast<uint8_t>(v >> 8 * k);
@@ -188,12 +202,14 @@ int SimSysfsTree::Read(Node& node, uint8_t* out, size_t size, uint64_t offset) {
         }
         case Kind::kResource: {
             ++counts_.resource_reads;
-            if (options_.delay_us != 0) std::this_thread::sleep_for(std::chrono::microseconds(options_.delay_us));
+            if (options_.delay_us != 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(options_.delay_us));
             // A register that does not answer reads all ones, as a memory read of an
             // absent device does; an error here would be a SIGBUS in the mapping program.
             std::unique_ptr<zeqio::MemWindow> window = machine_->Map(node.bar, kRegisterSpaceSize);
             for (size_t k = 0; k < size; ++k) {
-                if (Vanished() || !window || window->Read(static_cast<uint32_t>(offset + k), 1, &out[k]) != 0) {
+                if (Vanished() || !window ||
+                    window->Read(static_cast<uint32_t>(offset + k), 1, &out[k]) != 0) {
                     out[k] = 0xFF;
                 }
             }
@@ -222,7 +238,8 @@ int SimSysfsTree::Write(Node& node, const uint8_t* in, size_t size, uint64_t off
             const auto at = static_cast<uint8_t>(dword);
             const bool whole = dword >= offset && dword + 4 <= offset + size;
             // A partial dword is merged into what the register holds.
-            uint32_t v = whole ? 0 : machine_->ConfigRead32(node.bus, node.device, node.function, at);
+            uint32_t v =
+                whole ? 0 : machine_->ConfigRead32(node.bus, node.device, node.function, at);
             for (uint64_t k = 0; k < 4; ++k) {
                 if (dword + k >= offset && dword + k < offset + size) {
                     v = (v & ~(0xFFu << 8 * k)) | (uint32_t{in[dword + k - offset]} << 8 * k);
@@ -236,7 +253,8 @@ int SimSysfsTree::Write(Node& node, const uint8_t* in, size_t size, uint64_t off
     // differ from what the page was read as are stores of the program. A store of
     // the value a byte already held is not seen this way.
     ++counts_.resource_writes;
-    if (options_.delay_us != 0) std::this_thread::sleep_for(std::chrono::microseconds(options_.delay_us));
+    if (options_.delay_us != 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(options_.delay_us));
     if (Vanished()) return static_cast<int>(size);
     std::unique_ptr<zeqio::MemWindow> window = machine_->Map(node.bar, kRegisterSpaceSize);
     for (size_t k = 0; k < size; ++k) {

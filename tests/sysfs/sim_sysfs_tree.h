@@ -39,14 +39,14 @@ struct SysfsCounts {
 };
 
 class SimSysfsTree {
-public:
+  public:
     enum class Kind { kDirectory, kText, kConfig, kResource };
     struct Node {
         Kind kind = Kind::kDirectory;
-        std::string text;                       // kText: the file's contents
+        std::string text;  // kText: the file's contents
         uint8_t bus = 0, device = 0, function = 0;
-        uint32_t bar = 0;                       // kResource: physical start of the BAR
-        std::vector<std::string> children;      // kDirectory: entry names
+        uint32_t bar = 0;                   // kResource: physical start of the BAR
+        std::vector<std::string> children;  // kDirectory: entry names
         // kResource: the bytes last read from each page, so that a page written back
         // from a mapping reaches the registers only in the bytes the program changed.
         std::map<uint64_t, std::vector<uint8_t>> served;
@@ -54,8 +54,8 @@ public:
     static constexpr uint32_t kConfigSize = 256;
 
     // nullptr with `error` set when the machine directory cannot be loaded.
-    static std::unique_ptr<SimSysfsTree> Load(const std::string& machine_dir, const SysfsOptions& options,
-                                              std::string& error);
+    static std::unique_ptr<SimSysfsTree> Load(const std::string& machine_dir,
+                                              const SysfsOptions& options, std::string& error);
 
     // "/" is the tree's root; nullptr for a path that does not exist.
     Node* Find(const std::string& path);
@@ -66,7 +66,7 @@ public:
 
     SysfsCounts counts() const { return counts_; }
 
-private:
+  private:
     SimSysfsTree(std::unique_ptr<zeqio::sim::SimMachine> machine, const SysfsOptions& options);
     void AddFunction(uint8_t bus, uint8_t device, uint8_t function);
     Node& AddNode(const std::string& path, Node node);
@@ -79,7 +79,7 @@ private:
     SysfsOptions options_;
     std::map<std::string, Node> nodes_;
     SysfsCounts counts_;
-    bool fired_ = false;      // the fault is due
+    bool fired_ = false;         // the fault is due
     bool write_failed_ = false;  // kEioWrite has failed its one write
 };
 

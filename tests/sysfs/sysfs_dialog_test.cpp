@@ -26,7 +26,7 @@ namespace zeq {
 namespace {
 
 class RecordingText final : public MessageArea, public MessageText {
-public:
+  public:
     std::string text = "Message:";
     void AddMessage(std::string_view line) override { text.append("\r\n").append(line); }
     void ScrollMessagesToEnd() override {}
@@ -45,8 +45,8 @@ std::string Machine(int controllers) {
     for (int i = 0; i < controllers; ++i) {
         json += std::string(i ? "," : "") + R"({ "bus": )" + std::to_string(i + 1) +
                 R"(, "device": 0, "function": 0, "device_id": "0x0742", )" + kLinkRegisters +
-                R"(, "flash": { "part": "MX25L512E", "timing": "instant", "contents": "flash)" + std::to_string(i) +
-                R"(.bin" } })";
+                R"(, "flash": { "part": "MX25L512E", "timing": "instant", "contents": "flash)" +
+                std::to_string(i) + R"(.bin" } })";
     }
     return json + "] }";
 }
@@ -59,16 +59,18 @@ std::string StampedFlash(const std::string& serial) {
 
 struct Outcome {
     std::string text;
-    std::vector<std::map<uint32_t, int>> registers;  // per controller, offset -> byte (-1: unreadable)
+    std::vector<std::map<uint32_t, int>>
+        registers;  // per controller, offset -> byte (-1: unreadable)
     bool operator==(const Outcome&) const = default;
 };
 
 using Command = std::function<void(const ControllerAccess&, RecordingText&)>;
 
 class SysfsDialog : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (const std::string why = test::FuseUnavailable(); !why.empty()) GTEST_SKIP() << "FUSE unavailable: " << why;
+        if (const std::string why = test::FuseUnavailable(); !why.empty())
+            GTEST_SKIP() << "FUSE unavailable: " << why;
     }
     void TearDown() override {
         DriverIo().UnloadZeqIODriver();
@@ -78,10 +80,12 @@ protected:
 
     // Runs `command` on a fresh machine of `controllers` controllers whose flashes
     // hold `flashes`, through the tree or directly.
-    Outcome Run(bool on_tree, int controllers, const std::vector<std::string>& flashes, const Command& command) {
+    Outcome Run(bool on_tree, int controllers, const std::vector<std::string>& flashes,
+                const Command& command) {
         test::TempDir machine, program;
         test::WriteFileBytes(machine.file("machine.json"), Machine(controllers));
-        for (size_t i = 0; i < flashes.size(); ++i) test::WriteFileBytes(machine.file("flash" + std::to_string(i) + ".bin"), flashes[i]);
+        for (size_t i = 0; i < flashes.size(); ++i)
+            test::WriteFileBytes(machine.file("flash" + std::to_string(i) + ".bin"), flashes[i]);
         std::unique_ptr<test::SysfsMount> mount;
         DriverIo().UnloadZeqIODriver();
         if (on_tree) {
@@ -110,16 +114,21 @@ protected:
         SpiControllerRecords spi_records{};
         FlashPartRecords flash_records{};
         RecordingText text;
-        command(ControllerAccess{spi, flash, utility, spi_records, flash_records, DriverIo(), clock, nullptr}, text);
+        command(ControllerAccess{spi, flash, utility, spi_records, flash_records, DriverIo(), clock,
+                                 nullptr},
+                text);
         outcome.text = text.text;
         for (int slot = 0; slot < controllers; ++slot) {
             const ControllerRecord& r = utility.record(slot);
-            const uint32_t base = DriverIo().PCI_Read_DWORD(r.bus, r.device, r.function, spi_reg::kCfgMemoryBase) &
-                                  ~spi_reg::kMemoryBaseFlags;
+            const uint32_t base =
+                DriverIo().PCI_Read_DWORD(r.bus, r.device, r.function, spi_reg::kCfgMemoryBase) &
+                ~spi_reg::kMemoryBaseFlags;
             std::map<uint32_t, int> bytes;
             for (const uint32_t offset : kLinkOffsets) {
                 uint8_t dword[4] = {};
-                bytes[offset] = ReadPhysical(DriverIo(), dword, sizeof dword, base + offset) == 0 ? dword[0] : -1;
+                bytes[offset] = ReadPhysical(DriverIo(), dword, sizeof dword, base + offset) == 0
+                                    ? dword[0]
+                                    : -1;
             }
             outcome.registers.push_back(bytes);
         }
@@ -152,7 +161,8 @@ TEST_F(SysfsDialog, SetWritesTheLinkRegistersThroughTheMappedBarAsOnTheSimulated
 }
 
 TEST_F(SysfsDialog, ReadSnReadsEachStampThroughTheConfigurationWindowAsOnTheSimulatedMachine) {
-    const std::vector<std::string> flashes = {StampedFlash("ZQ0001"), std::string(64 * 1024, '\xFF'),
+    const std::vector<std::string> flashes = {StampedFlash("ZQ0001"),
+                                              std::string(64 * 1024, '\xFF'),
                                               StampedFlash("0123456789ABCDEFGHIJ")};
     const Command read_sn = [](const ControllerAccess& access, RecordingText& text) {
         ReadSerialNumbers(access, text, {});
@@ -163,7 +173,8 @@ TEST_F(SysfsDialog, ReadSnReadsEachStampThroughTheConfigurationWindowAsOnTheSimu
     EXPECT_EQ(tree, direct);
     EXPECT_NE(tree.text.find("Dev[0] Serial Number: ZQ0001"), std::string::npos) << tree.text;
     EXPECT_NE(tree.text.find("Dev[1] No Serial Number!!"), std::string::npos) << tree.text;
-    EXPECT_NE(tree.text.find("Dev[2] Serial Number: 0123456789ABCDEFGHIJ"), std::string::npos) << tree.text;
+    EXPECT_NE(tree.text.find("Dev[2] Serial Number: 0123456789ABCDEFGHIJ"), std::string::npos)
+        << tree.text;
 }
 
 }  // namespace

@@ -27,15 +27,20 @@ const char* const kParts[] = {"MX25L512E", "W25X05CL"};
 std::string Machine() {
     std::string json = R"({ "controllers": [)";
     for (int i = 0; i < 2; ++i) {
-        json += std::string(i ? "," : "") + R"({ "bus": )" + std::to_string(i + 1) +
-                R"(, "device": 0, "function": 0, "device_id": "0x0742", "subsystem_vendor_id": "0x1D42", "subsystem_id": "0x2A0)" +
-                std::to_string(i) + R"(", "mmio": { "0xD54": "0x03" }, "flash": { "part": ")" + kParts[i] +
-                R"(", "timing": "instant", "contents": "flash)" + std::to_string(i) + R"(.bin" } })";
+        json +=
+            std::string(i ? "," : "") + R"({ "bus": )" + std::to_string(i + 1) +
+            R"(, "device": 0, "function": 0, "device_id": "0x0742", "subsystem_vendor_id": "0x1D42", "subsystem_id": "0x2A0)" +
+            std::to_string(i) + R"(", "mmio": { "0xD54": "0x03" }, "flash": { "part": ")" +
+            kParts[i] + R"(", "timing": "instant", "contents": "flash)" + std::to_string(i) +
+            R"(.bin" } })";
     }
-    return json + R"(], "devices": [{ "bus": 0, "device": 0, "function": 0, "vendor_id": "0x8086", "device_id": "0x1237" }] })";
+    return json +
+           R"(], "devices": [{ "bus": 0, "device": 0, "function": 0, "vendor_id": "0x8086", "device_id": "0x1237" }] })";
 }
 
-std::string Padded(const std::string& image) { return image + std::string(kChipBytes - image.size(), '\xFF'); }
+std::string Padded(const std::string& image) {
+    return image + std::string(kChipBytes - image.size(), '\xFF');
+}
 
 std::string Quote(const std::string& arg) {
     std::string q = "'";
@@ -62,9 +67,10 @@ uint64_t Count(const std::string& stats, const std::string& name) {
 }
 
 class SysfsJobs : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (const std::string why = FuseUnavailable(); !why.empty()) GTEST_SKIP() << "FUSE unavailable: " << why;
+        if (const std::string why = FuseUnavailable(); !why.empty())
+            GTEST_SKIP() << "FUSE unavailable: " << why;
     }
 
     // A program folder with the old image in every flash, the settings of an update
@@ -72,29 +78,30 @@ protected:
     static std::unique_ptr<ToolFolder> Folder() {
         auto folder = std::make_unique<ToolFolder>(Machine());
         for (int i = 0; i < 2; ++i) {
-            WriteFileBytes(folder->machine_file("flash" + std::to_string(i) + ".bin"), Padded(ImageBytes(0x06)));
+            WriteFileBytes(folder->machine_file("flash" + std::to_string(i) + ".bin"),
+                           Padded(ImageBytes(0x06)));
         }
-        EXPECT_TRUE(SaveUpdateSettings(folder->file("742XRTORVELIN.ini"), [](CIni& ini) {
-            ini.fw_check_enable = 1;
-        }));
+        EXPECT_TRUE(SaveUpdateSettings(folder->file("742XRTORVELIN.ini"),
+                                       [](CIni& ini) { ini.fw_check_enable = 1; }));
         folder->Write("firmware.rom", ImageBytes(0x07));
         return folder;
     }
 
     // Mounts the tree for `folder`'s machine, or says why the test cannot go on.
-    std::unique_ptr<SysfsMount> Mount(ToolFolder& folder, const std::vector<std::string>& server_args = {}) {
+    std::unique_ptr<SysfsMount> Mount(ToolFolder& folder,
+                                      const std::vector<std::string>& server_args = {}) {
         auto mount = std::make_unique<SysfsMount>(folder.machine_dir(), server_args);
         if (mount->mounted()) folder.UseSysfsTree(mount->root());
         return mount;
     }
 };
 
-#define MOUNT_OR_SKIP(mount)                                                       \
-    do {                                                                           \
-        if (!(mount)->mounted()) {                                                 \
+#define MOUNT_OR_SKIP(mount)                                                                 \
+    do {                                                                                     \
+        if (!(mount)->mounted()) {                                                           \
             if ((mount)->skip()) GTEST_SKIP() << "FUSE unavailable: " << (mount)->problem(); \
-            FAIL() << (mount)->problem();                                          \
-        }                                                                          \
+            FAIL() << (mount)->problem();                                                    \
+        }                                                                                    \
     } while (0)
 
 TEST_F(SysfsJobs, JobsOnTheTreeDoWhatTheyDoOnTheSimulatedMachine) {
@@ -116,12 +123,15 @@ TEST_F(SysfsJobs, JobsOnTheTreeDoWhatTheyDoOnTheSimulatedMachine) {
         EXPECT_EQ(got.err, want.err);
         for (int i = 0; i < 2; ++i) {
             const std::string flash = "flash" + std::to_string(i) + ".bin";
-            EXPECT_TRUE(ReadFileBytes(tree->machine_file(flash)) == ReadFileBytes(direct->machine_file(flash))) << flash;
+            EXPECT_TRUE(ReadFileBytes(tree->machine_file(flash)) ==
+                        ReadFileBytes(direct->machine_file(flash)))
+                << flash;
         }
     }
     // The update really happened (not merely the same on both sides).
     for (int i = 0; i < 2; ++i) {
-        EXPECT_TRUE(ReadFileBytes(tree->machine_file("flash" + std::to_string(i) + ".bin")) == Padded(ImageBytes(0x07)));
+        EXPECT_TRUE(ReadFileBytes(tree->machine_file("flash" + std::to_string(i) + ".bin")) ==
+                    Padded(ImageBytes(0x07)));
     }
     const std::string stats = mount->Stop();
     EXPECT_GT(Count(stats, "config_writes"), 0u) << stats;
@@ -156,7 +166,8 @@ TEST_F(SysfsJobs, ADeviceThatFailsInTheMiddleOfAWriteEndsInAFailNotAHang) {
 // or, having written and verified the chips after all, leaves them as an undisturbed
 // run does. Never a pass with other contents.
 TEST_F(SysfsJobs, OneWriteLostToEioNeverPassesWithAWrongFlash) {
-    for (const char* fault : {"eio-write@program:10", "eio-write@program:50", "eio-write@program:90"}) {
+    for (const char* fault :
+         {"eio-write@program:10", "eio-write@program:50", "eio-write@program:90"}) {
         SCOPED_TRACE(fault);
         std::unique_ptr<ToolFolder> folder = Folder();
         std::unique_ptr<SysfsMount> mount = Mount(*folder, {"--fault", fault});
@@ -165,8 +176,8 @@ TEST_F(SysfsJobs, OneWriteLostToEioNeverPassesWithAWrongFlash) {
         ASSERT_NE(r.exit_status, -1) << "the run did not end within " << kRunLimitSeconds << " s";
         if (r.exit_status == 0) {
             for (int i = 0; i < 2; ++i) {
-                EXPECT_TRUE(ReadFileBytes(folder->machine_file("flash" + std::to_string(i) + ".bin")) ==
-                            Padded(ImageBytes(0x07)));
+                EXPECT_TRUE(ReadFileBytes(folder->machine_file(
+                                "flash" + std::to_string(i) + ".bin")) == Padded(ImageBytes(0x07)));
             }
         } else {
             EXPECT_EQ(r.exit_status, 255) << r.err;

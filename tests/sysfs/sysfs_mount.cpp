@@ -43,7 +43,8 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& output) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = -1;
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
@@ -86,7 +87,8 @@ std::string FuseUnavailable() {
 SysfsMount::SysfsMount(const std::string& machine_dir, const std::vector<std::string>& server_args)
     : mount_point_(dir_.file("sys")) {
     std::filesystem::create_directory(mount_point_);
-    std::vector<std::string> args{ZEQ_SIM_SYSFS_BIN, "--machine", machine_dir, "--stats", dir_.file("stats")};
+    std::vector<std::string> args{ZEQ_SIM_SYSFS_BIN, "--machine", machine_dir, "--stats",
+                                  dir_.file("stats")};
     args.insert(args.end(), server_args.begin(), server_args.end());
     args.push_back(mount_point_);
     server_ = Spawn(args, dir_.file("server.out"));
@@ -96,8 +98,9 @@ SysfsMount::SysfsMount(const std::string& machine_dir, const std::vector<std::st
     }
     const auto deadline = std::chrono::steady_clock::now() + kMountWait;
     while (std::chrono::steady_clock::now() < deadline) {
-        struct stat st{};
-        if (IsMounted(mount_point_) && ::stat((mount_point_ + "/bus/pci/devices").c_str(), &st) == 0) {
+        struct stat st {};
+        if (IsMounted(mount_point_) &&
+            ::stat((mount_point_ + "/bus/pci/devices").c_str(), &st) == 0) {
             mounted_ = true;
             return;
         }
@@ -105,7 +108,8 @@ SysfsMount::SysfsMount(const std::string& machine_dir, const std::vector<std::st
         if (status >= 0) {
             server_ = -1;
             skip_ = status == kFuseMountFailed;
-            problem_ = "the sysfs server ended (" + std::to_string(status) + "): " + ReadFileBytes(dir_.file("server.out"));
+            problem_ = "the sysfs server ended (" + std::to_string(status) +
+                       "): " + ReadFileBytes(dir_.file("server.out"));
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -137,9 +141,12 @@ std::string SysfsMount::Stop() {
     }
     mounted_ = false;
     std::error_code ignored;
-    return std::filesystem::exists(dir_.file("stats"), ignored) ? ReadFileBytes(dir_.file("stats")) : "";
+    return std::filesystem::exists(dir_.file("stats"), ignored) ? ReadFileBytes(dir_.file("stats"))
+                                                                : "";
 }
 
-SysfsMount::~SysfsMount() { Stop(); }
+SysfsMount::~SysfsMount() {
+    Stop();
+}
 
 }  // namespace zeq::test

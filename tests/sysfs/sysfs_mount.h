@@ -16,7 +16,7 @@ namespace zeq::test {
 std::string FuseUnavailable();
 
 class SysfsMount {
-public:
+  public:
     // Serves `machine_dir` with the server options `server_args` (--fault, --delay-us).
     SysfsMount(const std::string& machine_dir, const std::vector<std::string>& server_args = {});
     ~SysfsMount();
@@ -33,7 +33,7 @@ public:
     // Ends the server (which unmounts) and returns its access counts ("config_reads N\n...").
     std::string Stop();
 
-private:
+  private:
     TempDir dir_;
     std::string mount_point_;
     pid_t server_ = -1;

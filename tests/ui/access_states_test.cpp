@@ -7,7 +7,7 @@ namespace zeq::ui::test {
 namespace {
 
 class AccessStateTest : public DialogTest {
-protected:
+  protected:
     void SetUp() override {
         ini.fw_update_enable = 1;
         ini.update_rom = 1;
@@ -18,9 +18,10 @@ protected:
 
 TEST_F(AccessStateTest, StartsLockedWithOnlyTheDeviceBoxesOfFoundControllersUsable) {
     for (ControlId control :
-         {id::kStart, id::kReScan, id::kSaveIni, id::kLoadIni, id::kFwUpdateEnable, id::kFwCheckEnable,
-          id::kEraseBox, id::kUpdateBox, id::kSerialNumberEnable, id::kSerialBox, id::kBarCodeScan, id::kReadSn,
-          id::kPort0, id::kPort1, id::kGenPort0, id::kModePort1, id::kSetPort0, id::kSetPort1, id::kSaveLog}) {
+         {id::kStart, id::kReScan, id::kSaveIni, id::kLoadIni, id::kFwUpdateEnable,
+          id::kFwCheckEnable, id::kEraseBox, id::kUpdateBox, id::kSerialNumberEnable,
+          id::kSerialBox, id::kBarCodeScan, id::kReadSn, id::kPort0, id::kPort1, id::kGenPort0,
+          id::kModePort1, id::kSetPort0, id::kSetPort1, id::kSaveLog}) {
         EXPECT_FALSE(IsEnabled(model, control)) << control;
     }
     EXPECT_FALSE(IsVisible(model, id::kSaveFwImage));
@@ -35,9 +36,10 @@ TEST_F(AccessStateTest, StartsLockedWithOnlyTheDeviceBoxesOfFoundControllersUsab
 TEST_F(AccessStateTest, LevelOneUnlocksTheSettingsButNotSaveFwImage) {
     LogIn(kLevel1);
     EXPECT_EQ(model.Text(id::kLockButton), "Lock ");
-    for (ControlId control : {id::kStart, id::kReScan, id::kSaveIni, id::kLoadIni, id::kFwUpdateEnable,
-                              id::kFwCheckEnable, id::kEraseBox, id::kUpdateBox, id::kPort0, id::kPort1,
-                              id::kSaveLog, id::kSerialNumberEnable}) {
+    for (ControlId control :
+         {id::kStart, id::kReScan, id::kSaveIni, id::kLoadIni, id::kFwUpdateEnable,
+          id::kFwCheckEnable, id::kEraseBox, id::kUpdateBox, id::kPort0, id::kPort1, id::kSaveLog,
+          id::kSerialNumberEnable}) {
         EXPECT_TRUE(IsEnabled(model, control)) << control;
     }
     // The port lists wait for their port's box to be clicked.
@@ -77,7 +79,7 @@ TEST_F(AccessStateTest, LoginShowsTheSaveLogSettingOfTheRecord) {
     LogIn(kLevel1);
     model.Click(id::kSaveLog);  // unchecked, and the record's flag with it
     model.Click(id::kLockButton);
-    ini.savelog_enable = 1;     // the record says otherwise meanwhile
+    ini.savelog_enable = 1;  // the record says otherwise meanwhile
     ASSERT_FALSE(IsChecked(model, id::kSaveLog));
     LogIn(kLevel1);
     EXPECT_TRUE(IsChecked(model, id::kSaveLog));

@@ -59,7 +59,8 @@ TEST_F(ApplySettingsTest, BoxesLeftFromBeforeShowTheLoadedFlags) {
     ini.savelog_enable = 1;
     ini.device_select = {1, 1, 0, 0};
     model.ApplySettingsToControls();
-    for (ControlId box : {id::kSaveFwImage, id::kDevice1, id::kDevice2, id::kSaveLog}) ASSERT_TRUE(IsChecked(model, box));
+    for (ControlId box : {id::kSaveFwImage, id::kDevice1, id::kDevice2, id::kSaveLog})
+        ASSERT_TRUE(IsChecked(model, box));
     ini.save_fw_image = 0;
     ini.savelog_enable = 0;
     ini.device_select = {0, 1, 0, 1};
@@ -100,7 +101,7 @@ TEST_F(ApplySettingsTest, ThePortListsAreRefilledAndSelectTheStoredIndex) {
     ini.setmode_port0_enable = 1;
     ini.setmode_gen_port0 = 2;
     ini.setmode_mode_port0 = 4;
-    ini.setmode_gen_port1 = 3;    // past the end of the list
+    ini.setmode_gen_port1 = 3;     // past the end of the list
     ini.setmode_mode_port1 = 255;  // stored for "no selection"
     model.ApplySettingsToControls();
     model.ApplySettingsToControls();  // a second load does not add items
@@ -125,30 +126,38 @@ TEST_F(ApplySettingsTest, ThePortListsAreRefilledAndSelectTheStoredIndex) {
 
 enum class ImageFile { kMissing, kReadOnly, kWritable };
 
-class ApplySettingsImageTest : public DialogTest, public ::testing::WithParamInterface<ImageFile> {};
+class ApplySettingsImageTest : public DialogTest,
+                               public ::testing::WithParamInterface<ImageFile> {};
 
 TEST_P(ApplySettingsImageTest, TheImageIsCheckedOnlyWhenItPassesTheAccessCheck) {
     zeq::test::TempDir dir;
     const std::string path = dir.file("fw.rom");
-    if (GetParam() != ImageFile::kMissing) zeq::test::WriteFileBytes(path, std::string(0x1000, '\xFF'));
+    if (GetParam() != ImageFile::kMissing)
+        zeq::test::WriteFileBytes(path, std::string(0x1000, '\xFF'));
     if (GetParam() == ImageFile::kReadOnly) {
-        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+        std::filesystem::permissions(
+            path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
     }
     ini.load_fw = path;
     model.ApplySettingsToControls();
     EXPECT_EQ(model.Text(id::kFwPath), path);
-    const std::vector<std::string> expected =
-        GetParam() == ImageFile::kWritable ? std::vector<std::string>{path} : std::vector<std::string>{};
+    const std::vector<std::string> expected = GetParam() == ImageFile::kWritable
+                                                  ? std::vector<std::string>{path}
+                                                  : std::vector<std::string>{};
     EXPECT_EQ(checked_images, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ApplySettingsImageTest,
-                         ::testing::Values(ImageFile::kMissing, ImageFile::kReadOnly, ImageFile::kWritable),
+                         ::testing::Values(ImageFile::kMissing, ImageFile::kReadOnly,
+                                           ImageFile::kWritable),
                          [](const auto& param_info) {
                              switch (param_info.param) {
-                                 case ImageFile::kMissing: return "Missing";
-                                 case ImageFile::kReadOnly: return "ReadOnly";
-                                 case ImageFile::kWritable: return "Writable";
+                                 case ImageFile::kMissing:
+                                     return "Missing";
+                                 case ImageFile::kReadOnly:
+                                     return "ReadOnly";
+                                 case ImageFile::kWritable:
+                                     return "Writable";
                              }
                              return "";
                          });
@@ -160,7 +169,9 @@ TEST_F(ApplySettingsTest, TheImageCheckMayWriteToTheDialog) {
     ini.load_fw = path;
     DialogModelHooks hooks;
     DialogModel* self = nullptr;
-    hooks.check_image = [&](const std::string&) { self->SetFirmwareVersionLabel("FW Version: NA"); };
+    hooks.check_image = [&](const std::string&) {
+        self->SetFirmwareVersionLabel("FW Version: NA");
+    };
     DialogModel dialog(ini, hooks);
     self = &dialog;
     dialog.ApplySettingsToControls();

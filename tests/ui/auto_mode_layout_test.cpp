@@ -10,12 +10,14 @@ using AutoModeLayoutTest = DialogTest;
 
 TEST_F(AutoModeLayoutTest, HidesTheManualControlsAndShowsTheProgressBar) {
     model.ApplyAutoModeLayout();
-    for (ControlId control : {id::kStart, id::kFwUpdateEnable, id::kDevice2, id::kDeviceGroup, id::kIniPath,
-                              id::kSetModeGroup, id::kPort0Group, id::kModeLabel1, id::kSerialGroup, id::kReadSn}) {
+    for (ControlId control :
+         {id::kStart, id::kFwUpdateEnable, id::kDevice2, id::kDeviceGroup, id::kIniPath,
+          id::kSetModeGroup, id::kPort0Group, id::kModeLabel1, id::kSerialGroup, id::kReadSn}) {
         EXPECT_FALSE(IsVisible(model, control)) << control;
     }
     // Everything else keeps its visibility.
-    for (ControlId control : {id::kSubSys, id::kSsidBox, id::kSaveFwImage, id::kLockButton, id::kMessageArea}) {
+    for (ControlId control :
+         {id::kSubSys, id::kSsidBox, id::kSaveFwImage, id::kLockButton, id::kMessageArea}) {
         EXPECT_TRUE(IsVisible(model, control)) << control;
     }
     EXPECT_FALSE(IsVisible(model, id::kCancel));

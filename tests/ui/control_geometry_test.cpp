@@ -38,33 +38,43 @@ TEST(ControlGeometry, DialogUnitsBecomePixelsEdgeByEdgeRoundedToNearest) {
 }
 
 bool Overlap(const PixelRect& a, const PixelRect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
 }
 
 bool Inside(const DialogRect& inner, const DialogRect& outer) {
-    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+    return inner.x >= outer.x && inner.y >= outer.y &&
+           inner.x + inner.width <= outer.x + outer.width &&
            inner.y + inner.height <= outer.y + outer.height;
 }
 
-const ControlRow& Row(ControlId control) { return ControlTable()[ControlIndex(control).value()]; }
+const ControlRow& Row(ControlId control) {
+    return ControlTable()[ControlIndex(control).value()];
+}
 
 // The group boxes and the controls each one frames.
 const std::map<ControlId, std::vector<ControlId>>& Groups() {
     static const std::map<ControlId, std::vector<ControlId>> groups = {
         {id::kDeviceGroup, {id::kDevice1, id::kDevice2, id::kDevice3, id::kDevice4}},
         {id::kSetModeGroup,
-         {id::kPort0Group, id::kPort1Group, id::kPort0, id::kPort1, id::kGenLabel0, id::kGenLabel1, id::kGenPort0,
-          id::kGenPort1, id::kModeLabel0, id::kModeLabel1, id::kModePort0, id::kModePort1, id::kSetPort0,
+         {id::kPort0Group, id::kPort1Group, id::kPort0, id::kPort1, id::kGenLabel0, id::kGenLabel1,
+          id::kGenPort0, id::kGenPort1, id::kModeLabel0, id::kModeLabel1, id::kModePort0,
+          id::kModePort1, id::kSetPort0, id::kSetPort1}},
+        {id::kPort0Group,
+         {id::kPort0, id::kGenLabel0, id::kGenPort0, id::kModeLabel0, id::kModePort0,
+          id::kSetPort0}},
+        {id::kPort1Group,
+         {id::kPort1, id::kGenLabel1, id::kGenPort1, id::kModeLabel1, id::kModePort1,
           id::kSetPort1}},
-        {id::kPort0Group, {id::kPort0, id::kGenLabel0, id::kGenPort0, id::kModeLabel0, id::kModePort0, id::kSetPort0}},
-        {id::kPort1Group, {id::kPort1, id::kGenLabel1, id::kGenPort1, id::kModeLabel1, id::kModePort1, id::kSetPort1}},
-        {id::kSerialGroup, {id::kSerialNumberEnable, id::kSerialLabel, id::kSerialBox, id::kReadSn}},
+        {id::kSerialGroup,
+         {id::kSerialNumberEnable, id::kSerialLabel, id::kSerialBox, id::kReadSn}},
     };
     return groups;
 }
 
 bool MayOverlap(ControlId a, ControlId b) {
-    const std::set<ControlId> pictures = {id::kPassPicture, id::kFailPicture};  // never shown together
+    const std::set<ControlId> pictures = {id::kPassPicture,
+                                          id::kFailPicture};  // never shown together
     if (pictures.count(a) && pictures.count(b)) return true;
     for (const auto& [group, members] : Groups()) {
         const bool a_in = std::find(members.begin(), members.end(), a) != members.end();
@@ -78,7 +88,8 @@ TEST(ControlGeometry, EveryGroupBoxFramesItsControls) {
     for (const auto& [group, members] : Groups()) {
         EXPECT_EQ(Row(group).kind, ControlKind::kGroupBox);
         for (ControlId member : members) {
-            EXPECT_TRUE(Inside(Row(member).rect, Row(group).rect)) << member << " outside group " << group;
+            EXPECT_TRUE(Inside(Row(member).rect, Row(group).rect))
+                << member << " outside group " << group;
         }
     }
 }
@@ -94,7 +105,8 @@ TEST(ControlGeometry, TheFullLayoutFitsTheWindowWithoutOverlaps) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         for (std::size_t j = i + 1; j < rows.size(); ++j) {
             if (MayOverlap(rows[i].id, rows[j].id)) continue;
-            EXPECT_FALSE(Overlap(ToPixels(rows[i].rect, kNinePointBase), ToPixels(rows[j].rect, kNinePointBase)))
+            EXPECT_FALSE(Overlap(ToPixels(rows[i].rect, kNinePointBase),
+                                 ToPixels(rows[j].rect, kNinePointBase)))
                 << rows[i].id << " and " << rows[j].id;
         }
     }
@@ -116,7 +128,8 @@ TEST(ControlGeometry, TheAutoModeLayoutFitsSixHundredByFourHundredWithoutOverlap
         if (row.auto_mode == AutoMode::kMove || row.auto_mode == AutoMode::kShowAndMove) {
             place.x = row.auto_position->x;
             place.y = row.auto_position->y;
-        } else if (row.auto_mode == AutoMode::kHide || !row.starts_visible || row.kind == ControlKind::kPicture) {
+        } else if (row.auto_mode == AutoMode::kHide || !row.starts_visible ||
+                   row.kind == ControlKind::kPicture) {
             continue;  // hidden by the layout, never shown, or only shown after a manual run
         }
         shown.emplace_back(row.id, place);
@@ -130,7 +143,8 @@ TEST(ControlGeometry, TheAutoModeLayoutFitsSixHundredByFourHundredWithoutOverlap
     }
     for (std::size_t i = 0; i < shown.size(); ++i) {
         for (std::size_t j = i + 1; j < shown.size(); ++j) {
-            EXPECT_FALSE(Overlap(shown[i].second, shown[j].second)) << shown[i].first << " and " << shown[j].first;
+            EXPECT_FALSE(Overlap(shown[i].second, shown[j].second))
+                << shown[i].first << " and " << shown[j].first;
         }
     }
 }

@@ -16,7 +16,7 @@
 namespace zeq::ui::test {
 
 class RecordingMessageBoxes : public MessageBoxes {
-public:
+  public:
     void ShowOk(std::string_view text) override { shown.emplace_back(text); }
     bool AskYesNo(std::string_view text) override {
         shown.emplace_back(text);
@@ -26,7 +26,7 @@ public:
 };
 
 class DialogTest : public ::testing::Test {
-protected:
+  protected:
     DialogModelHooks Hooks() {
         DialogModelHooks hooks;
         hooks.controller_count = [this] { return controllers; };

@@ -60,14 +60,20 @@ TEST(SerialEntryRule, TypedTextIsPrintableCharactersAndBlanks) {
         {"0123456789ab", true},
         {"WD-WCC4 E1234567\t~", true},
         {"", true},
-        {std::string("0123\0" "456789ab", 13), false},
+        {std::string("0123\0"
+                     "456789ab",
+                     13),
+         false},
         {"0123456789ab\x1b", false},
-        {"\x7f" "0123456789ab", false},
+        {"\x7f"
+         "0123456789ab",
+         false},
         {"0123456789ab\xff\xfe", false},
         {"caf\xc3\xa9 0123456789ab", false},  // not ASCII: no scanner of drive labels types it
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(zeq::ui::SerialEntryIsTypedText(c.entry), c.typed) << testing::PrintToString(c.entry);
+        EXPECT_EQ(zeq::ui::SerialEntryIsTypedText(c.entry), c.typed)
+            << testing::PrintToString(c.entry);
     }
 }
 

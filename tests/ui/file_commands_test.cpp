@@ -1,6 +1,5 @@
 // "Save ini", "Load ini" and "Load FW" through the file chooser.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <string>
@@ -13,7 +12,7 @@ namespace zeq::ui::test {
 namespace {
 
 class FileCommandsTest : public DialogTest {
-protected:
+  protected:
     void SetUp() override {
         ini.ver = 24;
         ini.fw_update_enable = 1;
@@ -36,7 +35,8 @@ TEST_F(FileCommandsTest, SaveIniWritesTheRecordToTheChosenFileAndShowsItsPath) {
     EXPECT_EQ(ini.ini_file_path.str(), dir.file("line3.ini"));
 
     CIni read_back;
-    read_back.LoadIni(dir.file("line3.ini"), dir.path(), [](const std::string&) {});  // its image file is missing
+    read_back.LoadIni(dir.file("line3.ini"), dir.path(),
+                      [](const std::string&) {});  // its image file is missing
     EXPECT_EQ(read_back.svid.str(), "1D42");
     EXPECT_EQ(read_back.fw_update_enable, 1);
 }

@@ -9,7 +9,7 @@ namespace zeq::ui::test {
 namespace {
 
 class HandlersTest : public DialogTest {
-protected:
+  protected:
     void SetUp() override {
         ini.fw_update_enable = 1;
         StartUp();
@@ -19,7 +19,7 @@ protected:
 
 struct ChoiceStep {
     ControlId clicked;
-    std::array<bool, 3> boxes;    // checked: a, b, c
+    std::array<bool, 3> boxes;     // checked: a, b, c
     std::array<uint8_t, 3> flags;  // the matching record flags
 };
 
@@ -52,7 +52,8 @@ TEST_F(HandlersTest, SaveFwImageLocksTheRunControlsButLeavesStartUsable) {
     // Unchecked, no operation is left: nothing for "Start" to run.
     model.Click(id::kSaveFwImage);
     EXPECT_EQ(ini.save_fw_image, 0);
-    for (ControlId control : {id::kStart, id::kReScan, id::kCreateNewFile}) EXPECT_FALSE(IsEnabled(model, control));
+    for (ControlId control : {id::kStart, id::kReScan, id::kCreateNewFile})
+        EXPECT_FALSE(IsEnabled(model, control));
 }
 
 // The register-table box is hidden (the template hides it, and nothing shows it), so
@@ -113,8 +114,8 @@ struct HexCase {
     const char* name;
     ControlId box;
     std::string typed;
-    std::string shown;          // box text afterwards
-    std::string message;        // message box, if any
+    std::string shown;    // box text afterwards
+    std::string message;  // message box, if any
 };
 
 class HexBoxTest : public HandlersTest, public ::testing::WithParamInterface<HexCase> {};
@@ -127,8 +128,8 @@ TEST_P(HexBoxTest, TakesUpToFourHexDigitsAndEmptiesOnAnythingElse) {
     model.EditText(c.box, c.typed);
     EXPECT_EQ(model.Text(c.box), c.shown);
     EXPECT_EQ((c.box == id::kSsidBox ? ini.ssid : ini.svid).str(), c.shown);
-    const std::vector<std::string> expected = c.message.empty() ? std::vector<std::string>{}
-                                                                : std::vector<std::string>{c.message};
+    const std::vector<std::string> expected =
+        c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message};
     EXPECT_EQ(boxes.shown, expected);
 }
 
@@ -234,7 +235,8 @@ TEST_F(HandlersTest, InputToALockedDialogIsIgnored) {
     const CIni before = ini;
     int actions = 0;
     model.SetButtonAction(id::kSaveIni, [&] { ++actions; });
-    for (ControlId control : {id::kSaveIni, id::kFwUpdateEnable, id::kPort0, id::kSaveLog, id::kStart}) {
+    for (ControlId control :
+         {id::kSaveIni, id::kFwUpdateEnable, id::kPort0, id::kSaveLog, id::kStart}) {
         model.Click(control);
     }
     model.EditText(id::kFwPath, "/tmp/x.rom");  // read-only

@@ -28,7 +28,7 @@ Snapshot Take(const DialogModel& model) {
 }
 
 class LockInvariants : public DialogTest {
-public:
+  public:
     using DialogTest::model;
 
     // The start-up of the dialog's initialisation: the settings shown, then locked.
@@ -177,7 +177,8 @@ const Sequence kEndingUnlocked[] = {
          ASSERT_TRUE(t.model.BeginWork());
          t.model.PrepareRun();
          t.Login(kLevel1);
-         EXPECT_FALSE(IsEnabled(t.model, id::kStart)) << "work controls stay off while the run goes on";
+         EXPECT_FALSE(IsEnabled(t.model, id::kStart))
+             << "work controls stay off while the run goes on";
          t.RunEnds();
      },
      kLevel1},
@@ -207,11 +208,16 @@ const SettingsCase kSettings[] = {
      }},
 };
 
-void PrintTo(const Sequence& sequence, std::ostream* out) { *out << sequence.name; }
-void PrintTo(const SettingsCase& settings, std::ostream* out) { *out << settings.name; }
+void PrintTo(const Sequence& sequence, std::ostream* out) {
+    *out << sequence.name;
+}
+void PrintTo(const SettingsCase& settings, std::ostream* out) {
+    *out << settings.name;
+}
 
 class LockInvariantTable : public LockInvariants,
-                           public testing::WithParamInterface<std::tuple<Sequence, SettingsCase>> {};
+                           public testing::WithParamInterface<std::tuple<Sequence, SettingsCase>> {
+};
 
 TEST_P(LockInvariantTable, EndsInTheLockedOrUnlockedStateOfAQuietDialog) {
     const auto& [sequence, settings] = GetParam();
@@ -232,9 +238,12 @@ std::string CaseName(const testing::TestParamInfo<std::tuple<Sequence, SettingsC
 }
 
 INSTANTIATE_TEST_SUITE_P(Locked, LockInvariantTable,
-                         testing::Combine(testing::ValuesIn(kEndingLocked), testing::ValuesIn(kSettings)), CaseName);
+                         testing::Combine(testing::ValuesIn(kEndingLocked),
+                                          testing::ValuesIn(kSettings)),
+                         CaseName);
 INSTANTIATE_TEST_SUITE_P(Unlocked, LockInvariantTable,
-                         testing::Combine(testing::ValuesIn(kEndingUnlocked), testing::Values(kSettings[0])),
+                         testing::Combine(testing::ValuesIn(kEndingUnlocked),
+                                          testing::Values(kSettings[0])),
                          CaseName);
 
 TEST_F(LockInvariants, TheReferenceStatesAreWhatTheOperatorIsPromised) {
@@ -242,8 +251,9 @@ TEST_F(LockInvariants, TheReferenceStatesAreWhatTheOperatorIsPromised) {
     ini.update_rom = 1;
     settings_at_start = ini;
     const Snapshot locked = Reference({});
-    for (ControlId control : {id::kStart, id::kReScan, id::kCreateNewFile, id::kEraseBox, id::kUpdateBox,
-                              id::kSaveIni, id::kLoadIni, id::kFwUpdateEnable, id::kReadSn, id::kSetPort0}) {
+    for (ControlId control :
+         {id::kStart, id::kReScan, id::kCreateNewFile, id::kEraseBox, id::kUpdateBox, id::kSaveIni,
+          id::kLoadIni, id::kFwUpdateEnable, id::kReadSn, id::kSetPort0}) {
         EXPECT_FALSE(locked.at(control).first) << control;
     }
     EXPECT_EQ(locked.at(id::kSaveFwImage), std::make_pair(false, false));
@@ -253,7 +263,8 @@ TEST_F(LockInvariants, TheReferenceStatesAreWhatTheOperatorIsPromised) {
     EXPECT_TRUE(locked.at(id::kLockButton).first);
 
     const Snapshot unlocked = Reference(kLevel1);
-    for (ControlId control : {id::kStart, id::kReScan, id::kCreateNewFile, id::kUpdateBox, id::kSaveIni}) {
+    for (ControlId control :
+         {id::kStart, id::kReScan, id::kCreateNewFile, id::kUpdateBox, id::kSaveIni}) {
         EXPECT_TRUE(unlocked.at(control).first) << control;
     }
     EXPECT_EQ(unlocked.at(id::kSaveFwImage), std::make_pair(false, false));

@@ -10,7 +10,7 @@ namespace zeq::ui::test {
 namespace {
 
 class TextsTest : public DialogTest {
-protected:
+  protected:
     void SetUp() override {
         model.InitialiseControls();
         model.SetChangeListener([this](const ModelChange& change) { changes.push_back(change); });
@@ -33,7 +33,8 @@ TEST_F(TextsTest, EachAddedLineFollowsACrLfAndIsAnnounced) {
     model.AddDeviceLine("1st - Bus[03] Device[ 0] Function[ 0]");
     model.ScrollMessagesToEnd();
     EXPECT_EQ(model.Text(id::kMessageArea), "Message:\r\nErase...PASS!!!\r\n");
-    EXPECT_EQ(model.Text(id::kDeviceBox), "Detect ZEQ742X/R devices :\r\n1st - Bus[03] Device[ 0] Function[ 0]");
+    EXPECT_EQ(model.Text(id::kDeviceBox),
+              "Detect ZEQ742X/R devices :\r\n1st - Bus[03] Device[ 0] Function[ 0]");
     const std::vector<ModelChange> expected = {
         {id::kMessageArea, ChangeKind::kAppend, "Erase...PASS!!!"},
         {id::kMessageArea, ChangeKind::kAppend, ""},
@@ -124,7 +125,8 @@ TEST_F(TextsTest, AViewApplyingTheNoticesLateEndsWithExactlyTheModelsTexts) {
     std::string devices = "Detect ZEQ742X/R devices :";
     for (const ModelChange& change : changes) Apply(change, messages, devices);
     EXPECT_EQ(messages, model.Text(id::kMessageArea));
-    EXPECT_EQ(messages, "Message:\r\nThere is not any 742x controller be found!!\r\n\r\na\r\nb\r\nc");
+    EXPECT_EQ(messages,
+              "Message:\r\nThere is not any 742x controller be found!!\r\n\r\na\r\nb\r\nc");
     EXPECT_EQ(devices, model.Text(id::kDeviceBox));
 }
 

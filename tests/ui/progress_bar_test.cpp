@@ -7,7 +7,7 @@ namespace zeq::ui::test {
 namespace {
 
 class ProgressBarTest : public DialogTest {
-protected:
+  protected:
     void SetUp() override { model.ApplyAutoModeLayout(); }
 };
 

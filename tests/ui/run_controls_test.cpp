@@ -10,12 +10,14 @@
 namespace zeq::ui::test {
 namespace {
 
-constexpr std::array<ControlId, 4> kDeviceBoxes = {id::kDevice1, id::kDevice2, id::kDevice3, id::kDevice4};
+constexpr std::array<ControlId, 4> kDeviceBoxes = {id::kDevice1, id::kDevice2, id::kDevice3,
+                                                   id::kDevice4};
 
 // Controls a run leaves as they were.
 constexpr std::array kUntouchedByARun = {
-    id::kFwUpdateEnable, id::kFwCheckEnable, id::kSaveFwImage, id::kSaveLog, id::kDevice1, id::kDevice3,
-    id::kPort0,          id::kGenPort0,      id::kSetPort1,    id::kSaveIni, id::kLoadIni, id::kLockButton,
+    id::kFwUpdateEnable, id::kFwCheckEnable, id::kSaveFwImage, id::kSaveLog,
+    id::kDevice1,        id::kDevice3,       id::kPort0,       id::kGenPort0,
+    id::kSetPort1,       id::kSaveIni,       id::kLoadIni,     id::kLockButton,
 };
 
 using RunControlsTest = DialogTest;
@@ -29,9 +31,10 @@ TEST_F(RunControlsTest, LockDisablesWhatStartsOrChangesWorkAndNothingElse) {
     model.PrepareRun();
 
     for (ControlId control :
-         {id::kEraseBox, id::kUpdateBox, id::kRegisterTableBox, id::kDeviceGroup, id::kStart, id::kReScan,
-          id::kSkipCustomerConfig, id::kSkipFirmwareRecord, id::kLoadFw, id::kSubSys, id::kSerialBox,
-          id::kBarCodeScan, id::kSerialNumberEnable, id::kReadSn, id::kCreateNewFile, id::kSsidBox, id::kSvidBox}) {
+         {id::kEraseBox, id::kUpdateBox, id::kRegisterTableBox, id::kDeviceGroup, id::kStart,
+          id::kReScan, id::kSkipCustomerConfig, id::kSkipFirmwareRecord, id::kLoadFw, id::kSubSys,
+          id::kSerialBox, id::kBarCodeScan, id::kSerialNumberEnable, id::kReadSn,
+          id::kCreateNewFile, id::kSsidBox, id::kSvidBox}) {
         EXPECT_FALSE(IsEnabled(model, control)) << control;
     }
     EXPECT_TRUE(IsReadOnly(model, id::kIniPath));
@@ -49,8 +52,9 @@ TEST_F(RunControlsTest, UnlockWithoutFirmwareUpdateKeepsTheOperationBoxesOff) {
     ini.serialnumber_enable = 1;
     model.PrepareRun();
     model.UnlockRunControls();
-    for (ControlId control : {id::kEraseBox, id::kUpdateBox, id::kRegisterTableBox, id::kSubSys,
-                              id::kSerialNumberEnable, id::kBarCodeScan, id::kReadSn, id::kSerialBox}) {
+    for (ControlId control :
+         {id::kEraseBox, id::kUpdateBox, id::kRegisterTableBox, id::kSubSys,
+          id::kSerialNumberEnable, id::kBarCodeScan, id::kReadSn, id::kSerialBox}) {
         EXPECT_FALSE(IsEnabled(model, control)) << control;
     }
     for (ControlId control : {id::kLoadFw, id::kStart, id::kReScan, id::kCreateNewFile}) {
@@ -67,7 +71,8 @@ struct SerialCase {
     bool serial_box_enabled;
 };
 
-class UnlockSerialControlsTest : public DialogTest, public ::testing::WithParamInterface<SerialCase> {};
+class UnlockSerialControlsTest : public DialogTest,
+                                 public ::testing::WithParamInterface<SerialCase> {};
 
 TEST_P(UnlockSerialControlsTest, FollowTheSerialNumberSettings) {
     const SerialCase& c = GetParam();
@@ -86,11 +91,14 @@ TEST_P(UnlockSerialControlsTest, FollowTheSerialNumberSettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, UnlockSerialControlsTest,
-                         ::testing::Values(SerialCase{0, 0, false, true}, SerialCase{1, 0, true, true},
-                                           SerialCase{1, 1, true, false}, SerialCase{2, 1, true, false}),
+                         ::testing::Values(SerialCase{0, 0, false, true},
+                                           SerialCase{1, 0, true, true},
+                                           SerialCase{1, 1, true, false},
+                                           SerialCase{2, 1, true, false}),
                          [](const auto& param_info) {
-                             return "Serial" + std::to_string(param_info.param.serialnumber_enable) + "BarCode" +
-                                    std::to_string(param_info.param.BarCode_enable);
+                             return "Serial" +
+                                    std::to_string(param_info.param.serialnumber_enable) +
+                                    "BarCode" + std::to_string(param_info.param.BarCode_enable);
                          });
 
 TEST_F(RunControlsTest, UnlockAppliesTheSubSysBoxToTheIdBoxesAndTheRecord) {
@@ -100,7 +108,7 @@ TEST_F(RunControlsTest, UnlockAppliesTheSubSysBoxToTheIdBoxesAndTheRecord) {
     model.Click(id::kSubSys);  // checked
     ASSERT_TRUE(IsChecked(model, id::kSubSys));
     model.PrepareRun();
-    ini.subsys_enable = 0;     // the record says otherwise meanwhile
+    ini.subsys_enable = 0;  // the record says otherwise meanwhile
     model.UnlockRunControls();
     EXPECT_TRUE(IsEnabled(model, id::kSsidBox));
     EXPECT_FALSE(IsReadOnly(model, id::kSvidBox));
@@ -118,7 +126,8 @@ struct DeviceCountCase {
     std::array<bool, 4> enabled;
 };
 
-class EnableDeviceChecksTest : public DialogTest, public ::testing::WithParamInterface<DeviceCountCase> {};
+class EnableDeviceChecksTest : public DialogTest,
+                               public ::testing::WithParamInterface<DeviceCountCase> {};
 
 // The end of a run or a rescan on a locked dialog: only the device boxes follow.
 TEST_P(EnableDeviceChecksTest, EnablesOneBoxPerControllerFound) {
@@ -138,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(Counts, EnableDeviceChecksTest,
                                            DeviceCountCase{1, {true, false, false, false}},
                                            DeviceCountCase{4, {true, true, true, true}},
                                            DeviceCountCase{5, {false, true, false, true}}),
-                         [](const auto& param_info) { return "Found" + std::to_string(param_info.param.controllers); });
+                         [](const auto& param_info) {
+                             return "Found" + std::to_string(param_info.param.controllers);
+                         });
 
 TEST_F(RunControlsTest, AFoundControllerIsCheckedAndSelected) {
     model.SetStartupControlsEnabled(false);

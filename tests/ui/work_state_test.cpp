@@ -8,10 +8,11 @@
 namespace zeq::ui::test {
 namespace {
 
-constexpr ControlId kWorkButtons[] = {id::kStart, id::kReScan, id::kSetPort0, id::kSetPort1, id::kReadSn};
+constexpr ControlId kWorkButtons[] = {id::kStart, id::kReScan, id::kSetPort0, id::kSetPort1,
+                                      id::kReadSn};
 
 class WorkStateTest : public DialogTest {
-protected:
+  protected:
     void SetUp() override {
         ini.fw_update_enable = 1;
         ini.update_rom = 1;
@@ -131,8 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
                     SpaceCase{"BeforeTheFirstRun", 1, false, false, Restart::kNone, false, false},
                     SpaceCase{"WithoutBarCodeScan", 0, true, false, Restart::kNone, false, false},
                     SpaceCase{"WhileWorkGoesOn", 1, true, true, Restart::kNone, false, false},
-                    SpaceCase{"AfterARestartWasAskedFor", 1, true, false, Restart::kRequested, false, false},
-                    SpaceCase{"AfterTheSystemRefusedTheRestart", 1, true, false, Restart::kRefused, false, true}),
+                    SpaceCase{"AfterARestartWasAskedFor", 1, true, false, Restart::kRequested,
+                              false, false},
+                    SpaceCase{"AfterTheSystemRefusedTheRestart", 1, true, false, Restart::kRefused,
+                              false, true}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(WorkStateTest, AScannedSerialNumberReachesTheBoxAndTheRecord) {

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,12 +9,12 @@
 #include <stop_token>
 #include <thread>
 
-#include "ui/headless/display_probe.h"
 #include "settings/ini.h"
+#include "ui/headless/display_probe.h"
 #include "ui/headless/headless_boxes.h"
 #include "ui/headless/headless_front_end.h"
-#include "ui/model/dialog_model.h"
 #include "ui/headless/serial_number_entry.h"
+#include "ui/model/dialog_model.h"
 
 namespace {
 
@@ -47,7 +46,9 @@ struct Pipe {
         CloseWrite();
         ::close(fd[0]);
     }
-    void Write(const std::string& text) { EXPECT_EQ(::write(fd[1], text.data(), text.size()), static_cast<ssize_t>(text.size())); }
+    void Write(const std::string& text) {
+        EXPECT_EQ(::write(fd[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
     void CloseWrite() {
         if (fd[1] >= 0) ::close(fd[1]);
         fd[1] = -1;
@@ -62,7 +63,8 @@ TEST(SerialNumberEntry, ReadsLinesUntilOneIsAcceptedAndTreatsEndOfInputAsCancel)
     std::string serial;
     EXPECT_TRUE(zeq::ReadSerialNumberLines(in.fd[0], 0, serial));
     EXPECT_EQ(serial, "123456789ABC");
-    EXPECT_FALSE(zeq::ReadSerialNumberLines(in.fd[0], 0, serial));  // "ED" is too short, then input ends
+    EXPECT_FALSE(
+        zeq::ReadSerialNumberLines(in.fd[0], 0, serial));  // "ED" is too short, then input ends
 }
 
 TEST(SerialNumberEntry, EndsALineAtCrLfOrCrLf) {
@@ -85,14 +87,17 @@ TEST(SerialNumberEntry, EndsALineAtCrLfOrCrLf) {
 
 TEST(SerialNumberEntry, PromptsNamingTheControllerAndAgainAfterARefusedEntry) {
     EXPECT_EQ(zeq::SerialEntryPrompt({.slot = 1, .bus = 2, .device = 0, .function = 0}, 0),
-              "Serial Number Entering for the 2nd device (slot 1, PCI bus 02, device 00, function 00): type or scan at "
+              "Serial Number Entering for the 2nd device (slot 1, PCI bus 02, device 00, function "
+              "00): type or scan at "
               "least 12 hexadecimal digits, then Enter");
     EXPECT_EQ(zeq::SerialEntryPrompt({.slot = 1}, 0),
-              "Serial Number Entering for the 2nd device (slot 1): type or scan at least 12 hexadecimal digits, then Enter");
+              "Serial Number Entering for the 2nd device (slot 1): type or scan at least 12 "
+              "hexadecimal digits, then Enter");
     EXPECT_EQ(zeq::SerialEntryPrompt({}, 8),
               "Serial Number Entering: type or scan at least 8 hexadecimal digits, then Enter");
     // Below 0: any non-empty entry.
-    EXPECT_EQ(zeq::SerialEntryPrompt({}, -3), "Serial Number Entering: type or scan at least 1 hexadecimal digit, then Enter");
+    EXPECT_EQ(zeq::SerialEntryPrompt({}, -3),
+              "Serial Number Entering: type or scan at least 1 hexadecimal digit, then Enter");
 
     Pipe in;
     in.Write("12\r\r\n12345678\r");
@@ -109,7 +114,8 @@ TEST(SerialNumberEntry, PromptsNamingTheControllerAndAgainAfterARefusedEntry) {
 // it is refused with a line saying so and the prompt asks again, as for a short entry.
 TEST(SerialNumberEntry, BinaryDataIsRefusedWholeAndTheEntryAskedAgain) {
     const std::string refused =
-        "Serial Number Entering: entry refused: it holds control characters or bytes that are not text (binary "
+        "Serial Number Entering: entry refused: it holds control characters or bytes that are not "
+        "text (binary "
         "data), which no keyboard or scanner types\n";
     struct Case {
         const char* name;
@@ -123,9 +129,15 @@ TEST(SerialNumberEntry, BinaryDataIsRefusedWholeAndTheEntryAskedAgain) {
         random_bytes += (c == '\n' || c == '\r') ? '\x01' : c;
     }
     const Case cases[] = {
-        {"control characters", std::string("\x01\x02" "0123456789abcdef\x1b", 19)},
-        {"a NUL inside digits", std::string("012345\0" "6789ab", 13)},
-        {"bytes past ASCII", "\xde\xad\xbe\xef" "0123456789ab"},
+        {"control characters", std::string("\x01\x02"
+                                           "0123456789abcdef\x1b",
+                                           19)},
+        {"a NUL inside digits", std::string("012345\0"
+                                            "6789ab",
+                                            13)},
+        {"bytes past ASCII",
+         "\xde\xad\xbe\xef"
+         "0123456789ab"},
         {"1000 random bytes", random_bytes},
     };
     for (const Case& c : cases) {
@@ -144,12 +156,14 @@ TEST(SerialNumberEntry, BinaryDataIsRefusedWholeAndTheEntryAskedAgain) {
 
 TEST(SerialNumberEntry, AStopRequestWhileNoInputArrivesEndsTheEntryAsCancel) {
     for (const bool stop_first : {false, true}) {
-        Pipe in;  // stays open, nothing written: a scanner that never scans
+        Pipe in;            // stays open, nothing written: a scanner that never scans
         in.Write("12345");  // a partial entry, no Enter
         std::stop_source stop;
         if (stop_first) stop.request_stop();
         std::string serial = "unchanged";
-        auto entry = std::async(std::launch::async, [&] { return zeq::ReadSerialNumberLines(in.fd[0], 0, serial, stop.get_token()); });
+        auto entry = std::async(std::launch::async, [&] {
+            return zeq::ReadSerialNumberLines(in.fd[0], 0, serial, stop.get_token());
+        });
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         stop.request_stop();
         const bool ended = entry.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
@@ -204,11 +218,12 @@ TEST(HeadlessFrontEnd, NobodyLogsInOrChoosesAFileAndARunThatNeedsAnOperatorSaysS
     bool closed = false;
     front_end.RunEventLoop(true, [&] { closed = true; });
     EXPECT_FALSE(closed);
-    EXPECT_EQ(Drain(out),
-              zeq::SerialEntryPrompt({.slot = 0}, 0) + "\n"
-              "Please reboot the system to make the new settings validate.\n"
-              "742xRTORVELIN: no display: this run would wait for an operator in the production dialog, "
-              "which cannot be shown here\n");
+    EXPECT_EQ(Drain(out), zeq::SerialEntryPrompt({.slot = 0}, 0) +
+                              "\n"
+                              "Please reboot the system to make the new settings validate.\n"
+                              "742xRTORVELIN: no display: this run would wait for an operator in "
+                              "the production dialog, "
+                              "which cannot be shown here\n");
     std::fclose(in);
     std::fclose(out);
 }
@@ -218,7 +233,10 @@ TEST(HeadlessFrontEnd, ARunThatNeedsAnOperatorSaysWhyNoWindowShows) {
     const char* saved = std::getenv("ZEQ_HEADLESS");
     const std::string kept = saved != nullptr ? saved : "";
     for (const bool requested : {false, true}) {
-        if (requested) ::setenv("ZEQ_HEADLESS", "1", 1); else ::unsetenv("ZEQ_HEADLESS");
+        if (requested)
+            ::setenv("ZEQ_HEADLESS", "1", 1);
+        else
+            ::unsetenv("ZEQ_HEADLESS");
         std::FILE* in = std::tmpfile();
         std::FILE* out = std::tmpfile();
         zeq::HeadlessFrontEnd front_end(in, out);
@@ -226,11 +244,15 @@ TEST(HeadlessFrontEnd, ARunThatNeedsAnOperatorSaysWhyNoWindowShows) {
         const std::string said = Drain(out);
         EXPECT_EQ(said.find("no display"), requested ? std::string::npos : 15u) << said;
         EXPECT_EQ(said.find("ZEQ_HEADLESS=1: this run would wait for an operator"),
-                  requested ? 15u : std::string::npos) << said;
+                  requested ? 15u : std::string::npos)
+            << said;
         std::fclose(in);
         std::fclose(out);
     }
-    if (saved != nullptr) ::setenv("ZEQ_HEADLESS", kept.c_str(), 1); else ::unsetenv("ZEQ_HEADLESS");
+    if (saved != nullptr)
+        ::setenv("ZEQ_HEADLESS", kept.c_str(), 1);
+    else
+        ::unsetenv("ZEQ_HEADLESS");
 }
 
 TEST(DisplayProbe, HeadlessWhenAskedOrWhenNoPlatformCanStart) {
@@ -244,22 +266,28 @@ TEST(DisplayProbe, HeadlessWhenAskedOrWhenNoPlatformCanStart) {
         bool unusable;
     };
     const Case cases[] = {
-        {"1", "offscreen", true, false},          // asked for
-        {nullptr, "offscreen", false, false},     // needs no display server
-        {nullptr, "xcb", true, true},             // the X display does not answer
-        {nullptr, "xcb:nomitshm", true, true},    // arguments after the name
-        {nullptr, "wayland", true, true},         // no compositor socket
+        {"1", "offscreen", true, false},        // asked for
+        {nullptr, "offscreen", false, false},   // needs no display server
+        {nullptr, "xcb", true, true},           // the X display does not answer
+        {nullptr, "xcb:nomitshm", true, true},  // arguments after the name
+        {nullptr, "wayland", true, true},       // no compositor socket
         {nullptr, "wayland-egl", true, true},
-        {nullptr, "wayland;xcb", true, true},     // no entry of the list can start
+        {nullptr, "wayland;xcb", true, true},  // no entry of the list can start
         {nullptr, "wayland;offscreen", false, false},
-        {nullptr, "", true, true},                // empty: as if unset, and DISPLAY names one
+        {nullptr, "", true, true},  // empty: as if unset, and DISPLAY names one
         {nullptr, nullptr, true, true},
     };
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("DISPLAY", ":987", 1);
     for (const Case& c : cases) {
-        if (c.headless_env) ::setenv("ZEQ_HEADLESS", c.headless_env, 1); else ::unsetenv("ZEQ_HEADLESS");
-        if (c.platform) ::setenv("QT_QPA_PLATFORM", c.platform, 1); else ::unsetenv("QT_QPA_PLATFORM");
+        if (c.headless_env)
+            ::setenv("ZEQ_HEADLESS", c.headless_env, 1);
+        else
+            ::unsetenv("ZEQ_HEADLESS");
+        if (c.platform)
+            ::setenv("QT_QPA_PLATFORM", c.platform, 1);
+        else
+            ::unsetenv("QT_QPA_PLATFORM");
         const zeq::DisplayProbe probe;
         EXPECT_EQ(probe.headless(), c.headless) << (c.platform ? c.platform : "(unset)");
         EXPECT_EQ(probe.display_unusable(), c.unusable) << (c.platform ? c.platform : "(unset)");

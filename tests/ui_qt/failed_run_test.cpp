@@ -28,11 +28,14 @@ class FourControllers final : public IoLibrary {
   public:
     uint32_t LoadZeqIODriver() override { return 1; }
     uint32_t UnloadZeqIODriver() override { return 1; }
-    uint32_t PCI_Read_DWORD(uint32_t bus, uint32_t device, uint32_t function, uint32_t offset) override {
+    uint32_t PCI_Read_DWORD(uint32_t bus, uint32_t device, uint32_t function,
+                            uint32_t offset) override {
         if (bus < 1 || bus > 4 || device != 0 || function != 0) return 0xFFFFFFFF;
         return offset == 0 ? 0x07421D42 : 0x2A051D42;
     }
-    uint32_t PCI_Write_DWORD(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override { return 1; }
+    uint32_t PCI_Write_DWORD(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {
+        return 1;
+    }
     uint32_t PCI_Read_BYTE(uint32_t, uint32_t, uint32_t, uint32_t) override { return 0; }
     uint32_t MapZeqIO(uint32_t, uint32_t) override { return 0; }
     uint32_t UnmapZeqIO(uint32_t, uint32_t) override { return 1; }
@@ -58,7 +61,9 @@ class ModelHost final : public JobHost, public MessageBoxes {
     void ShowResultPicture(bool pass) override { model_.ShowResultPicture(pass); }
     void ResetMessages() override { model_.ResetMessages(); }
     void AddMessageAndConsoleLine(std::string_view text) override { model_.AddMessage(text); }
-    void MarkDeviceBox(int slot, std::string_view mark) override { model_.MarkDeviceBox(slot, mark); }
+    void MarkDeviceBox(int slot, std::string_view mark) override {
+        model_.MarkDeviceBox(slot, mark);
+    }
     MessageArea& messages() override { return model_; }
     MessageBoxes& boxes() override { return *this; }
     void ShowError(std::string_view, std::string_view) override {}
@@ -73,7 +78,7 @@ class ModelHost final : public JobHost, public MessageBoxes {
 struct FailedRunCase {
     const char* name;
     int failing_slot;
-    const char* serial;     // stamped into the failing board before its write failed ("": none)
+    const char* serial;  // stamped into the failing board before its write failed ("": none)
     const char* last_line;
 };
 
@@ -130,8 +135,11 @@ TEST_P(FailedRun, EndsWithTheFailedBoardInViewAndItsBoxMarked) {
     for (int slot = 0; slot < 4; ++slot) {
         auto* box = W<QCheckBox>(id::kDevice1 + slot);
         const std::string name(TemplateText(id::kDevice1 + slot));
-        EXPECT_EQ(box->text().toStdString(), slot == c.failing_slot ? name.substr(0, 3) + " FAIL" : name) << slot;
-        EXPECT_LE(box->sizeHint().width(), box->width()) << box->text().toStdString();  // all of it shows
+        EXPECT_EQ(box->text().toStdString(),
+                  slot == c.failing_slot ? name.substr(0, 3) + " FAIL" : name)
+            << slot;
+        EXPECT_LE(box->sizeHint().width(), box->width())
+            << box->text().toStdString();  // all of it shows
     }
     EXPECT_TRUE(ShowsModel(window, model));
 
@@ -139,17 +147,21 @@ TEST_P(FailedRun, EndsWithTheFailedBoardInViewAndItsBoxMarked) {
     Run(-1, "");
     EXPECT_FALSE(LastLine().startsWith("FAIL:")) << LastLine().toStdString();
     for (int slot = 0; slot < 4; ++slot)
-        EXPECT_EQ(W<QCheckBox>(id::kDevice1 + slot)->text().toStdString(), TemplateText(id::kDevice1 + slot));
+        EXPECT_EQ(W<QCheckBox>(id::kDevice1 + slot)->text().toStdString(),
+                  TemplateText(id::kDevice1 + slot));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedRun,
     ::testing::Values(
-        FailedRunCase{"FirstOfFour", 0, "", "FAIL: Controller 0 (PCI bus 01, device 00, function 00): update failed"},
-        FailedRunCase{"LastOfFour", 3, "", "FAIL: Controller 3 (PCI bus 04, device 00, function 00): update failed"},
+        FailedRunCase{"FirstOfFour", 0, "",
+                      "FAIL: Controller 0 (PCI bus 01, device 00, function 00): update failed"},
+        FailedRunCase{"LastOfFour", 3, "",
+                      "FAIL: Controller 3 (PCI bus 04, device 00, function 00): update failed"},
         // A serial typed into the box may hold anything: it stays inside the one line.
         FailedRunCase{"WithASerialThatNeedsEscaping", 1, "AB\"\r\nC\t<b>\\",
-                      "FAIL: Controller 1 (PCI bus 02, device 00, function 00, serial \"AB\\\"\\r\\nC\\t<b>\\\\\"): "
+                      "FAIL: Controller 1 (PCI bus 02, device 00, function 00, serial "
+                      "\"AB\\\"\\r\\nC\\t<b>\\\\\"): "
                       "update failed"}),
     [](const ::testing::TestParamInfo<FailedRunCase>& p) { return std::string(p.param.name); });
 
@@ -165,7 +177,8 @@ TEST_F(DeviceBoxMarks, ShowWholeOnEveryBox) {
             model.MarkDeviceBox(slot, mark);
             window.ApplyPendingNotices();
             auto* box = W<QCheckBox>(id::kDevice1 + slot);
-            EXPECT_EQ(box->text().toStdString(), std::string(TemplateText(id::kDevice1 + slot)).substr(0, 3) + " " + mark);
+            EXPECT_EQ(box->text().toStdString(),
+                      std::string(TemplateText(id::kDevice1 + slot)).substr(0, 3) + " " + mark);
             EXPECT_LE(box->sizeHint().width(), box->width()) << box->text().toStdString();
         }
     }

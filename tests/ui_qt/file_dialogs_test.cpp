@@ -47,9 +47,12 @@ struct FileCase {
 TEST(FileDialogs, OpenInTheProgramDirectoryTitledWithTheirButton) {
     zeq::test::TempDir program_dir;
     const std::vector<FileCase> cases = {
-        {FileKind::kSaveIni, "(*.ini)|*.ini||", "Save ini", QFileDialog::AcceptSave, QFileDialog::AnyFile},
-        {FileKind::kLoadIni, "(*.ini)|*.ini||", "Load ini", QFileDialog::AcceptOpen, QFileDialog::AnyFile},
-        {FileKind::kFirmware, "(*.*)|*.*||", "Load FW", QFileDialog::AcceptOpen, QFileDialog::ExistingFile},
+        {FileKind::kSaveIni, "(*.ini)|*.ini||", "Save ini", QFileDialog::AcceptSave,
+         QFileDialog::AnyFile},
+        {FileKind::kLoadIni, "(*.ini)|*.ini||", "Load ini", QFileDialog::AcceptOpen,
+         QFileDialog::AnyFile},
+        {FileKind::kFirmware, "(*.*)|*.*||", "Load FW", QFileDialog::AcceptOpen,
+         QFileDialog::ExistingFile},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);

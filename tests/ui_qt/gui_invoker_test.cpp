@@ -82,7 +82,9 @@ TEST(GuiInvoker, AQuestionWithNoAsDefaultIsAnsweredNoByEnterOrAStop) {
             }
         });
         std::atomic<int> answer{-1};
-        std::jthread worker([&] { answer = boxes.AskYesNoDefaultNo("saved.rom has no image header.\r\n", {}) ? 1 : 0; });
+        std::jthread worker([&] {
+            answer = boxes.AskYesNoDefaultNo("saved.rom has no image header.\r\n", {}) ? 1 : 0;
+        });
         EXPECT_TRUE(QTest::qWaitFor([&] { return answer != -1; }, kWaitMs));
         worker.join();
         EXPECT_EQ(answer, click_yes ? 1 : 0);
@@ -91,12 +93,16 @@ TEST(GuiInvoker, AQuestionWithNoAsDefaultIsAnsweredNoByEnterOrAStop) {
     // A signal that ends the program while nobody answers: No, and the box goes.
     std::stop_source stop;
     std::jthread signal;
-    AnswerWhenShown<QMessageBox> nobody([&](QMessageBox*) { signal = std::jthread([&] { stop.request_stop(); }); });
+    AnswerWhenShown<QMessageBox> nobody(
+        [&](QMessageBox*) { signal = std::jthread([&] { stop.request_stop(); }); });
     std::atomic<int> answer{-1};
-    std::jthread worker([&] { answer = boxes.AskYesNoDefaultNo("saved.rom has no image header.", stop.get_token()); });
+    std::jthread worker([&] {
+        answer = boxes.AskYesNoDefaultNo("saved.rom has no image header.", stop.get_token());
+    });
     EXPECT_TRUE(QTest::qWaitFor([&] { return answer != -1; }, kWaitMs));
     EXPECT_EQ(answer, 0);
-    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, kWaitMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, kWaitMs));
 }
 
 TEST(GuiInvoker, ASerialNumberAskedFromAWorkerComesBackToIt) {
@@ -108,8 +114,9 @@ TEST(GuiInvoker, ASerialNumberAskedFromAWorkerComesBackToIt) {
     std::optional<std::optional<std::string>> serial;
     std::atomic<bool> done{false};
     std::jthread worker([&] {
-        serial = invoker.Call<std::optional<std::string>>(
-            [](std::stop_token stop) { return RunSerialNumberWindow(nullptr, {.slot = 1}, 8, stop); });
+        serial = invoker.Call<std::optional<std::string>>([](std::stop_token stop) {
+            return RunSerialNumberWindow(nullptr, {.slot = 1}, 8, stop);
+        });
         done = true;
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, kWaitMs));

@@ -155,7 +155,8 @@ TEST_F(ProductionWindowTest, ChangesMadeByTheModelItselfReachTheWidgets) {
 // allows (the offscreen screen is 800 x 600) and scrolls over the rest.
 TEST_F(ProductionWindowTest, TheWindowIsTheTemplateInTheFontsDialogUnits) {
     const DialogBase base = MeasureDialogBase(window.font());
-    const QSize template_size = ToQRect(ToPixels({0, 0, kTemplateWidth, kTemplateHeight}, base)).size();
+    const QSize template_size =
+        ToQRect(ToPixels({0, 0, kTemplateWidth, kTemplateHeight}, base)).size();
     EXPECT_EQ(window.ScrollArea()->widget()->size(), template_size);
     EXPECT_EQ(window.size(), template_size.boundedTo(window.screen()->availableGeometry().size()));
     EXPECT_EQ(window.maximumSize(), template_size);

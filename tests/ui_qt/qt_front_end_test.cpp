@@ -103,11 +103,13 @@ TEST(QtFrontEnd, SilentShowsNoProductionWindowButTheSerialNumberWindow) {
     // Asked from the update's worker thread, as a run asks it.
     auto entry = std::async(std::launch::async, [&front_end] {
         std::string serial;
-        const bool ok = front_end.EnterSerialNumber({.slot = 1, .sn_numbers = 0, .stop = {}}, serial);
+        const bool ok =
+            front_end.EnterSerialNumber({.slot = 1, .sn_numbers = 0, .stop = {}}, serial);
         return ok ? serial : std::string("(cancelled)");
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return entry.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                                10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return entry.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        10000));
     EXPECT_EQ(entry.get(), "A1B2C3D4E5F6");
     EXPECT_TRUE(named.contains("2nd device")) << named.toStdString();
     EXPECT_FALSE(front_end.Window()->isVisible());

@@ -57,10 +57,14 @@ struct EnterCase {
 TEST(SerialNumberWindow, EnterAcceptsAnEntryOfTheRequiredLengthAndOtherwiseEmptiesTheBox) {
     const std::vector<EnterCase> cases = {
         {0, "12345678901", false},  // 0 asks for at least 12
-        {0, "123456789012", true},    {8, "1234567", false},           {8, "12345678", true},
-        {8, "123456789ABCDEF", true}, {20, "0123456789ABCDEF", false},  // 16 digits at most: never
-                                                                        // enough
-        {-1, "", false}, {-1, "7", true},  // below 0: any non-empty entry
+        {0, "123456789012", true},
+        {8, "1234567", false},
+        {8, "12345678", true},
+        {8, "123456789ABCDEF", true},
+        {20, "0123456789ABCDEF", false},  // 16 digits at most: never
+                                          // enough
+        {-1, "", false},
+        {-1, "7", true},  // below 0: any non-empty entry
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sn_numbers << " " << c.typed);

@@ -179,7 +179,8 @@ class DeviceBoxKeyTest : public WindowTest {
     std::array<bool, 4> Boxes() {
         window.ApplyPendingNotices();
         std::array<bool, 4> boxes{};
-        for (int i = 0; i < 4; ++i) boxes[static_cast<std::size_t>(i)] = W<QCheckBox>(id::kDevice1 + i)->isChecked();
+        for (int i = 0; i < 4; ++i)
+            boxes[static_cast<std::size_t>(i)] = W<QCheckBox>(id::kDevice1 + i)->isChecked();
         return boxes;
     }
 
@@ -192,7 +193,8 @@ class DeviceBoxKeyTest : public WindowTest {
 
     // Space as a keyboard or a scanner sends it, to whatever has the focus.
     void Space() {
-        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &window;
+        QWidget* target =
+            QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &window;
         QTest::keyClick(target, Qt::Key_Space);
         window.ApplyPendingNotices();
     }
@@ -201,7 +203,8 @@ class DeviceBoxKeyTest : public WindowTest {
     void TabTo(ControlId control) {
         QWidget* box = window.Control(control);
         QWidget* before = box->previousInFocusChain();
-        while (!((before->focusPolicy() & Qt::TabFocus) && before->isEnabled() && before->isVisible())) {
+        while (!((before->focusPolicy() & Qt::TabFocus) && before->isEnabled() &&
+                 before->isVisible())) {
             before = before->previousInFocusChain();
         }
         before->setFocus(Qt::OtherFocusReason);
@@ -249,15 +252,24 @@ TEST_F(DeviceBoxKeyTest, StartDisablingItselfLeavesNoDeviceBoxWithTheFocusAndSpa
 struct BoxFocusCase {
     const char* name;
     std::function<void()> focus;  // gives "2nd device" the focus
-    bool run_on_space;                             // the Space comes during a run
+    bool run_on_space;            // the Space comes during a run
     bool toggles;
 };
 
 TEST_F(DeviceBoxKeyTest, SpaceTogglesADeviceBoxOnlyWhenTheOperatorChoseItWhileIdle) {
     const std::vector<BoxFocusCase> cases = {
-        {"clicked", [this] { ClickOn(id::kDevice2); ClickOn(id::kDevice2); }, false, true},
+        {"clicked",
+         [this] {
+             ClickOn(id::kDevice2);
+             ClickOn(id::kDevice2);
+         },
+         false, true},
         {"Tab while idle", [this] { TabTo(id::kDevice2); }, false, true},
-        {"clicked, Space during a run", [this] { ClickOn(id::kDevice2); ClickOn(id::kDevice2); },
+        {"clicked, Space during a run",
+         [this] {
+             ClickOn(id::kDevice2);
+             ClickOn(id::kDevice2);
+         },
          true, false},
         {"Tab during a run",
          [this] {
@@ -265,8 +277,8 @@ TEST_F(DeviceBoxKeyTest, SpaceTogglesADeviceBoxOnlyWhenTheOperatorChoseItWhileId
              TabTo(id::kDevice2);
          },
          true, false},
-        {"moved there by the program", [this] { window.Control(id::kDevice2)->setFocus(); },
-         false, false},
+        {"moved there by the program", [this] { window.Control(id::kDevice2)->setFocus(); }, false,
+         false},
         {"the window's first focus",
          [this] { window.Control(id::kDevice2)->setFocus(Qt::ActiveWindowFocusReason); }, false,
          false},

@@ -28,7 +28,7 @@ constexpr const char* kMachine = R"({
 })";
 
 class SimLibrary : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_NE(LoadZeqIODriver(), 0u); }
     void TearDown() override { UnloadZeqIODriver(); }
     zeq::test::SimMachineDir machine{kMachine};
@@ -167,7 +167,9 @@ TEST(SimLibraryLoad, AnEmptyZeqioSimRefusesToLoadInsteadOfReachingTheHardware) {
     EXPECT_EQ(LoadZeqIODriver(), 0u);
     const std::string err = testing::internal::GetCapturedStderr();
     ::unsetenv("ZEQIO_SIM");
-    EXPECT_EQ(err, "zeqio: ZEQIO_SIM is set but empty: name a machine directory, or unset it to use the hardware\n");
+    EXPECT_EQ(err,
+              "zeqio: ZEQIO_SIM is set but empty: name a machine directory, or unset it to use the "
+              "hardware\n");
     UnloadZeqIODriver();
 }
 

@@ -2,9 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <string>
-
 #include <set>
+#include <string>
 
 #include "tests/zeqio_unit/spi_window_driver.h"
 #include "zeqio/sim/chip_catalogue.h"
@@ -31,7 +30,8 @@ TEST(ChipCatalogue, HoldsEveryShippedPartOnceWithAnIdentifyingAnswerAndASaneSize
         ASSERT_EQ(id.size(), 3u);
         EXPECT_TRUE(answers.insert(uint32_t{id[0]} << 16 | uint32_t{id[1]} << 8 | id[2]).second)
             << "two parts answer alike";
-        EXPECT_TRUE(chip.size_kb >= 64 && chip.size_kb <= 512 && (chip.size_kb & (chip.size_kb - 1)) == 0);
+        EXPECT_TRUE(chip.size_kb >= 64 && chip.size_kb <= 512 &&
+                    (chip.size_kb & (chip.size_kb - 1)) == 0);
         EXPECT_EQ(m.contents().size(), chip.size_kb * 1024u);
         const uint16_t page = chip.family->page_size;
         EXPECT_TRUE(page == 1 || page == 32 || page == 256);
@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         IdCase{R"({"jedec_id":"FF FF FF","signature_id":"00 00 00"})", {0xAB, 0, 0, 0}, {0, 0, 0}},
         IdCase{R"({})", {0xAB, 0, 0, 0}, {0xFF, 0xFF, 0xFF}}),
     [](const ::testing::TestParamInfo<IdCase>& p) {
-        return PartOpcodeName(p.param.flash, p.param.command.empty() ? 0 : p.param.command[0], p.index);
+        return PartOpcodeName(p.param.flash, p.param.command.empty() ? 0 : p.param.command[0],
+                              p.index);
     });
 
 }  // namespace

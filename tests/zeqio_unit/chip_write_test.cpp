@@ -146,15 +146,16 @@ TEST_P(ProtectedChip, RefusesEraseAndProgramUntilItsStatusIsCleared) {
 
 INSTANTIATE_TEST_SUITE_P(
     Parts, ProtectedChip,
-    ::testing::Values(ProtectedCase{R"({"part":"MX25L4006E","protected":true})", 0xC7, false, 1, 0x00},
-                      ProtectedCase{R"({"part":"GD25Q40B","protected":true})", 0x60, false, 2, 0x00},
-                      ProtectedCase{R"({"part":"M25P40","protected":true})", 0xC7, false, 1, 0x00},
-                      // SST and AT25DF parts power up protected.
-                      ProtectedCase{R"({"part":"25VF040B"})", 0x60, true, 1, 0x00},
-                      ProtectedCase{R"({"part":"25VF512A"})", 0x60, true, 1, 0x00},
-                      // AT25DF: the WP# pin reads high in bit 4.
-                      ProtectedCase{R"({"part":"AT25DF021"})", 0xC7, false, 1, 0x10},
-                      ProtectedCase{R"({"jedec_id":"12 34 56","protected":true})", 0xC7, false, 1, 0x00}),
+    ::testing::Values(
+        ProtectedCase{R"({"part":"MX25L4006E","protected":true})", 0xC7, false, 1, 0x00},
+        ProtectedCase{R"({"part":"GD25Q40B","protected":true})", 0x60, false, 2, 0x00},
+        ProtectedCase{R"({"part":"M25P40","protected":true})", 0xC7, false, 1, 0x00},
+        // SST and AT25DF parts power up protected.
+        ProtectedCase{R"({"part":"25VF040B"})", 0x60, true, 1, 0x00},
+        ProtectedCase{R"({"part":"25VF512A"})", 0x60, true, 1, 0x00},
+        // AT25DF: the WP# pin reads high in bit 4.
+        ProtectedCase{R"({"part":"AT25DF021"})", 0xC7, false, 1, 0x10},
+        ProtectedCase{R"({"jedec_id":"12 34 56","protected":true})", 0xC7, false, 1, 0x00}),
     [](const ::testing::TestParamInfo<ProtectedCase>& p) {
         return PartOpcodeName(p.param.flash, p.param.chip_erase, p.index);
     });
@@ -269,18 +270,17 @@ TEST_P(ChipEraseOpcode, ErasesOnlyWithThePartsOwnOpcodes) {
 INSTANTIATE_TEST_SUITE_P(
     Parts, ChipEraseOpcode,
     ::testing::Values(EraseCase{"MX25L4006E", {0x60}, 0, k512K},
-                      EraseCase{"MX25L4006E", {0xC7}, 0, k512K},
-                      EraseCase{"M25P40", {0x60}, 0, 0},
+                      EraseCase{"MX25L4006E", {0xC7}, 0, k512K}, EraseCase{"M25P40", {0x60}, 0, 0},
                       EraseCase{"M25P40", {0x20, 0, 0, 0}, 0, 0},
                       EraseCase{"M25P40", {0xD8, 0x01, 0x23, 0x45}, 0x10000, 0x10000},
-                      EraseCase{"W25X40CL", {0x60}, 0, 0},
-                      EraseCase{"25VF020", {0xC7}, 0, 0},
+                      EraseCase{"W25X40CL", {0x60}, 0, 0}, EraseCase{"25VF020", {0xC7}, 0, 0},
                       EraseCase{"25VF020", {0x60}, 0, 256 * 1024},
                       EraseCase{"Pm25LV040", {0x20, 0, 0x10, 0}, 0, 0},
                       EraseCase{"Pm25LV040", {0xD7, 0x07, 0x1F, 0xFF}, 0x71000, 0x1000},
                       EraseCase{"EN25F40", {0x20, 0x01, 0x23, 0x45}, 0x12000, 0x1000}),
     [](const ::testing::TestParamInfo<EraseCase>& p) {
-        return PartOpcodeName(p.param.part, p.param.command.empty() ? 0 : p.param.command[0], p.index);
+        return PartOpcodeName(p.param.part, p.param.command.empty() ? 0 : p.param.command[0],
+                              p.index);
     });
 
 }  // namespace

@@ -25,7 +25,8 @@ TEST(FlashFaults, IgnoredProgramLooksAcceptedButChangesNothing) {
 }
 
 TEST(FlashFaults, StuckZeroBitsReadZeroWhateverIsWrittenOrErased) {
-    OneChipMachine m(R"({"part":"MX25L4006E","faults":{"stuck_zero_bits":[{"address":"0x1234","mask":"0x81"}]}})");
+    OneChipMachine m(
+        R"({"part":"MX25L4006E","faults":{"stuck_zero_bits":[{"address":"0x1234","mask":"0x81"}]}})");
     EXPECT_EQ(m.spi->Read(0x1233, 3), (std::vector<uint8_t>{0xFF, 0x7E, 0xFF}));
     ProgramOne(*m.spi, 0x1234, {0xF0});
     EXPECT_EQ(m.spi->Read(0x1234, 1)[0], 0x70);
@@ -44,7 +45,8 @@ TEST(FlashContents, ProgrammedBytesAreInTheFileAtOnceAndSurviveAPowerCycle) {
     // The machine is still running, as a killed process would have left it.
     EXPECT_EQ(m.contents().substr(0x7FFFE), "\xAB\xCD");
     m.Reload();
-    EXPECT_EQ(m.spi->Read(0x7FFFE, 3), (std::vector<uint8_t>{0xAB, 0xCD, 0xFF})) << "the read rolls over to 0";
+    EXPECT_EQ(m.spi->Read(0x7FFFE, 3), (std::vector<uint8_t>{0xAB, 0xCD, 0xFF}))
+        << "the read rolls over to 0";
 }
 
 TEST(FlashContents, AFileOfTheWrongSizeIsRefusedAtLoad) {
@@ -89,7 +91,8 @@ TEST(ThreadedSimMachine, KeepsEachControllerConsistentUnderConcurrentAccess) {
         EXPECT_EQ(c.spi_counters().commands[0x02], uint64_t{kPrograms});
         EXPECT_GE(c.counters().config_reads, uint64_t{kReads});
         SpiWindow spi(*machine, bus);
-        for (int i = 0; i < kPrograms; i += 37) EXPECT_EQ(spi.Read(uint32_t(i) * 256, 1)[0], uint8_t(i));
+        for (int i = 0; i < kPrograms; i += 37)
+            EXPECT_EQ(spi.Read(uint32_t(i) * 256, 1)[0], uint8_t(i));
     }
 }
 

@@ -50,14 +50,17 @@ TEST(FlashTiming, DatasheetEraseIsBusyForThePartsTypicalTime) {
 TEST(FlashTiming, EraseThatNeverFinishesStaysBusyAndLeavesTheContents) {
     for (const char* timing : {"instant", "datasheet"}) {
         SCOPED_TRACE(timing);
-        OneChipMachine m(std::string(R"({"part":"MX25L4006E","faults":{"erase_never_finishes":true},"timing":")") +
-                         timing + "\"}");
+        OneChipMachine m(
+            std::string(
+                R"({"part":"MX25L4006E","faults":{"erase_never_finishes":true},"timing":")") +
+            timing + "\"}");
         m.PowerUpWith(std::string(512 * 1024, '\x00'));
         m.spi->WriteEnable();
         m.spi->Command({0xC7});
         m.clock.advance(3'600'000);
         EXPECT_EQ(m.spi->WaitReady(1000) & 0x01, 0x01);
-        EXPECT_EQ(m.spi->Read(0, 2), (std::vector<uint8_t>{0xFF, 0xFF})) << "reads are refused while busy";
+        EXPECT_EQ(m.spi->Read(0, 2), (std::vector<uint8_t>{0xFF, 0xFF}))
+            << "reads are refused while busy";
         m.Reload();  // power cycle
         EXPECT_EQ(m.spi->Read(0, 2), (std::vector<uint8_t>{0x00, 0x00}));
     }

@@ -1,9 +1,10 @@
 // The Linux backend on a fake sysfs tree: libpci reads the fake config files, and
 // physical memory is reachable only inside the supported controllers' BARs.
+#include "zeqio/linux/linux_backend.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/support/fake_sysfs.h"
-#include "zeqio/linux/linux_backend.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ using zeq::test::FakeSysfs;
 using zeqio::linuxhw::LinuxBackend;
 
 class LinuxBackendTest : public testing::Test {
-protected:
+  protected:
     const FakePciFunction controller{3, 0, 0, 0x1D42, 0x0742, 0xF7000000, 0x2000};
     const FakePciFunction other{0, 2, 0, 0x8086, 0x1237, 0xF8000000, 0x1000};
     FakeSysfs sysfs{{controller, other}};
@@ -76,8 +77,10 @@ TEST_F(LinuxBackendTest, DeviceAbove31OrFunctionAbove7ReadsAllOnesInsteadOfAlias
     struct Address {
         uint8_t device, function;
     };
-    for (const Address a : {Address{32, 0}, Address{0, 8}, Address{0x20, 0x08}, Address{255, 255}}) {
-        SCOPED_TRACE(testing::Message() << "device " << int{a.device} << " function " << int{a.function});
+    for (const Address a :
+         {Address{32, 0}, Address{0, 8}, Address{0x20, 0x08}, Address{255, 255}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "device " << int{a.device} << " function " << int{a.function});
         EXPECT_EQ(be->ConfigRead32(3, a.device, a.function, 0x00), 0xFFFFFFFFu);
         be->ConfigWrite32(3, a.device, a.function, 0x40, 0x12345678);
     }

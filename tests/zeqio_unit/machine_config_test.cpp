@@ -1,4 +1,6 @@
 // machine.json: what a good file yields, and the one-line message a bad file gets.
+#include "zeqio/sim/machine_config.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 
 #include "tests/support/bounded_call.h"
 #include "tests/support/temp_dir.h"
-#include "zeqio/sim/machine_config.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST(MachineConfig, CreatesAMissingFlashFileBlankAndKeepsAnExistingOne) {
 
 struct BadMachine {
     const char* name;
-    const char* json;  // nullptr: no machine.json at all
+    const char* json;      // nullptr: no machine.json at all
     const char* expected;  // part of the message
 };
 
@@ -104,38 +105,54 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadMachine{"MissingFile", nullptr, "cannot read: No such file or directory"},
         BadMachine{"SyntaxError", R"({ "controllers": [ )", "syntax error"},
-        BadMachine{"MissingRequiredField", R"({ "controllers": [ { "bus": 1, "device": 0, "function": 0 } ] })",
+        BadMachine{"MissingRequiredField",
+                   R"({ "controllers": [ { "bus": 1, "device": 0, "function": 0 } ] })",
                    "controllers[0]: missing required field \"device_id\""},
-        BadMachine{"BusOutOfRange", R"({ "controllers": [ { "bus": 256, "device": 0, "function": 0, "device_id": 1858 } ] })",
-                   "controllers[0].bus: 256 is out of range (0..255)"},
-        BadMachine{"DeviceOutOfRange", R"({ "devices": [ { "bus": 0, "device": "0x20", "function": 0, "vendor_id": 1, "device_id": 2 } ] })",
-                   "devices[0].device: 32 is out of range (0..31)"},
-        BadMachine{"NotANumber", R"({ "controllers": [ { "bus": "3x", "device": 0, "function": 0, "device_id": 1858 } ] })",
-                   "controllers[0].bus: not a number"},
-        BadMachine{"TwoFunctionsAtOneAddress", R"({ "controllers": [ { "bus": 3, "device": 0, "function": 0, "device_id": 1858 } ],
+        BadMachine{
+            "BusOutOfRange",
+            R"({ "controllers": [ { "bus": 256, "device": 0, "function": 0, "device_id": 1858 } ] })",
+            "controllers[0].bus: 256 is out of range (0..255)"},
+        BadMachine{
+            "DeviceOutOfRange",
+            R"({ "devices": [ { "bus": 0, "device": "0x20", "function": 0, "vendor_id": 1, "device_id": 2 } ] })",
+            "devices[0].device: 32 is out of range (0..31)"},
+        BadMachine{
+            "NotANumber",
+            R"({ "controllers": [ { "bus": "3x", "device": 0, "function": 0, "device_id": 1858 } ] })",
+            "controllers[0].bus: not a number"},
+        BadMachine{
+            "TwoFunctionsAtOneAddress",
+            R"({ "controllers": [ { "bus": 3, "device": 0, "function": 0, "device_id": 1858 } ],
                    "devices": [ { "bus": 3, "device": 0, "function": 0, "vendor_id": 1, "device_id": 2 } ] })",
-                   "devices[0]: two functions at bus 3 device 0 function 0"},
-        BadMachine{"ContentsOfTheWrongSize", R"({ "controllers": [ { "bus": 3, "device": 0, "function": 0, "device_id": 1858,
+            "devices[0]: two functions at bus 3 device 0 function 0"},
+        BadMachine{"ContentsOfTheWrongSize",
+                   R"({ "controllers": [ { "bus": 3, "device": 0, "function": 0, "device_id": 1858,
                    "flash": { "part": "MX25L4006E", "contents": "short.bin" } } ] })",
                    "holds 1000 bytes, the chip has 524288"},
-        BadMachine{"UnknownPart", R"({ "controllers": [ { "bus": 3, "device": 0, "function": 0, "device_id": 1858,
+        BadMachine{"UnknownPart",
+                   R"({ "controllers": [ { "bus": 3, "device": 0, "function": 0, "device_id": 1858,
                    "flash": { "part": "NOSUCHPART" } } ] })",
                    "unknown part \"NOSUCHPART\""},
-        BadMachine{"BadTiming", R"({ "controllers": [ { "bus": 3, "device": 0, "function": 0, "device_id": 1858,
+        BadMachine{"BadTiming",
+                   R"({ "controllers": [ { "bus": 3, "device": 0, "function": 0, "device_id": 1858,
                    "flash": { "timing": "slow" } } ] })",
                    "controllers[0].flash.timing"},
         BadMachine{"TwoControllersOnOneBar", R"({ "controllers": [
                    { "bus": 3, "device": 0, "function": 0, "device_id": 1858, "bar": "0xF7000000" },
                    { "bus": 4, "device": 0, "function": 0, "device_id": 1858, "bar": "0xF7000000" } ] })",
-                   "controllers[1].bar: register space 0xF7000000-0xF7000FFF overlaps that of controllers[0]"},
+                   "controllers[1].bar: register space 0xF7000000-0xF7000FFF overlaps that of "
+                   "controllers[0]"},
         BadMachine{"ExplicitBarOnAnotherControllersDefault", R"({ "controllers": [
                    { "bus": 3, "device": 0, "function": 0, "device_id": 1858 },
                    { "bus": 4, "device": 0, "function": 0, "device_id": 1858, "bar": "0xF7000000" } ] })",
-                   "controllers[1].bar: register space 0xF7000000-0xF7000FFF overlaps that of controllers[0]"},
+                   "controllers[1].bar: register space 0xF7000000-0xF7000FFF overlaps that of "
+                   "controllers[0]"},
         BadMachine{"EmptyFile", "", "syntax error"},
         BadMachine{"NotAnObject", "[1, 2]", "machine: expected an object"},
-        BadMachine{"ControllerListedAsDevice", R"({ "devices": [ { "bus": 0, "device": 0, "function": 0, "vendor_id": "0x1D42", "device_id": "0x0740" } ] })",
-                   "list it under \"controllers\""}),
+        BadMachine{
+            "ControllerListedAsDevice",
+            R"({ "devices": [ { "bus": 0, "device": 0, "function": 0, "vendor_id": "0x1D42", "device_id": "0x0740" } ] })",
+            "list it under \"controllers\""}),
     [](const testing::TestParamInfo<BadMachine>& p) { return std::string(p.param.name); });
 
 TEST(MachineConfig, ControllersWithoutARegisterSpaceMayShareBarZero) {
@@ -173,14 +190,19 @@ TEST_P(MachineFileKind, IsRefusedAtOnceWithOneLineNamingTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, MachineFileKind,
     testing::Values(
-        OddFile{"Directory", [](const TempDir& d) { ::mkdir(d.file("machine.json").c_str(), 0755); },
+        OddFile{"Directory",
+                [](const TempDir& d) { ::mkdir(d.file("machine.json").c_str(), 0755); },
                 "is a directory"},
         OddFile{"Fifo", [](const TempDir& d) { ::mkfifo(d.file("machine.json").c_str(), 0600); },
                 "is a FIFO"},
-        OddFile{"Device", [](const TempDir& d) { (void)::symlink("/dev/zero", d.file("machine.json").c_str()); },
-                "is a character device"},
+        OddFile{
+            "Device",
+            [](const TempDir& d) { (void)::symlink("/dev/zero", d.file("machine.json").c_str()); },
+            "is a character device"},
         OddFile{"DanglingLink",
-                [](const TempDir& d) { (void)::symlink(d.file("gone").c_str(), d.file("machine.json").c_str()); },
+                [](const TempDir& d) {
+                    (void)::symlink(d.file("gone").c_str(), d.file("machine.json").c_str());
+                },
                 "No such file or directory"}),
     [](const testing::TestParamInfo<OddFile>& p) { return std::string(p.param.name); });
 

@@ -3,12 +3,12 @@
 // tool's own SPI code. Also loads a one-controller machine for the tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "common/fake_clock.h"
 #include "tests/support/temp_dir.h"
@@ -26,7 +26,7 @@ inline constexpr uint32_t kRequestBit = 1u << 16;
 inline constexpr uint32_t kGrantBit = 1u << 17;
 
 class SpiWindow {
-public:
+  public:
     explicit SpiWindow(zeqio::sim::SimMachine& m, uint8_t bus = 3) : m_(m), bus_(bus) {}
 
     uint32_t Reg(uint32_t index) {
@@ -48,7 +48,8 @@ public:
     void Start(uint32_t count, bool output) {
         const uint32_t low = count | 0x20 | (output ? 0x08 : 0);
         SetReg(kSpiControl, (Reg(kSpiControl) & ~0xFFu) | low);
-        for (int reads = 0; wait_idle && reads < 1000 && (Reg(kSpiControl) & kBusyBit) != 0; ++reads) {
+        for (int reads = 0; wait_idle && reads < 1000 && (Reg(kSpiControl) & kBusyBit) != 0;
+             ++reads) {
         }
     }
     bool wait_idle = false;
@@ -89,8 +90,11 @@ public:
         }
         return s;
     }
-    std::vector<uint8_t> Read(uint32_t addr, size_t n) { return Command(WithAddress(0x03, addr, {}), n); }
-    static std::vector<uint8_t> WithAddress(uint8_t opcode, uint32_t addr, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> Read(uint32_t addr, size_t n) {
+        return Command(WithAddress(0x03, addr, {}), n);
+    }
+    static std::vector<uint8_t> WithAddress(uint8_t opcode, uint32_t addr,
+                                            const std::vector<uint8_t>& data) {
         std::vector<uint8_t> out(4 + data.size());
         out[0] = opcode;
         out[1] = static_cast<uint8_t>(addr >> 16);
@@ -103,7 +107,7 @@ public:
         Command(WithAddress(opcode, addr, data));
     }
 
-private:
+  private:
     zeqio::sim::SimMachine& m_;
     uint8_t bus_;
 };
@@ -117,7 +121,8 @@ inline ::testing::AssertionResult SameBytes(const std::string& got, const std::s
         if (got[i] != want[i]) {
             return ::testing::AssertionFailure()
                    << "first difference at 0x" << std::hex << i << ": 0x"
-                   << int(static_cast<uint8_t>(got[i])) << " instead of 0x" << int(static_cast<uint8_t>(want[i]));
+                   << int(static_cast<uint8_t>(got[i])) << " instead of 0x"
+                   << int(static_cast<uint8_t>(want[i]));
         }
     }
     return ::testing::AssertionSuccess();
@@ -127,8 +132,9 @@ inline ::testing::AssertionResult SameBytes(const std::string& got, const std::s
 // (JSON object text, or "null"), loaded in-process with a fake clock behind the
 // datasheet timing.
 class OneChipMachine {
-public:
-    explicit OneChipMachine(const std::string& flash_json, const std::string& controller_extra = "") {
+  public:
+    explicit OneChipMachine(const std::string& flash_json,
+                            const std::string& controller_extra = "") {
         WriteFileBytes(dir.file("machine.json"),
                        R"({"controllers":[{"bus":3,"device":0,"function":0,"device_id":"0x0742",)" +
                            controller_extra + R"("flash":)" + flash_json + "}]}");

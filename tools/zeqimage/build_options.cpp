@@ -70,7 +70,8 @@ bool ParseOptionRomVersion(const std::string& text, uint8_t& major, uint8_t& min
     const size_t dot = text.find('.');
     uint32_t hi = 0;
     uint32_t lo = 0;
-    if (dot == std::string::npos || !ParseHex(text.substr(0, dot), 2, hi) || !ParseHex(text.substr(dot + 1), 2, lo)) {
+    if (dot == std::string::npos || !ParseHex(text.substr(0, dot), 2, hi) ||
+        !ParseHex(text.substr(dot + 1), 2, lo)) {
         return false;
     }
     major = static_cast<uint8_t>(hi);
@@ -87,7 +88,8 @@ Bytes Pattern(size_t size, uint8_t seed) {
 
 }  // namespace
 
-bool ParseBuildOptions(const std::vector<std::string>& args, BuildRequest& request, std::string& error) {
+bool ParseBuildOptions(const std::vector<std::string>& args, BuildRequest& request,
+                       std::string& error) {
     std::string oprom_file, oprom_version, firmware_file, table_file, extra_file;
     size_t oprom_size = 0x800, firmware_size = 0, extra_size = 0;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -148,14 +150,16 @@ bool ParseBuildOptions(const std::vector<std::string>& args, BuildRequest& reque
         request.parts.option_rom = bytes;
     } else if (!oprom_version.empty()) {
         uint8_t major = 0, minor = 0;
-        if (!ParseOptionRomVersion(oprom_version, major, minor)) return error = "bad --oprom-version", false;
+        if (!ParseOptionRomVersion(oprom_version, major, minor))
+            return error = "bad --oprom-version", false;
         request.parts.option_rom = image::MakeOptionRom(major, minor, oprom_size);
     }
     if (!firmware_file.empty()) {
         if (!ReadFile(firmware_file, bytes)) return error = "cannot read " + firmware_file, false;
         request.parts.firmware = bytes;
     } else if (firmware_size != 0 || request.parts.firmware_version) {
-        request.parts.firmware = Pattern(firmware_size ? firmware_size : kDefaultFirmwareSize, 0x3C);
+        request.parts.firmware =
+            Pattern(firmware_size ? firmware_size : kDefaultFirmwareSize, 0x3C);
     }
     const bool has_firmware = request.parts.firmware.has_value();
     if (!table_file.empty()) {

@@ -15,6 +15,7 @@ struct BuildRequest {
 
 // Fills `request` from the arguments after "build"; on a mistake returns false with
 // `error` saying what is wrong.
-bool ParseBuildOptions(const std::vector<std::string>& args, BuildRequest& request, std::string& error);
+bool ParseBuildOptions(const std::vector<std::string>& args, BuildRequest& request,
+                       std::string& error);
 
 }  // namespace zeq::tools

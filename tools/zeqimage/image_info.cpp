@@ -13,12 +13,15 @@ namespace {
 using image::HeaderState;
 using image::SectionSpan;
 
-void PrintSection(std::FILE* out, const char* name, const SectionSpan& s, std::span<const uint8_t> bytes) {
+void PrintSection(std::FILE* out, const char* name, const SectionSpan& s,
+                  std::span<const uint8_t> bytes) {
     if (!s.present()) {
-        std::fprintf(out, "%-14s absent (offset 0, length 0x%08X, crc 0x%08X)\n", name, s.length, s.crc);
+        std::fprintf(out, "%-14s absent (offset 0, length 0x%08X, crc 0x%08X)\n", name, s.length,
+                     s.crc);
         return;
     }
-    std::fprintf(out, "%-14s offset 0x%08X length 0x%08X crc 0x%08X", name, s.offset, s.length, s.crc);
+    std::fprintf(out, "%-14s offset 0x%08X length 0x%08X crc 0x%08X", name, s.offset, s.length,
+                 s.crc);
     if (image::SpanFits(s.offset, s.length, bytes.size())) {
         const uint32_t crc = CGetCrc().Crc32(bytes.subspan(s.offset, s.length));
         std::fprintf(out, " (computed 0x%08X%s)\n", crc, crc == s.crc ? "" : ", MISMATCH");
@@ -44,9 +47,12 @@ std::string Printable(const std::string& text) {
 
 const char* HeaderStateName(HeaderState state) {
     switch (state) {
-        case HeaderState::kAbsent: return "absent (no signature at 0x200)";
-        case HeaderState::kTruncated: return "truncated (signature present, the file ends inside the header)";
-        case HeaderState::kPresent: return "present";
+        case HeaderState::kAbsent:
+            return "absent (no signature at 0x200)";
+        case HeaderState::kTruncated:
+            return "truncated (signature present, the file ends inside the header)";
+        case HeaderState::kPresent:
+            return "present";
     }
     return "?";
 }
@@ -63,14 +69,15 @@ bool PrintImageInfo(std::FILE* out, std::span<const uint8_t> bytes) {
     } else if (r.size == 0) {
         std::fprintf(out, "valid: no: %s: the file is empty\n", image::DescribeRule(r.rule));
     } else if (!IsFlashPartSize(r.size)) {
-        std::fprintf(out, "valid: no: %s, and %zu %s is no flash part's size\n", image::DescribeRule(r.rule), r.size,
-                     r.size == 1 ? "byte" : "bytes");
+        std::fprintf(out, "valid: no: %s, and %zu %s is no flash part's size\n",
+                     image::DescribeRule(r.rule), r.size, r.size == 1 ? "byte" : "bytes");
     } else {
         // A saved flash: the tool writes it only when asked to.
-        std::fprintf(out,
-                     "valid: no: %s; as a whole chip's contents (%zu KB) 742XRTORVELIN writes it only with "
-                     "--raw-image, or after Yes to its question at Start\n",
-                     image::DescribeRule(r.rule), r.size / 1024);
+        std::fprintf(
+            out,
+            "valid: no: %s; as a whole chip's contents (%zu KB) 742XRTORVELIN writes it only with "
+            "--raw-image, or after Yes to its question at Start\n",
+            image::DescribeRule(r.rule), r.size / 1024);
     }
     std::fprintf(out, "header: %s\n", HeaderStateName(r.header_state));
     if (r.header) {
@@ -86,10 +93,11 @@ bool PrintImageInfo(std::FILE* out, std::span<const uint8_t> bytes) {
     std::fprintf(out, "FW version: %s\n", r.firmware_version.value_or("NA").c_str());
     std::fprintf(out, "OPROM version: %s\n", r.option_rom_version.value_or("NA").c_str());
     if (r.registers.marker) {
-        std::fprintf(out, "register table: %zu entries, end marker at entry %zu\n", r.registers.entries.size(),
-                     *r.registers.marker);
+        std::fprintf(out, "register table: %zu entries, end marker at entry %zu\n",
+                     r.registers.entries.size(), *r.registers.marker);
     } else {
-        std::fprintf(out, "register table: %zu entries, no end marker\n", r.registers.entries.size());
+        std::fprintf(out, "register table: %zu entries, no end marker\n",
+                     r.registers.entries.size());
     }
     for (size_t k = 0; k < r.registers.entries.size(); ++k) {
         std::fprintf(out, "  [%2zu] register 0x%04X value 0x%04X\n", k, r.registers.entries[k].reg,

@@ -33,8 +33,8 @@ int Info(const std::string& path) {
     std::vector<uint8_t> image;
     std::string too_large;
     if (zeq::image::ReadImageFile(path, image, &too_large) != zeq::kStatusOk) {
-        std::fprintf(stderr, "zeqimage: cannot read %s%s%s\n", path.c_str(), too_large.empty() ? "" : ": it ",
-                     too_large.c_str());
+        std::fprintf(stderr, "zeqimage: cannot read %s%s%s\n", path.c_str(),
+                     too_large.empty() ? "" : ": it ", too_large.c_str());
         return 2;
     }
     std::printf("file: %s\n", path.c_str());

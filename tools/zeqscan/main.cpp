@@ -45,9 +45,11 @@ int main(int argc, char** argv) {
     for (int slot = 0; slot < count; ++slot) {
         const zeq::ControllerRecord& r = utility.record(slot);
         const uint32_t id = io.PCI_Read_DWORD(r.bus, r.device, r.function, zeq::kCfgVendorDevice);
-        std::printf("  [%d] Bus %02d Device %02d Function %d  ID %04X:%04X  SVID/SSID %s/%s  link status 0x%02X\n",
-                    slot, r.bus, r.device, r.function, id & 0xFFFF, id >> 16, r.svid.c_str(),
-                    r.ssid.c_str(), r.link_status);
+        std::printf(
+            "  [%d] Bus %02d Device %02d Function %d  ID %04X:%04X  SVID/SSID %s/%s  link status "
+            "0x%02X\n",
+            slot, r.bus, r.device, r.function, id & 0xFFFF, id >> 16, r.svid.c_str(),
+            r.ssid.c_str(), r.link_status);
     }
     io.UnloadZeqIODriver();
     return count > 0 ? 0 : 4;

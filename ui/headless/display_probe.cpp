@@ -14,14 +14,18 @@ bool HeadlessRequested() {
 }
 namespace {
 
-bool NonEmpty(const char* value) { return value != nullptr && *value != '\0'; }
+bool NonEmpty(const char* value) {
+    return value != nullptr && *value != '\0';
+}
 
 bool WaylandSocketExists() {
     const char* display = std::getenv("WAYLAND_DISPLAY");
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!NonEmpty(display)) return false;
-    const std::string path = display[0] == '/' ? display : NonEmpty(runtime) ? std::string(runtime) + "/" + display : "";
-    struct stat st{};
+    const std::string path = display[0] == '/'   ? display
+                             : NonEmpty(runtime) ? std::string(runtime) + "/" + display
+                                                 : "";
+    struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
@@ -37,7 +41,8 @@ xcb_connection_t* ConnectToX() {
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
         xcb_connection_t* c = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(c) == 0) {
-            if (xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) {
+            if (xcb_get_input_focus_reply_t* reply =
+                    xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) {
                 std::free(reply);
                 return c;
             }
@@ -86,7 +91,8 @@ DisplayProbe::DisplayProbe() {
     }
     held_ = ConnectToX();
     headless_ = held_ == nullptr;
-    display_unusable_ = headless_ && (NonEmpty(std::getenv("DISPLAY")) || NonEmpty(std::getenv("WAYLAND_DISPLAY")));
+    display_unusable_ =
+        headless_ && (NonEmpty(std::getenv("DISPLAY")) || NonEmpty(std::getenv("WAYLAND_DISPLAY")));
 }
 
 void DisplayProbe::Release() {
@@ -94,6 +100,8 @@ void DisplayProbe::Release() {
     held_ = nullptr;
 }
 
-bool ShouldRunHeadless() { return DisplayProbe().headless(); }
+bool ShouldRunHeadless() {
+    return DisplayProbe().headless();
+}
 
 }  // namespace zeq

@@ -11,7 +11,7 @@ namespace zeq {
 // the toolkit does not survive its own connection being dropped, so the probe stays
 // connected until the toolkit has connected (Release).
 class DisplayProbe {
-public:
+  public:
     // Headless with ZEQ_HEADLESS=1, or when no display can be used: QT_QPA_PLATFORM,
     // when set, must name a platform that can start (xcb: an X display that answers;
     // wayland: a compositor's socket; any other is trusted); without it, a Wayland
@@ -27,7 +27,7 @@ public:
     bool display_unusable() const { return display_unusable_; }
     void Release();
 
-private:
+  private:
     bool headless_ = true;
     bool display_unusable_ = false;
     xcb_connection_t* held_ = nullptr;

@@ -10,12 +10,12 @@
 namespace zeq {
 
 class HeadlessBoxes final : public MessageBoxes {
-public:
+  public:
     explicit HeadlessBoxes(std::FILE* out = stderr) : out_(out) {}
     void ShowOk(std::string_view text) override;
     bool AskYesNo(std::string_view text) override;
 
-private:
+  private:
     std::FILE* out_;
 };
 

@@ -20,11 +20,16 @@ constexpr const char* kNoOperatorHeadlessRequestedText =
 
 }  // namespace
 
-void HeadlessFrontEnd::ShowMessage(std::string_view text, std::stop_token) { boxes_.ShowOk(text); }
+void HeadlessFrontEnd::ShowMessage(std::string_view text, std::stop_token) {
+    boxes_.ShowOk(text);
+}
 
-bool HeadlessFrontEnd::AskQuestion(std::string_view text, std::stop_token) { return boxes_.AskYesNo(text); }
+bool HeadlessFrontEnd::AskQuestion(std::string_view text, std::stop_token) {
+    return boxes_.AskYesNo(text);
+}
 
-bool HeadlessFrontEnd::EnterSerialNumber(const ui::SerialEntryRequest& request, std::string& serial) {
+bool HeadlessFrontEnd::EnterSerialNumber(const ui::SerialEntryRequest& request,
+                                         std::string& serial) {
     // Read through the descriptor (polled with the stop request), never through stdio.
     // The prompt goes where the message boxes go.
     return ReadSerialNumberLines(::fileno(in_), request.sn_numbers, serial, request.stop, out_,
@@ -36,7 +41,8 @@ void HeadlessFrontEnd::Attach(ui::DialogModel& model, bool silent) {
     echoes_ = !silent;
     if (silent) return;
     model.SetChangeListener([out = out_](const ui::ModelChange& change) {
-        if (change.control != ui::id::kMessageArea || change.kind != ui::ChangeKind::kAppend) return;
+        if (change.control != ui::id::kMessageArea || change.kind != ui::ChangeKind::kAppend)
+            return;
         WriteConsoleLine(out, change.text);
     });
 }
@@ -45,7 +51,8 @@ void HeadlessFrontEnd::RunEventLoop(bool needs_operator, std::function<void()>) 
     if (!needs_operator) {
         for (;;) ::pause();
     }
-    std::fprintf(out_, "%s\n", HeadlessRequested() ? kNoOperatorHeadlessRequestedText : kNoOperatorText);
+    std::fprintf(out_, "%s\n",
+                 HeadlessRequested() ? kNoOperatorHeadlessRequestedText : kNoOperatorText);
 }
 
 }  // namespace zeq

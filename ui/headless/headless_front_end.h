@@ -12,8 +12,9 @@
 namespace zeq {
 
 class HeadlessFrontEnd final : public ui::FrontEnd {
-public:
-    explicit HeadlessFrontEnd(std::FILE* in = stdin, std::FILE* out = stderr) : in_(in), out_(out), boxes_(out) {}
+  public:
+    explicit HeadlessFrontEnd(std::FILE* in = stdin, std::FILE* out = stderr)
+        : in_(in), out_(out), boxes_(out) {}
 
     void ShowMessage(std::string_view text, std::stop_token stop) override;
     bool AskQuestion(std::string_view text, std::stop_token stop) override;
@@ -27,7 +28,7 @@ public:
     void RunEventLoop(bool needs_operator, std::function<void()> on_close) override;
     bool ShowsWindow() const override { return false; }
 
-private:
+  private:
     std::FILE* in_;
     std::FILE* out_;
     HeadlessBoxes boxes_;

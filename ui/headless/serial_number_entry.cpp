@@ -16,12 +16,12 @@ namespace {
 // order: the callback's destructor waits for a running callback, and only then is
 // the descriptor closed.
 class StopWake {
-public:
+  public:
     explicit StopWake(const std::stop_token& stop)
         : fd_{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)}, callback_(stop, Signal{fd_.fd}) {}
     int fd() const { return fd_.fd; }
 
-private:
+  private:
     struct Descriptor {
         int fd;
         ~Descriptor() {
@@ -32,7 +32,8 @@ private:
         int fd;
         void operator()() const noexcept {
             const uint64_t one = 1;
-            if (fd >= 0) [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+            if (fd >= 0) [[maybe_unused]]
+                const ssize_t n = ::write(fd, &one, sizeof one);
         }
     };
     Descriptor fd_;
@@ -82,8 +83,8 @@ std::string SerialEntryPrompt(const ui::SerialEntryBoard& board, int32_t sn_numb
     std::string prompt = ui::kSerialEntryTitle;
     if (!controller.empty()) prompt += " for " + controller;
     const int32_t needed = ui::SerialEntryRequiredLength(sn_numbers);
-    prompt += ": type or scan at least " + std::to_string(needed) + (needed == 1 ? " hexadecimal digit" : " hexadecimal digits") +
-              ", then Enter";
+    prompt += ": type or scan at least " + std::to_string(needed) +
+              (needed == 1 ? " hexadecimal digit" : " hexadecimal digits") + ", then Enter";
     return prompt;
 }
 

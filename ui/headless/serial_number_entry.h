@@ -23,7 +23,8 @@ std::string SerialEntryPrompt(const ui::SerialEntryBoard& board, int32_t sn_numb
 // (none when null). True with the serial in `serial`; false at the end of input or
 // when `stop` is requested, even while nothing arrives (both are the dialog's Cancel).
 // Reads byte by byte, so the lines after the accepted one stay for the next entry.
-bool ReadSerialNumberLines(int fd, int32_t sn_numbers, std::string& serial, std::stop_token stop = {},
-                           std::FILE* prompt_out = nullptr, const std::string& prompt = {});
+bool ReadSerialNumberLines(int fd, int32_t sn_numbers, std::string& serial,
+                           std::stop_token stop = {}, std::FILE* prompt_out = nullptr,
+                           const std::string& prompt = {});
 
 }  // namespace zeq

@@ -10,7 +10,8 @@
 namespace zeq::ui {
 namespace {
 
-constexpr std::array<ControlId, 4> kDeviceBoxes = {id::kDevice1, id::kDevice2, id::kDevice3, id::kDevice4};
+constexpr std::array<ControlId, 4> kDeviceBoxes = {id::kDevice1, id::kDevice2, id::kDevice3,
+                                                   id::kDevice4};
 
 }  // namespace
 

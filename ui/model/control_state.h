@@ -18,9 +18,9 @@ struct ControlState {
     bool visible = true;
     bool checked = false;
     bool read_only = false;
-    int text_limit = 0;              // characters an operator can type; 0 = no limit
-    std::vector<std::string> items;  // combo box list
-    int selection = -1;              // index into items; -1 = none
+    int text_limit = 0;                  // characters an operator can type; 0 = no limit
+    std::vector<std::string> items;      // combo box list
+    int selection = -1;                  // index into items; -1 = none
     std::optional<PixelPoint> position;  // set once the model moved it; else the template's place
     friend bool operator==(const ControlState&, const ControlState&) = default;
 };

@@ -8,14 +8,18 @@ namespace zeq::ui {
 namespace {
 
 // The controls that start work on the controllers: disabled while the store is busy.
-constexpr ControlId kWorkControls[] = {id::kStart, id::kReScan, id::kSetPort0, id::kSetPort1, id::kReadSn};
+constexpr ControlId kWorkControls[] = {id::kStart, id::kReScan, id::kSetPort0, id::kSetPort1,
+                                       id::kReadSn};
 
 bool IsWorkControl(ControlId control) {
-    return std::find(std::begin(kWorkControls), std::end(kWorkControls), control) != std::end(kWorkControls);
+    return std::find(std::begin(kWorkControls), std::end(kWorkControls), control) !=
+           std::end(kWorkControls);
 }
 
 // The two multi-line boxes whose state notices carry their whole text.
-bool IsTextBox(ControlId control) { return control == id::kMessageArea || control == id::kDeviceBox; }
+bool IsTextBox(ControlId control) {
+    return control == id::kMessageArea || control == id::kDeviceBox;
+}
 
 }  // namespace
 
@@ -128,9 +132,10 @@ void ControlStore::Edit::Notify(ControlId control, ChangeKind kind, std::string 
     }
     // One state notice per control is enough while it waits: the view reads the state.
     if (kind == ChangeKind::kState) {
-        const bool queued = std::any_of(pending.begin(), pending.end(), [&](const ModelChange& change) {
-            return change.control == control && change.kind == ChangeKind::kState;
-        });
+        const bool queued =
+            std::any_of(pending.begin(), pending.end(), [&](const ModelChange& change) {
+                return change.control == control && change.kind == ChangeKind::kState;
+            });
         if (queued) return;
     }
     pending.push_back(ModelChange{control, kind, std::move(text)});
@@ -157,7 +162,9 @@ void ControlStore::Edit::AppendText(ControlId control, std::string_view text) {
     Notify(control);
 }
 
-void ControlStore::Edit::ScrollToEnd(ControlId control) { Notify(control, ChangeKind::kScrollToEnd); }
+void ControlStore::Edit::ScrollToEnd(ControlId control) {
+    Notify(control, ChangeKind::kScrollToEnd);
+}
 
 void ControlStore::Edit::PutEnabled(ControlId control, bool enabled) {
     const auto index = ControlIndex(control);
@@ -178,7 +185,9 @@ void ControlStore::Edit::ApplyWorkGate(ControlId control) {
     Notify(control);
 }
 
-bool ControlStore::Edit::Busy() const { return s_.busy_; }
+bool ControlStore::Edit::Busy() const {
+    return s_.busy_;
+}
 
 void ControlStore::Edit::SetBusy(bool busy) {
     s_.busy_ = busy;
@@ -218,7 +227,8 @@ void ControlStore::Edit::PutPosition(ControlId control, PixelPoint position) {
     Notify(control);
 }
 
-void ControlStore::Edit::FillList(ControlId control, std::span<const std::string_view> items, int stored_index) {
+void ControlStore::Edit::FillList(ControlId control, std::span<const std::string_view> items,
+                                  int stored_index) {
     ControlState* state = At(control);
     if (state == nullptr) return;
     state->items.assign(items.begin(), items.end());
@@ -240,7 +250,9 @@ void ControlStore::Edit::Select(ControlId control, int index) {
     Notify(control);
 }
 
-const ProgressState& ControlStore::Edit::Progress() const { return s_.progress_; }
+const ProgressState& ControlStore::Edit::Progress() const {
+    return s_.progress_;
+}
 
 void ControlStore::Edit::PutProgress(const ProgressState& progress) {
     if (s_.progress_ == progress) return;

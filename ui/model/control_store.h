@@ -25,7 +25,7 @@
 namespace zeq::ui {
 
 class ControlStore {
-public:
+  public:
     // Steps that run outside the lock, in order, after the change's notices.
     using Deferred = std::vector<std::function<void()>>;
     class Edit;
@@ -53,13 +53,14 @@ public:
         return read();
     }
 
-private:
+  private:
     friend class Edit;
     void DeliverChanges();
 
     mutable std::mutex mutex_;
     std::vector<ControlState> controls_;  // by ControlTable() row
-    std::vector<bool> wanted_enabled_;    // by row: enabled as the dialog set it, before the busy gate
+    std::vector<bool>
+        wanted_enabled_;  // by row: enabled as the dialog set it, before the busy gate
     bool busy_ = false;
     ProgressState progress_;
     WindowState window_;
@@ -71,7 +72,7 @@ private:
 // The changes, each queuing its notice; a change that leaves a state as it was
 // announces nothing. Input to an id the dialog does not have is ignored.
 class ControlStore::Edit {
-public:
+  public:
     const ControlState* Find(ControlId control) const;
 
     void PutText(ControlId control, std::string_view text);
@@ -102,7 +103,7 @@ public:
     bool Busy() const;
     void SetBusy(bool busy);
 
-private:
+  private:
     friend class ControlStore;
     explicit Edit(ControlStore& store) : s_(store) {}
     ControlState* At(ControlId control);

@@ -24,6 +24,7 @@ constexpr bool kRo = true;
 // labels, device box and message area). PASS and FAIL share one place: only one of
 // them is ever shown. The register-table and skip boxes are never shown but keep
 // places of their own.
+// clang-format off
 constexpr std::array kRows = std::to_array<ControlRow>({
     {id::kSaveIni, K::kButton, "Save ini", {7, 256, 40, 14}, kShown, kRw, 0, A::kHide, {}},
     {id::kLoadIni, K::kButton, "Load ini", {50, 256, 40, 14}, kShown, kRw, 0, A::kHide, {}},
@@ -86,17 +87,21 @@ constexpr std::array kRows = std::to_array<ControlRow>({
     {id::kOk, K::kButton, "確定", {292, 322, 40, 14}, kHidden, kRw, 0, A::kKeep, {}},
     {id::kCancel, K::kButton, "取消", {340, 322, 40, 14}, kHidden, kRw, 0, A::kKeep, {}},
 });
+// clang-format on
 
 }  // namespace
 
-std::span<const ControlRow> ControlTable() { return kRows; }
+std::span<const ControlRow> ControlTable() {
+    return kRows;
+}
 
 namespace {
 // Windows' rounding of a dialog-unit edge: the nearest pixel, halves away from zero.
 int Scale(int units, int base, int divisor) {
     const long long product = static_cast<long long>(units) * base;
     const long long half = divisor / 2;
-    return static_cast<int>(product >= 0 ? (product + half) / divisor : -((-product + half) / divisor));
+    return static_cast<int>(product >= 0 ? (product + half) / divisor
+                                         : -((-product + half) / divisor));
 }
 }  // namespace
 

@@ -8,9 +8,12 @@
 
 namespace zeq::ui {
 
-DialogModel::DialogModel(CIni& settings, DialogModelHooks hooks) : settings_(settings), hooks_(std::move(hooks)) {}
+DialogModel::DialogModel(CIni& settings, DialogModelHooks hooks)
+    : settings_(settings), hooks_(std::move(hooks)) {}
 
-void DialogModel::SetChangeListener(ChangeListener listener) { store_.SetChangeListener(std::move(listener)); }
+void DialogModel::SetChangeListener(ChangeListener listener) {
+    store_.SetChangeListener(std::move(listener));
+}
 
 void DialogModel::SetButtonAction(ControlId button, std::function<void()> action) {
     store_.Change([&](Edit&, Deferred&) { actions_[button] = std::move(action); });
@@ -20,17 +23,27 @@ void DialogModel::SetSpaceAction(std::function<void()> action) {
     store_.Change([&](Edit&, Deferred&) { space_action_ = std::move(action); });
 }
 
-int DialogModel::ControllerCount() const { return hooks_.controller_count ? hooks_.controller_count() : 0; }
+int DialogModel::ControllerCount() const {
+    return hooks_.controller_count ? hooks_.controller_count() : 0;
+}
 
 // --- Reading ---------------------------------------------------------------------
 
-std::optional<ControlState> DialogModel::Control(ControlId control) const { return store_.Control(control); }
+std::optional<ControlState> DialogModel::Control(ControlId control) const {
+    return store_.Control(control);
+}
 
-std::string DialogModel::Text(ControlId control) const { return store_.Text(control); }
+std::string DialogModel::Text(ControlId control) const {
+    return store_.Text(control);
+}
 
-ProgressState DialogModel::Progress() const { return store_.Progress(); }
+ProgressState DialogModel::Progress() const {
+    return store_.Progress();
+}
 
-WindowState DialogModel::Window() const { return store_.Window(); }
+WindowState DialogModel::Window() const {
+    return store_.Window();
+}
 
 LoginLevels DialogModel::Login() const {
     return store_.Locked([&] { return login_; });
@@ -40,7 +53,9 @@ CIni DialogModel::Settings() const {
     return store_.Locked([&] { return settings_; });
 }
 
-bool DialogModel::Busy() const { return store_.Busy(); }
+bool DialogModel::Busy() const {
+    return store_.Busy();
+}
 
 // --- Direct control methods --------------------------------------------------------
 
@@ -54,7 +69,8 @@ void DialogModel::SetCaption(std::string_view caption) {
 
 void DialogModel::InitialiseControls() {
     store_.Change([&](Edit& e, Deferred&) {
-        for (ControlId box : {id::kDevice1, id::kDevice2, id::kDevice3, id::kDevice4}) e.PutChecked(box, false);
+        for (ControlId box : {id::kDevice1, id::kDevice2, id::kDevice3, id::kDevice4})
+            e.PutChecked(box, false);
         e.PutEditable(id::kSsidBox, false);
         e.PutEditable(id::kSvidBox, false);
         HidePicturesLocked(e);
@@ -83,7 +99,9 @@ void DialogModel::AppendMessageText(std::string_view text) {
     store_.Change([&](Edit& e, Deferred&) { e.AppendText(id::kMessageArea, text); });
 }
 
-void DialogModel::ResetMessages() { SetMessageText(text::kMessageAreaStart); }
+void DialogModel::ResetMessages() {
+    SetMessageText(text::kMessageAreaStart);
+}
 
 void DialogModel::AddDeviceLine(std::string_view text) {
     store_.Change([&](Edit& e, Deferred&) { e.AppendLine(id::kDeviceBox, text); });

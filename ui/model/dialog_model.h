@@ -55,8 +55,11 @@ struct DialogModelHooks {
 // Once the session has loaded the settings file into it, the settings record is written
 // only here, under the store's lock: by the controls' handlers, by the scan's device
 // selection and by "Load ini". Others read a copy (Settings()).
-class DialogModel final : public MessageArea, public MessageText, public DeviceBox, public VersionLabels {
-public:
+class DialogModel final : public MessageArea,
+                          public MessageText,
+                          public DeviceBox,
+                          public VersionLabels {
+  public:
     // `settings` is the program's one settings record: the controls write it as they change.
     DialogModel(CIni& settings, DialogModelHooks hooks);
     DialogModel(const DialogModel&) = delete;
@@ -113,8 +116,8 @@ public:
     // Red and full: a controller failed.
     void SetProgressFailed();
 
-    // Run controls and access states. The end of a run or a rescan. Locked (nobody logged in), the dialog stays locked:
-    // only the device boxes follow the controllers found.
+    // Run controls and access states. The end of a run or a rescan. Locked (nobody logged in), the
+    // dialog stays locked: only the device boxes follow the controllers found.
     void UnlockRunControls();
     // While the start-up scan runs: off are "Start", "Create New File", "Re-Scan" and the
     // device boxes; on again are the three buttons, unless the dialog is locked.
@@ -161,7 +164,7 @@ public:
     // The operator picked list entry `index` (-1: none) of a combo box.
     void SelectItem(ControlId control, int index);
 
-private:
+  private:
     using Deferred = ControlStore::Deferred;
     using Edit = ControlStore::Edit;
     struct HandlerContext {
@@ -208,8 +211,8 @@ private:
     void OnSerialText(Edit& e, HandlerContext& context, std::string_view text);
     void OnListSelection(Edit& e, HandlerContext& context, int index);
 
-    void CheckHexBox(Edit& e, HandlerContext& context, std::string_view text, std::string_view invalid_message,
-                     IniText CIni::*field);
+    void CheckHexBox(Edit& e, HandlerContext& context, std::string_view text,
+                     std::string_view invalid_message, IniText CIni::*field);
     void RejectBoxText(HandlerContext& context, ControlId box, std::string_view message);
     void ApplyLogin(LoginLevels levels);
     std::optional<std::string> ChooseFile(FileKind kind, std::string_view filter) const;

@@ -36,18 +36,21 @@ struct SerialEntryRequest {
 };
 
 class FrontEnd : public MessageBoxes {
-public:
+  public:
     // Modal message boxes, callable from any thread; they return once answered, or at
     // once when `stop` is requested (then a question counts as answered No).
     virtual void ShowMessage(std::string_view text, std::stop_token stop) = 0;
     virtual bool AskQuestion(std::string_view text, std::stop_token stop) = 0;
     // An error box: its caption ("Error") and the platform's error icon. Without a
     // window the caption leads the line: "Error: Can't Find Firmware file !".
-    virtual void ShowErrorMessage(std::string_view text, std::string_view caption, std::stop_token stop) {
+    virtual void ShowErrorMessage(std::string_view text, std::string_view caption,
+                                  std::stop_token stop) {
         ShowMessage(std::string(caption) + ": " + std::string(text), std::move(stop));
     }
     void ShowOk(std::string_view text) final { ShowMessage(text, {}); }
-    void ShowOkUnlessStopped(std::string_view text, std::stop_token stop) final { ShowMessage(text, std::move(stop)); }
+    void ShowOkUnlessStopped(std::string_view text, std::stop_token stop) final {
+        ShowMessage(text, std::move(stop));
+    }
     bool AskYesNo(std::string_view text) final { return AskQuestion(text, {}); }
     // A question whose default answer (Enter, a scanner's line end) is No: asked before
     // something the operator must mean, such as writing a file without an image header.

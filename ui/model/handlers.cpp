@@ -20,18 +20,26 @@ constexpr std::size_t kSerialMaxChars = 20;
 // Stored for a list without a selection.
 constexpr uint8_t kNoSelection = 255;
 
-const FlagBox& FlagOf(const FlagBox& row) { return row; }
-const FlagBox& FlagOf(const OperationBox& row) { return row.box; }
-const FlagBox& FlagOf(const PortControls& row) { return row.box; }
+const FlagBox& FlagOf(const FlagBox& row) {
+    return row;
+}
+const FlagBox& FlagOf(const OperationBox& row) {
+    return row.box;
+}
+const FlagBox& FlagOf(const PortControls& row) {
+    return row.box;
+}
 
 // The row of `box` in a table whose rows each name their box (a FlagBox).
 template <typename Row, std::size_t N>
 const Row& RowOf(const std::array<Row, N>& rows, ControlId box) {
-    return *std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return FlagOf(row).box == box; });
+    return *std::find_if(rows.begin(), rows.end(),
+                         [&](const Row& row) { return FlagOf(row).box == box; });
 }
 
 bool IsHexText(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
 }  // namespace
@@ -106,7 +114,8 @@ void DialogModel::Click(ControlId control) {
             HandlerContext context{control, after, count};
             (this->*handler->on_click)(e, context, checked);
         }
-        if (const auto action = actions_.find(control); action != actions_.end() && action->second) {
+        if (const auto action = actions_.find(control);
+            action != actions_.end() && action->second) {
             after.push_back(action->second);
         }
     });
@@ -118,8 +127,11 @@ void DialogModel::EditText(ControlId control, std::string_view text) {
         const ControlState* state = e.Find(control);
         if (state == nullptr || !state->enabled || !state->visible || state->read_only) return;
         const ControlKind kind = ControlTable()[*ControlIndex(control)].kind;
-        if (kind != ControlKind::kEdit && kind != ControlKind::kMultiLineEdit && kind != ControlKind::kComboBox) return;
-        if (state->text_limit > 0) text = text.substr(0, static_cast<std::size_t>(state->text_limit));
+        if (kind != ControlKind::kEdit && kind != ControlKind::kMultiLineEdit &&
+            kind != ControlKind::kComboBox)
+            return;
+        if (state->text_limit > 0)
+            text = text.substr(0, static_cast<std::size_t>(state->text_limit));
         e.PutText(control, text);
         if (const HandlerRow* handler = FindHandler(control); handler && handler->on_text) {
             HandlerContext context{control, after, count};
@@ -147,7 +159,8 @@ void DialogModel::SelectItem(ControlId control, int index) {
 // Checking a box of an exclusive group unchecks the others and clears their flags;
 // the box's own flag follows its check mark.
 template <typename Row, std::size_t N>
-void DialogModel::ChooseExclusive(Edit& e, const std::array<Row, N>& group, ControlId box, bool checked) {
+void DialogModel::ChooseExclusive(Edit& e, const std::array<Row, N>& group, ControlId box,
+                                  bool checked) {
     for (const Row& row : group) {
         const FlagBox& member = FlagOf(row);
         if (member.box == box) {
@@ -173,7 +186,8 @@ void DialogModel::OnOperationChoice(Edit& e, HandlerContext& context, bool check
             break;
         case RunControlsWhenChosen::kSaveImageOnly:
             LockRunControlsLocked(e);
-            for (ControlId control : {id::kStart, id::kCreateNewFile, id::kReScan}) e.PutEnabled(control, true);
+            for (ControlId control : {id::kStart, id::kCreateNewFile, id::kReScan})
+                e.PutEnabled(control, true);
             break;
     }
 }
@@ -198,7 +212,8 @@ void DialogModel::OnFlagBox(Edit&, HandlerContext& context, bool checked) {
 }
 
 void DialogModel::OnDeviceBox(Edit&, HandlerContext& context, bool checked) {
-    settings_.device_select[static_cast<std::size_t>(context.control - id::kDevice1)] = checked ? 1 : 0;
+    settings_.device_select[static_cast<std::size_t>(context.control - id::kDevice1)] =
+        checked ? 1 : 0;
 }
 
 // --- Subsystem IDs, link mode, log, serial number ------------------------------------
@@ -216,8 +231,9 @@ void DialogModel::OnPort(Edit& e, HandlerContext& context, bool checked) {
 }
 
 void DialogModel::OnListSelection(Edit&, HandlerContext& context, int index) {
-    const auto list = std::find_if(kIndexLists.begin(), kIndexLists.end(),
-                                   [&](const IndexList& row) { return row.list == context.control; });
+    const auto list =
+        std::find_if(kIndexLists.begin(), kIndexLists.end(),
+                     [&](const IndexList& row) { return row.list == context.control; });
     settings_.*list->index = index < 0 ? kNoSelection : static_cast<uint8_t>(index);
 }
 
@@ -232,7 +248,8 @@ void DialogModel::OnSerialNumberEnable(Edit& e, HandlerContext&, bool checked) {
         e.PutEnabled(id::kBarCodeScan, true);
         e.PutEnabled(id::kSerialBox, settings_.BarCode_enable == 0);
     } else {
-        for (ControlId control : {id::kSerialBox, id::kBarCodeScan, id::kReadSn}) e.PutEnabled(control, false);
+        for (ControlId control : {id::kSerialBox, id::kBarCodeScan, id::kReadSn})
+            e.PutEnabled(control, false);
     }
     settings_.serialnumber_enable = checked ? 1 : 0;
 }
@@ -254,11 +271,14 @@ void DialogModel::OnReScan(Edit& e, HandlerContext&, bool) {
 }
 
 // "Set" and "READ SN": the action does the work and calls EndWork.
-void DialogModel::OnWorkButton(Edit& e, HandlerContext&, bool) { e.SetBusy(true); }
+void DialogModel::OnWorkButton(Edit& e, HandlerContext&, bool) {
+    e.SetBusy(true);
+}
 
 std::optional<std::string> DialogModel::ChooseFile(FileKind kind, std::string_view filter) const {
     if (!hooks_.choose_file) return std::nullopt;
-    std::optional<std::string> path = hooks_.choose_file(FileRequest{kind, hooks_.program_directory, std::string(filter)});
+    std::optional<std::string> path =
+        hooks_.choose_file(FileRequest{kind, hooks_.program_directory, std::string(filter)});
     if (path && path->empty()) return std::nullopt;
     return path;
 }
@@ -268,7 +288,8 @@ std::optional<std::string> DialogModel::ChooseFile(FileKind kind, std::string_vi
 // file and the reason, so that nobody walks away believing the settings were saved.
 void DialogModel::OnSaveIni(Edit&, HandlerContext& context, bool) {
     context.after.push_back([this] {
-        const std::optional<std::string> path = ChooseFile(FileKind::kSaveIni, text::kIniFileFilter);
+        const std::optional<std::string> path =
+            ChooseFile(FileKind::kSaveIni, text::kIniFileFilter);
         if (!path) return;
         CIni record = Settings();
         record.ini_file_path = *path;
@@ -276,7 +297,8 @@ void DialogModel::OnSaveIni(Edit&, HandlerContext& context, bool) {
         if (!record.SaveIni(*path, &why)) {
             if (why.empty()) why = "it could not be written";
             if (hooks_.message_boxes != nullptr) {
-                hooks_.message_boxes->ShowOk(StringPrintf(kIniNotSavedFormat, path->c_str(), why.c_str()));
+                hooks_.message_boxes->ShowOk(
+                    StringPrintf(kIniNotSavedFormat, path->c_str(), why.c_str()));
             }
             return;
         }
@@ -289,7 +311,8 @@ void DialogModel::OnSaveIni(Edit&, HandlerContext& context, bool) {
 
 void DialogModel::OnLoadIni(Edit&, HandlerContext& context, bool) {
     context.after.push_back([this] {
-        const std::optional<std::string> path = ChooseFile(FileKind::kLoadIni, text::kIniFileFilter);
+        const std::optional<std::string> path =
+            ChooseFile(FileKind::kLoadIni, text::kIniFileFilter);
         if (path && FileAccessible(*path)) LoadIniFile(*path);
     });
 }
@@ -321,7 +344,8 @@ void DialogModel::LoadIniFile(const std::string& path) {
 
 void DialogModel::OnLoadFw(Edit&, HandlerContext& context, bool) {
     context.after.push_back([this] {
-        const std::optional<std::string> path = ChooseFile(FileKind::kFirmware, text::kFirmwareFileFilter);
+        const std::optional<std::string> path =
+            ChooseFile(FileKind::kFirmware, text::kFirmwareFileFilter);
         // A path the settings field cannot hold is refused rather than cut to another name.
         if (!path || path->size() > IniText::kMaxChars) return;
         store_.Change([&](Edit& e, Deferred&) {
@@ -339,7 +363,8 @@ void DialogModel::OnLockButton(Edit& e, HandlerContext& context, bool) {
         ShowLockedStateLocked(e);
         return;
     }
-    context.after.push_back([this] { ApplyLogin(hooks_.run_login ? hooks_.run_login() : LoginLevels{}); });
+    context.after.push_back(
+        [this] { ApplyLogin(hooks_.run_login ? hooks_.run_login() : LoginLevels{}); });
 }
 
 // --- Edit boxes ----------------------------------------------------------------------------
@@ -357,8 +382,8 @@ void DialogModel::OnSvidText(Edit& e, HandlerContext& context, std::string_view 
 }
 
 // An SSID or SVID is 0 to 4 hexadecimal digits in the case typed.
-void DialogModel::CheckHexBox(Edit&, HandlerContext& context, std::string_view text, std::string_view invalid_message,
-                              IniText CIni::*field) {
+void DialogModel::CheckHexBox(Edit&, HandlerContext& context, std::string_view text,
+                              std::string_view invalid_message, IniText CIni::*field) {
     text = text.substr(0, kBoxReadLimit);
     if (!IsHexText(text)) {
         RejectBoxText(context, context.control, invalid_message);

@@ -8,26 +8,39 @@
 namespace zeq::ui {
 namespace {
 
-constexpr std::array<ControlId, 4> kDeviceBoxes = {id::kDevice1, id::kDevice2, id::kDevice3, id::kDevice4};
+constexpr std::array<ControlId, 4> kDeviceBoxes = {id::kDevice1, id::kDevice2, id::kDevice3,
+                                                   id::kDevice4};
 
 // Disabled while a run goes on and whenever no operation is chosen.
 constexpr std::array kRunControls = {
-    id::kEraseBox,   id::kUpdateBox, id::kRegisterTableBox,  id::kDeviceGroup,  id::kStart,
-    id::kReScan,     id::kSkipCustomerConfig, id::kSkipFirmwareRecord, id::kLoadFw, id::kSubSys,
-    id::kSerialBox,  id::kBarCodeScan, id::kSerialNumberEnable, id::kReadSn, id::kCreateNewFile,
+    id::kEraseBox,
+    id::kUpdateBox,
+    id::kRegisterTableBox,
+    id::kDeviceGroup,
+    id::kStart,
+    id::kReScan,
+    id::kSkipCustomerConfig,
+    id::kSkipFirmwareRecord,
+    id::kLoadFw,
+    id::kSubSys,
+    id::kSerialBox,
+    id::kBarCodeScan,
+    id::kSerialNumberEnable,
+    id::kReadSn,
+    id::kCreateNewFile,
 };
 
 // Follow the firmware update choice when the run controls come back.
 constexpr std::array kUpdateControls = {
-    id::kEraseBox, id::kUpdateBox, id::kRegisterTableBox, id::kSubSys, id::kSerialNumberEnable,
-    id::kBarCodeScan, id::kReadSn, id::kSerialBox,
+    id::kEraseBox,           id::kUpdateBox,   id::kRegisterTableBox, id::kSubSys,
+    id::kSerialNumberEnable, id::kBarCodeScan, id::kReadSn,           id::kSerialBox,
 };
 
 // Settings an operator without a login must not change.
 constexpr std::array kLockedSettings = {
-    id::kFwUpdateEnable, id::kFwCheckEnable, id::kSaveIni,   id::kLoadIni,   id::kSerialNumberEnable,
-    id::kSerialBox,      id::kBarCodeScan,   id::kSaveLog,   id::kReadSn,    id::kPort0,
-    id::kPort1,          id::kGenPort0,      id::kModePort0, id::kGenPort1,  id::kModePort1,
+    id::kFwUpdateEnable, id::kFwCheckEnable, id::kSaveIni,   id::kLoadIni,  id::kSerialNumberEnable,
+    id::kSerialBox,      id::kBarCodeScan,   id::kSaveLog,   id::kReadSn,   id::kPort0,
+    id::kPort1,          id::kGenPort0,      id::kModePort0, id::kGenPort1, id::kModePort1,
     id::kSetPort0,       id::kSetPort1,
 };
 
@@ -48,7 +61,8 @@ void DialogModel::UnlockRunControls() {
 void DialogModel::SetStartupControlsEnabled(bool enabled) {
     store_.Change([&](Edit& e, Deferred&) {
         if (!enabled || login_.level1) {
-            for (ControlId button : {id::kStart, id::kReScan, id::kCreateNewFile}) e.PutEnabled(button, enabled);
+            for (ControlId button : {id::kStart, id::kReScan, id::kCreateNewFile})
+                e.PutEnabled(button, enabled);
         }
         if (!enabled) {
             for (ControlId box : kDeviceBoxes) e.PutEnabled(box, false);
@@ -88,7 +102,8 @@ void DialogModel::ShowLockedState() {
 }
 
 void DialogModel::ShowSaveLogSetting() {
-    store_.Change([&](Edit& e, Deferred&) { e.PutChecked(id::kSaveLog, settings_.savelog_enable != 0); });
+    store_.Change(
+        [&](Edit& e, Deferred&) { e.PutChecked(id::kSaveLog, settings_.savelog_enable != 0); });
 }
 
 // --- Locked helpers --------------------------------------------------------------------
@@ -102,7 +117,8 @@ void DialogModel::LockRunControlsLocked(Edit& e) {
 
 void DialogModel::UnlockRunControlsLocked(Edit& e, int controller_count) {
     if (settings_.fw_update_enable == 1) {
-        for (ControlId control : {id::kEraseBox, id::kUpdateBox, id::kRegisterTableBox, id::kSubSys}) {
+        for (ControlId control :
+             {id::kEraseBox, id::kUpdateBox, id::kRegisterTableBox, id::kSubSys}) {
             e.PutEnabled(control, true);
         }
         Deferred unused;
@@ -119,7 +135,8 @@ void DialogModel::UnlockRunControlsLocked(Edit& e, int controller_count) {
     e.PutReadOnly(id::kIniPath, false);
     e.PutEnabled(id::kSkipCustomerConfig, false);
     e.PutEnabled(id::kSkipFirmwareRecord, false);
-    for (ControlId control : {id::kLoadFw, id::kStart, id::kReScan, id::kCreateNewFile}) e.PutEnabled(control, true);
+    for (ControlId control : {id::kLoadFw, id::kStart, id::kReScan, id::kCreateNewFile})
+        e.PutEnabled(control, true);
 }
 
 // Boxes 1 to n are enabled and the others disabled; more than four controllers is a

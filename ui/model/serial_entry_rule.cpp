@@ -47,14 +47,16 @@ std::string SerialEntryDeviceName(int slot) {
 
 std::string SerialEntryPciLocation(const SerialEntryBoard& board) {
     if (board.bus < 0 || board.device < 0 || board.function < 0) return {};
-    return StringPrintf("PCI bus %02d, device %02d, function %02d", board.bus, board.device, board.function);
+    return StringPrintf("PCI bus %02d, device %02d, function %02d", board.bus, board.device,
+                        board.function);
 }
 
 std::string SerialEntryController(const SerialEntryBoard& board) {
     const std::string name = SerialEntryDeviceName(board.slot);
     if (name.empty()) return {};
     const std::string place = SerialEntryPciLocation(board);
-    return "the " + name + " (slot " + std::to_string(board.slot) + (place.empty() ? "" : ", " + place) + ")";
+    return "the " + name + " (slot " + std::to_string(board.slot) +
+           (place.empty() ? "" : ", " + place) + ")";
 }
 
 }  // namespace zeq::ui

@@ -10,9 +10,12 @@ namespace {
 // The button that opens the window.
 ControlId OpeningButton(FileKind kind) {
     switch (kind) {
-        case FileKind::kLoadIni: return id::kLoadIni;
-        case FileKind::kSaveIni: return id::kSaveIni;
-        case FileKind::kFirmware: return id::kLoadFw;
+        case FileKind::kLoadIni:
+            return id::kLoadIni;
+        case FileKind::kSaveIni:
+            return id::kSaveIni;
+        case FileKind::kFirmware:
+            return id::kLoadFw;
     }
     return id::kLoadIni;
 }
@@ -46,7 +49,8 @@ std::unique_ptr<QFileDialog> MakeFileDialog(FileKind kind, const std::string& st
     const bool saving = kind == FileKind::kSaveIni;
     dialog->setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // A settings file may be named that does not exist (loading it then does nothing).
-    dialog->setFileMode(kind == FileKind::kFirmware ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setFileMode(kind == FileKind::kFirmware ? QFileDialog::ExistingFile
+                                                    : QFileDialog::AnyFile);
     // Replacing a file is asked first (the toolkit's question, on by default).
     dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
     return dialog;

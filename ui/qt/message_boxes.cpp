@@ -49,7 +49,8 @@ void QtMessageBoxes::ShowOk(std::string_view text, std::stop_token stop) {
         stop);
 }
 
-void QtMessageBoxes::ShowError(std::string_view text, std::string_view caption, std::stop_token stop) {
+void QtMessageBoxes::ShowError(std::string_view text, std::string_view caption,
+                               std::stop_token stop) {
     invoker_.Call<int>(
         [this, shown = std::string(text), title = std::string(caption)](std::stop_token token) {
             return RunBox(owner_.data(), title, shown, QMessageBox::Ok, QMessageBox::Ok, token,

@@ -310,8 +310,8 @@ void ProductionWindow::Refresh(ControlId control) {
     widget->setGeometry(Place(row, *state, widget));
     // Qt would pass the focus on along the chain, perhaps to a device box where a
     // later Space unchecks a board: the window keeps it instead.
-    if (QWidget* focus = focusWidget();
-        (!state->enabled || !state->visible) && focus != nullptr && (focus == widget || widget->isAncestorOf(focus))) {
+    if (QWidget* focus = focusWidget(); (!state->enabled || !state->visible) && focus != nullptr &&
+                                        (focus == widget || widget->isAncestorOf(focus))) {
         setFocus(Qt::OtherFocusReason);
     }
     const bool appears = widget->isHidden() && state->visible;
@@ -326,7 +326,8 @@ void ProductionWindow::KeepRunEndInView() {
     QWidget* start = Control(id::kStart);
     if (!start->isHidden()) scroll_->ensureWidgetVisible(start, kViewMargin, kViewMargin);
     for (ControlId picture : {id::kPassPicture, id::kFailPicture}) {
-        if (!Control(picture)->isHidden()) scroll_->ensureWidgetVisible(Control(picture), kViewMargin, kViewMargin);
+        if (!Control(picture)->isHidden())
+            scroll_->ensureWidgetVisible(Control(picture), kViewMargin, kViewMargin);
     }
 }
 

@@ -23,13 +23,18 @@ QtFrontEnd::QtFrontEnd() : boxes_(invoker_, kProgramName) {
 
 QtFrontEnd::~QtFrontEnd() = default;
 
-void QtFrontEnd::ShowMessage(std::string_view text, std::stop_token stop) { boxes_.ShowOk(text, stop); }
+void QtFrontEnd::ShowMessage(std::string_view text, std::stop_token stop) {
+    boxes_.ShowOk(text, stop);
+}
 
-void QtFrontEnd::ShowErrorMessage(std::string_view text, std::string_view caption, std::stop_token stop) {
+void QtFrontEnd::ShowErrorMessage(std::string_view text, std::string_view caption,
+                                  std::stop_token stop) {
     boxes_.ShowError(text, caption, stop);
 }
 
-bool QtFrontEnd::AskQuestion(std::string_view text, std::stop_token stop) { return boxes_.AskYesNo(text, stop); }
+bool QtFrontEnd::AskQuestion(std::string_view text, std::stop_token stop) {
+    return boxes_.AskYesNo(text, stop);
+}
 
 bool QtFrontEnd::EnterSerialNumber(const SerialEntryRequest& request, std::string& serial) {
     const SerialEntryBoard board = request.board();
@@ -53,7 +58,8 @@ UnlockLevels QtFrontEnd::RunLogin() {
 std::optional<std::string> QtFrontEnd::ChooseFile(const FileRequest& request) {
     return invoker_
         .Call<std::optional<std::string>>([this, request](std::stop_token) {
-            return qt::ChooseFile(request.kind, request.start_directory, request.filter, window_.get());
+            return qt::ChooseFile(request.kind, request.start_directory, request.filter,
+                                  window_.get());
         })
         .value_or(std::nullopt);
 }

@@ -26,7 +26,8 @@ class QtFrontEnd final : public FrontEnd {
     bool AskQuestionDefaultNo(std::string_view text, std::stop_token stop) override {
         return boxes_.AskYesNoDefaultNo(text, std::move(stop));
     }
-    void ShowErrorMessage(std::string_view text, std::string_view caption, std::stop_token stop) override;
+    void ShowErrorMessage(std::string_view text, std::string_view caption,
+                          std::stop_token stop) override;
     bool EnterSerialNumber(const SerialEntryRequest& request, std::string& serial) override;
     UnlockLevels RunLogin() override;
     std::optional<std::string> ChooseFile(const FileRequest& request) override;

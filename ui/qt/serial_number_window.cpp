@@ -1,7 +1,7 @@
 #include "ui/qt/serial_number_window.h"
 
-#include <QKeyEvent>
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -38,14 +38,16 @@ QLabel* LargeLabel(const QString& text, int points, QWidget* parent) {
 
 }  // namespace
 
-SerialNumberWindow::SerialNumberWindow(const SerialEntryBoard& board, int32_t sn_numbers, QWidget* parent)
+SerialNumberWindow::SerialNumberWindow(const SerialEntryBoard& board, int32_t sn_numbers,
+                                       QWidget* parent)
     : QDialog(parent), sn_numbers_(sn_numbers) {
     setWindowTitle(ToQString(kSerialEntryTitle));
     const DialogBase base = UseTemplateFont(this, kFontPoints);
 
     controller_ = LargeLabel(ToQString(SerialEntryDeviceName(board.slot)), kNamePoints, this);
     const bool named = !controller_->text().isEmpty();
-    place_ = LargeLabel(named ? ToQString(SerialEntryPciLocation(board)) : QString(), kPlacePoints, this);
+    place_ = LargeLabel(named ? ToQString(SerialEntryPciLocation(board)) : QString(), kPlacePoints,
+                        this);
 
     auto* label = new QLabel(QStringLiteral("Serial Number :"), this);
     label->setFixedWidth(ToQRect(ToPixels(kLabel, base)).width());

@@ -23,7 +23,8 @@ class SerialNumberWindow final : public QDialog {
   public:
     // `board` is the controller (slot -1: not said); `sn_numbers` the required length
     // (see SerialEntryRequiredLength).
-    SerialNumberWindow(const SerialEntryBoard& board, int32_t sn_numbers, QWidget* parent = nullptr);
+    SerialNumberWindow(const SerialEntryBoard& board, int32_t sn_numbers,
+                       QWidget* parent = nullptr);
     SerialNumberWindow(int slot, int32_t sn_numbers, QWidget* parent = nullptr)
         : SerialNumberWindow(SerialEntryBoard{.slot = slot}, sn_numbers, parent) {}
 

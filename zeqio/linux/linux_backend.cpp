@@ -82,16 +82,20 @@ std::unique_ptr<LinuxBackend> LinuxBackend::Open(const std::string& sysfs_root, 
     be->pacc_->method = PCI_ACCESS_SYS_BUS_PCI;
     const std::string pci_dir = sysfs_root + "/bus/pci";
     pci_access* const pacc = be->pacc_;
-    if (!Guarded([pacc, &pci_dir] {
-            pci_set_param(pacc, const_cast<char*>("sysfs.path"), const_cast<char*>(pci_dir.c_str()));
-            pci_init(pacc);
-            pci_scan_bus(pacc);
-        }, &error)) {
+    if (!Guarded(
+            [pacc, &pci_dir] {
+                pci_set_param(pacc, const_cast<char*>("sysfs.path"),
+                              const_cast<char*>(pci_dir.c_str()));
+                pci_init(pacc);
+                pci_scan_bus(pacc);
+            },
+            &error)) {
         return nullptr;
     }
 
     for (pci_dev* d = pacc->devices; d != nullptr; d = d->next) {
-        if (d->domain != 0 || d->bus > kMaxBus || d->dev > kMaxDevice || d->func > kMaxFunction) continue;
+        if (d->domain != 0 || d->bus > kMaxBus || d->dev > kMaxDevice || d->func > kMaxFunction)
+            continue;
         be->by_address_[(size_t{d->bus} << 8) | (size_t{d->dev} << 3) | d->func] = d;
         ++be->present_;
         // A device whose identity cannot be read (its sysfs entry unreadable, say)

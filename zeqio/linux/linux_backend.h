@@ -16,7 +16,7 @@ struct pci_dev;
 namespace zeqio::linuxhw {
 
 class LinuxBackend final : public Backend {
-public:
+  public:
     // `sysfs_root` is normally "/sys"; tests pass a fake tree. `require_root` is off
     // only in tests: reading configuration space past 64 bytes needs root.
     static std::unique_ptr<LinuxBackend> Open(const std::string& sysfs_root, std::string& error,
@@ -31,7 +31,7 @@ public:
     const BarMap& bars() const { return bars_; }
     size_t function_count() const { return present_; }
 
-private:
+  private:
     static constexpr uint8_t kMaxBus = 254;
     static constexpr uint8_t kMaxDevice = 31;
     static constexpr uint8_t kMaxFunction = 7;

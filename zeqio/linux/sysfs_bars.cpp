@@ -15,7 +15,7 @@ constexpr uint64_t kIoResourceMem = 0x200;  // IORESOURCE_MEM in the flags colum
 constexpr int kBarCount = 6;
 
 class ResourceWindow final : public MemWindow {
-public:
+  public:
     ResourceWindow(void* map, size_t map_length, volatile uint8_t* first, uint32_t length)
         : map_(map), map_length_(map_length), first_(first), length_(length) {}
     ~ResourceWindow() override { ::munmap(map_, map_length_); }
@@ -45,7 +45,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     void* map_;
     size_t map_length_;
     volatile uint8_t* first_;
@@ -60,7 +60,8 @@ std::vector<BarRange> ParseResourceFile(const std::string& text, const std::stri
     std::string line;
     for (int index = 0; index < kBarCount && std::getline(in, line); ++index) {
         uint64_t start = 0, end = 0, flags = 0;
-        if (std::sscanf(line.c_str(), "%" SCNx64 " %" SCNx64 " %" SCNx64, &start, &end, &flags) != 3) {
+        if (std::sscanf(line.c_str(), "%" SCNx64 " %" SCNx64 " %" SCNx64, &start, &end, &flags) !=
+            3) {
             continue;
         }
         if ((flags & kIoResourceMem) == 0 || end <= start) continue;
@@ -92,7 +93,8 @@ std::unique_ptr<MemWindow> BarMap::Map(uint64_t physical, uint32_t length) const
     ::close(fd);
     if (map == MAP_FAILED) return nullptr;
     auto* first = static_cast<volatile uint8_t*>(map) + (offset - map_offset);
-    return std::make_unique<ResourceWindow>(map, map_length, first, static_cast<uint32_t>(reachable));
+    return std::make_unique<ResourceWindow>(map, map_length, first,
+                                            static_cast<uint32_t>(reachable));
 }
 
 }  // namespace zeqio::linuxhw

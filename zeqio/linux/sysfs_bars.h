@@ -23,7 +23,7 @@ struct BarRange {
 std::vector<BarRange> ParseResourceFile(const std::string& text, const std::string& device_dir);
 
 class BarMap {
-public:
+  public:
     void Add(BarRange bar) { bars_.push_back(std::move(bar)); }
     const std::vector<BarRange>& bars() const { return bars_; }
     // The BAR that contains the address, or nullptr.
@@ -32,7 +32,7 @@ public:
     // BAR's resource file; nullptr when the address is in no BAR or the map fails.
     std::unique_ptr<MemWindow> Map(uint64_t physical, uint32_t length) const;
 
-private:
+  private:
     std::vector<BarRange> bars_;
 };
 

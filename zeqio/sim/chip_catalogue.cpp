@@ -14,6 +14,7 @@ namespace {
 
 // Macronix MX25LxxxxE: BP2..0 (bits 2-4), SRWD (bit 7). Erase times from the sibling
 // KH25L8005 data sheet; the chip erase time is a guess.
+// clang-format off
 constexpr ChipFamily kMacronix{
     "macronix", 256, true, true, 0x20, true, true, false, false, StatusWriteEnable::kWren, 0,
     0x9C, 0x00, 0x1C, 0x00, Protection::kTopBlocks, IdAnswer::kSignatureByte, 0,
@@ -191,10 +192,13 @@ constexpr std::array kChips = {
     Part("AT25DF021A", {0x1F, 0x44, 0x01}, 512, kAtmelDf),
 };
 static_assert(kChips.size() == 51);
+// clang-format on
 
 }  // namespace
 
-std::span<const ChipInfo> AllChips() { return kChips; }
+std::span<const ChipInfo> AllChips() {
+    return kChips;
+}
 
 const ChipInfo* FindChip(std::string_view name) {
     for (const ChipInfo& chip : kChips) {
@@ -203,6 +207,8 @@ const ChipInfo* FindChip(std::string_view name) {
     return nullptr;
 }
 
-const ChipFamily& GenericFamily() { return kGeneric; }
+const ChipFamily& GenericFamily() {
+    return kGeneric;
+}
 
 }  // namespace zeqio::sim

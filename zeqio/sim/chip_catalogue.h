@@ -14,8 +14,8 @@ namespace zeqio::sim {
 
 struct ChipInfo {
     std::string_view name;
-    IdBytes jedec_id;    // answer to 0x9F; FF FF FF from the parts without the command
-    uint8_t id_device;   // the signature byte, or the device byte of a two-byte 0xAB answer
+    IdBytes jedec_id;   // answer to 0x9F; FF FF FF from the parts without the command
+    uint8_t id_device;  // the signature byte, or the device byte of a two-byte 0xAB answer
     uint32_t size_kb;
     const ChipFamily* family;
 };

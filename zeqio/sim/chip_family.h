@@ -31,8 +31,8 @@ enum class StatusWriteEnable : uint8_t {
 
 struct ChipFamily {
     std::string_view name;
-    uint16_t page_size;           // program wraps inside the page; 1: one byte per command
-    bool chip_erase_c7;           // the chip-erase opcodes the part decodes
+    uint16_t page_size;  // program wraps inside the page; 1: one byte per command
+    bool chip_erase_c7;  // the chip-erase opcodes the part decodes
     bool chip_erase_60;
     uint8_t sector_erase_opcode;  // 4 KB erase; 0 when the part has none
     bool block_erase_d8;          // 64 KB erase
@@ -40,18 +40,18 @@ struct ChipFamily {
     bool has_status2;             // 0x35 reads it; a two-byte 0x01 writes it
     bool status_write_one_byte;   // 0x01 is dropped unless CS rises right after one data byte
     StatusWriteEnable status_write_enable;
-    uint8_t aai_opcode;           // auto-address-increment program (0xAD word, 0xAF byte), 0 = none
-    uint8_t status_writable;      // status byte 1 bits that 0x01 changes
+    uint8_t aai_opcode;       // auto-address-increment program (0xAD word, 0xAF byte), 0 = none
+    uint8_t status_writable;  // status byte 1 bits that 0x01 changes
     uint8_t status2_writable;
-    uint8_t block_protect_mask;   // the BP bits of status byte 1
-    uint8_t power_up_status;      // status byte 1 after power-up (the sim's load)
+    uint8_t block_protect_mask;  // the BP bits of status byte 1
+    uint8_t power_up_status;     // status byte 1 after power-up (the sim's load)
     Protection protection;
     IdAnswer id_answer;
-    uint8_t id_manufacturer;      // first byte of kSstPair and kPmcTriple answers
+    uint8_t id_manufacturer;  // first byte of kSstPair and kPmcTriple answers
     // Typical times for the `datasheet` timing mode, in microseconds.
-    uint32_t program_us;          // one page program (one byte on page size 1)
-    uint32_t sector_erase_us;     // 4 KB
-    uint32_t block_erase_us;      // 64 KB
+    uint32_t program_us;               // one page program (one byte on page size 1)
+    uint32_t sector_erase_us;          // 4 KB
+    uint32_t block_erase_us;           // 64 KB
     uint32_t chip_erase_us_per_512kb;  // scaled by the part's size
     uint32_t status_write_us;
 };

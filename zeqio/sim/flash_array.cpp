@@ -17,7 +17,7 @@ std::unique_ptr<FlashArray> FlashArray::Open(const std::string& path, uint32_t s
         error = path + ": cannot open for writing: " + std::strerror(errno);
         return nullptr;
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) != size) {
         error = path + ": holds " + std::to_string(st.st_size) + " bytes, the chip has " +
                 std::to_string(size);
@@ -34,8 +34,12 @@ std::unique_ptr<FlashArray> FlashArray::Open(const std::string& path, uint32_t s
     return std::unique_ptr<FlashArray>(new FlashArray(static_cast<uint8_t*>(p), size));
 }
 
-FlashArray::~FlashArray() { ::munmap(bytes_, size_); }
+FlashArray::~FlashArray() {
+    ::munmap(bytes_, size_);
+}
 
-void FlashArray::Erase(uint32_t first, uint32_t length) { std::memset(bytes_ + first, 0xFF, length); }
+void FlashArray::Erase(uint32_t first, uint32_t length) {
+    std::memset(bytes_ + first, 0xFF, length);
+}
 
 }  // namespace zeqio::sim

@@ -10,10 +10,11 @@
 namespace zeqio::sim {
 
 class FlashArray {
-public:
+  public:
     // nullptr (with `error` set) when the file cannot be opened or mapped, or its
     // size is not `size` bytes.
-    static std::unique_ptr<FlashArray> Open(const std::string& path, uint32_t size, std::string& error);
+    static std::unique_ptr<FlashArray> Open(const std::string& path, uint32_t size,
+                                            std::string& error);
     ~FlashArray();
     FlashArray(const FlashArray&) = delete;
     FlashArray& operator=(const FlashArray&) = delete;
@@ -26,7 +27,7 @@ public:
     void Program(uint32_t addr, uint8_t value) { bytes_[addr] &= value; }
     void Erase(uint32_t first, uint32_t length);
 
-private:
+  private:
     FlashArray(uint8_t* bytes, uint32_t size) : bytes_(bytes), size_(size) {}
     uint8_t* bytes_;
     uint32_t size_;

@@ -102,7 +102,8 @@ IdBytes ParseId(const json& v, const std::string& where) {
     std::string tok;
     size_t n = 0;
     while (in >> tok) {
-        if (n == 3 || tok.size() > 2 || tok.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        if (n == 3 || tok.size() > 2 ||
+            tok.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
             Fail(where, "expected three hex bytes such as \"C2 20 13\"");
         }
         id[n++] = static_cast<uint8_t>(std::stoul(tok, nullptr, 16));
@@ -118,14 +119,15 @@ void CheckObject(const json& v, const std::string& where) {
 // The flash array file: created all 0xFF when missing, must otherwise be exactly the chip's size.
 void PrepareContents(const std::string& path, uint32_t size_kb, const std::string& where) {
     const uint64_t want = uint64_t{size_kb} * 1024;
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         if (errno != ENOENT) Fail(where, path + ": " + std::strerror(errno));
         // Created whole in one step: another copy loading the same fresh machine at
         // the same moment either finds the whole file or creates an equal one, never
         // a half-written file of the wrong size.
         std::string why;
-        if (zeq::CreateFileIfMissing(path, std::string(want, '\xFF'), &why) == zeq::CreateOutcome::kFailed) {
+        if (zeq::CreateFileIfMissing(path, std::string(want, '\xFF'), &why) ==
+            zeq::CreateOutcome::kFailed) {
             Fail(where, "cannot create " + path + ": " + why);
         }
         if (::stat(path.c_str(), &st) != 0) Fail(where, path + ": " + std::strerror(errno));
@@ -169,7 +171,8 @@ FlashConfig ParseFlash(const json& f, const std::string& where, const std::strin
     }
     cfg.contents_path = contents.front() == '/' ? contents : dir + "/" + contents;
 
-    if (const json* v = Optional(f, "protected")) cfg.write_protected = ParseBool(*v, where + ".protected");
+    if (const json* v = Optional(f, "protected"))
+        cfg.write_protected = ParseBool(*v, where + ".protected");
     if (const json* v = Optional(f, "timing")) {
         const std::string t = v->is_string() ? v->get<std::string>() : "";
         if (t == "instant") {
@@ -195,16 +198,16 @@ FlashConfig ParseFlash(const json& f, const std::string& where, const std::strin
             for (size_t i = 0; i < v->size(); ++i) {
                 const std::string w = fw + ".stuck_zero_bits[" + std::to_string(i) + "]";
                 CheckObject((*v)[i], w);
-                cfg.faults.stuck_zero_bits.push_back(StuckBits{
-                    RequiredField<uint32_t>((*v)[i], "address", w, top),
-                    RequiredField<uint8_t>((*v)[i], "mask", w, 0xFF)});
+                cfg.faults.stuck_zero_bits.push_back(
+                    StuckBits{RequiredField<uint32_t>((*v)[i], "address", w, top),
+                              RequiredField<uint8_t>((*v)[i], "mask", w, 0xFF)});
             }
         }
         if (const json* v = Optional(*faults, "flip_read_once")) {
             if (!v->is_array()) Fail(fw + ".flip_read_once", "expected a list");
             for (size_t i = 0; i < v->size(); ++i) {
-                cfg.faults.flip_read_once.push_back(static_cast<uint32_t>(ParseNumber(
-                    (*v)[i], fw + ".flip_read_once[" + std::to_string(i) + "]", top)));
+                cfg.faults.flip_read_once.push_back(static_cast<uint32_t>(
+                    ParseNumber((*v)[i], fw + ".flip_read_once[" + std::to_string(i) + "]", top)));
             }
         }
     }
@@ -219,7 +222,8 @@ void CheckRegisterSpaceFree(const std::vector<ControllerConfig>& earlier, uint32
     if (bar == 0) return;
     for (size_t k = 0; k < earlier.size(); ++k) {
         const uint64_t other = earlier[k].bar;
-        if (other == 0 || bar >= other + kRegisterSpaceSize || other >= uint64_t{bar} + kRegisterSpaceSize) {
+        if (other == 0 || bar >= other + kRegisterSpaceSize ||
+            other >= uint64_t{bar} + kRegisterSpaceSize) {
             continue;
         }
         char text[128];
@@ -259,7 +263,8 @@ MachineConfig Parse(const json& root, const std::string& dir) {
             cc.subsystem_vendor_id = Field<uint16_t>(c, "subsystem_vendor_id", w, 0xFFFF, 0);
             cc.subsystem_id = Field<uint16_t>(c, "subsystem_id", w, 0xFFFF, 0);
             // Distinct default BARs, 1 MB apart in the usual 32-bit MMIO hole.
-            cc.bar = Field<uint32_t>(c, "bar", w, 0xFFFFFFFF, 0xF7000000u + 0x100000u * static_cast<uint32_t>(i));
+            cc.bar = Field<uint32_t>(c, "bar", w, 0xFFFFFFFF,
+                                     0xF7000000u + 0x100000u * static_cast<uint32_t>(i));
             if (cc.bar % kRegisterSpaceSize != 0) Fail(w + ".bar", "not aligned to 4 KB");
             cc.link_status = Field<uint8_t>(c, "link_status", w, 255, 0);
             if (const json* g = Optional(c, "grant")) {
@@ -272,19 +277,23 @@ MachineConfig Parse(const json& root, const std::string& dir) {
                     Fail(w + ".grant", "expected \"normal\" or \"never\", found " + g->dump());
                 }
             }
-            if (const json* v = Optional(c, "spi_stuck_busy")) cc.spi_stuck_busy = ParseBool(*v, w + ".spi_stuck_busy");
+            if (const json* v = Optional(c, "spi_stuck_busy"))
+                cc.spi_stuck_busy = ParseBool(*v, w + ".spi_stuck_busy");
             cc.spi_busy_reads = Field<uint32_t>(c, "spi_busy_reads", w, kMaxDelayReads, 0);
             cc.grant_delay_reads = Field<uint32_t>(c, "grant_delay_reads", w, kMaxDelayReads, 0);
-            if (const json* v = Optional(c, "mmio_fail")) cc.mmio_fail = ParseBool(*v, w + ".mmio_fail");
+            if (const json* v = Optional(c, "mmio_fail"))
+                cc.mmio_fail = ParseBool(*v, w + ".mmio_fail");
             if (const json* mm = Optional(c, "mmio")) {
                 CheckObject(*mm, w + ".mmio");
                 for (auto it = mm->begin(); it != mm->end(); ++it) {
                     const std::string mw = w + ".mmio." + it.key();
-                    const auto off = static_cast<uint32_t>(ParseNumber(json(it.key()), mw, kRegisterSpaceSize - 1));
+                    const auto off = static_cast<uint32_t>(
+                        ParseNumber(json(it.key()), mw, kRegisterSpaceSize - 1));
                     cc.mmio[off] = static_cast<uint8_t>(ParseNumber(it.value(), mw, 0xFF));
                 }
             }
-            if (const json* f = Optional(c, "flash")) cc.flash = ParseFlash(*f, w + ".flash", dir, i);
+            if (const json* f = Optional(c, "flash"))
+                cc.flash = ParseFlash(*f, w + ".flash", dir, i);
             claim(cc.bus, cc.device, cc.function, w);
             CheckRegisterSpaceFree(m.controllers, cc.bar, w + ".bar");
             m.controllers.push_back(std::move(cc));
@@ -302,7 +311,8 @@ MachineConfig Parse(const json& root, const std::string& dir) {
             dc.function = RequiredField<uint8_t>(d, "function", w, 7);
             dc.vendor_id = RequiredField<uint16_t>(d, "vendor_id", w, 0xFFFF);
             dc.device_id = RequiredField<uint16_t>(d, "device_id", w, 0xFFFF);
-            if (dc.vendor_id == 0xFFFF) Fail(w + ".vendor_id", "0xFFFF is the absent-function value");
+            if (dc.vendor_id == 0xFFFF)
+                Fail(w + ".vendor_id", "0xFFFF is the absent-function value");
             if (zeq::IsSupportedController(dc.vendor_id, dc.device_id)) {
                 Fail(w, "is a ZEQ742X/R controller; list it under \"controllers\"");
             }
@@ -326,7 +336,8 @@ std::optional<MachineConfig> LoadMachineConfig(const std::string& dir, std::stri
             return std::nullopt;
         }
         if (text.size() > kMaxMachineFileBytes) {
-            error = path + ": " + std::to_string(text.size()) + " bytes is too large for a machine description";
+            error = path + ": " + std::to_string(text.size()) +
+                    " bytes is too large for a machine description";
             return std::nullopt;
         }
         json root;

@@ -16,17 +16,17 @@
 namespace zeqio::sim {
 
 // Configuration-space offsets the controller implements.
-inline constexpr uint8_t kCfgId = 0x00;           // vendor ID (bits 0-15), device ID (16-31)
+inline constexpr uint8_t kCfgId = 0x00;  // vendor ID (bits 0-15), device ID (16-31)
 inline constexpr uint8_t kCfgCommand = 0x04;
-inline constexpr uint8_t kCfgClass = 0x08;        // class code and revision
-inline constexpr uint8_t kCfgBar5 = 0x24;         // memory base of the register space
-inline constexpr uint8_t kCfgSubsystem = 0x2C;    // subsystem vendor ID (0-15), subsystem ID (16-31)
-inline constexpr uint8_t kCfgLinkStatus = 0x92;   // byte: SATA link status
+inline constexpr uint8_t kCfgClass = 0x08;       // class code and revision
+inline constexpr uint8_t kCfgBar5 = 0x24;        // memory base of the register space
+inline constexpr uint8_t kCfgSubsystem = 0x2C;   // subsystem vendor ID (0-15), subsystem ID (16-31)
+inline constexpr uint8_t kCfgLinkStatus = 0x92;  // byte: SATA link status
 inline constexpr uint8_t kCfgWindowIndex = 0xD0;  // register offset for the window
 inline constexpr uint8_t kCfgWindowData = 0xD4;   // 32-bit register at that offset
 
 class SimController final : public SimFunction {
-public:
+  public:
     // `chip` nullptr: no flash on the SPI bus.
     SimController(const ControllerConfig& config, std::unique_ptr<SpiFlashChip> chip);
 
@@ -47,7 +47,7 @@ public:
     // The flash array as it is now; empty when no flash is on the SPI bus.
     std::vector<uint8_t> flash_bytes() const;
 
-private:
+  private:
     uint32_t RegRead32(uint32_t offset);  // with mu_ held
     void RegWrite32(uint32_t offset, uint32_t value);
 

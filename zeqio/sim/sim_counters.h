@@ -24,8 +24,8 @@ struct ChipEvents {
 
 // What the SPI master was asked to do at the wrong moment.
 struct MasterEvents {
-    uint64_t starts_while_busy = 0;     // control writes with the start bit while a cycle ran; dropped
-    uint64_t writes_while_busy = 0;     // every control or data register write while a cycle ran
+    uint64_t starts_while_busy = 0;  // control writes with the start bit while a cycle ran; dropped
+    uint64_t writes_while_busy = 0;  // every control or data register write while a cycle ran
     uint64_t cycles_without_grant = 0;  // cycles started while the host did not own the bus
 };
 
@@ -33,7 +33,8 @@ struct SpiCounters {
     std::array<uint64_t, 256> commands{};  // commands sent to a selected chip, by opcode
     ChipEvents chip;
     MasterEvents master;
-    bool grant_requested = false;  // the host's request bit as it stands now: the bus is still asked for
+    bool grant_requested =
+        false;  // the host's request bit as it stands now: the bus is still asked for
 };
 
 }  // namespace zeqio::sim

@@ -6,7 +6,7 @@
 namespace zeqio::sim {
 
 class SimFunction {
-public:
+  public:
     virtual ~SimFunction() = default;
     virtual uint32_t ConfigRead32(uint8_t offset) = 0;  // offset is dword aligned
     virtual void ConfigWrite32(uint8_t offset, uint32_t value) = 0;
@@ -15,13 +15,13 @@ public:
 // A function that is not a controller: identity only, everything else reads 0 and
 // writes are ignored.
 class PlainFunction final : public SimFunction {
-public:
+  public:
     PlainFunction(uint16_t vendor_id, uint16_t device_id)
         : id_((uint32_t{device_id} << 16) | vendor_id) {}
     uint32_t ConfigRead32(uint8_t offset) override { return offset == 0 ? id_ : 0; }
     void ConfigWrite32(uint8_t, uint32_t) override {}
 
-private:
+  private:
     uint32_t id_;
 };
 

@@ -9,7 +9,7 @@ namespace {
 // A window onto physical memory: each byte goes to the controller whose register
 // space holds it; bytes outside every register space fail.
 class SimWindow final : public MemWindow {
-public:
+  public:
     SimWindow(SimMachine& machine, uint32_t physical) : machine_(machine), physical_(physical) {}
 
     uint32_t Read(uint32_t offset, uint32_t size, uint8_t* out) override {
@@ -32,7 +32,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     SimMachine& machine_;
     uint32_t physical_;
 };
@@ -51,10 +51,12 @@ std::unique_ptr<SimMachine> SimMachine::Load(const std::string& dir, std::string
                 FlashArray::Open(c.flash->contents_path, c.flash->size_kb * 1024, error);
             if (!array) return nullptr;
             const ChipInfo* info = c.flash->part.empty() ? nullptr : FindChip(c.flash->part);
-            chip = std::make_unique<SpiFlashChip>(*c.flash, info, std::move(array), *machine->time_);
+            chip =
+                std::make_unique<SpiFlashChip>(*c.flash, info, std::move(array), *machine->time_);
         }
         machine->controllers_.push_back(std::make_unique<SimController>(c, std::move(chip)));
-        machine->by_address_[Slot(c.bus, c.device, c.function)] = machine->controllers_.back().get();
+        machine->by_address_[Slot(c.bus, c.device, c.function)] =
+            machine->controllers_.back().get();
     }
     return machine;
 }

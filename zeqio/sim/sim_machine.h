@@ -14,7 +14,7 @@
 namespace zeqio::sim {
 
 class SimMachine final : public Backend {
-public:
+  public:
     // nullptr (with `error` set to one line) when the machine directory is unusable.
     // `time` drives the `datasheet` timing (the steady clock when nullptr); it must
     // outlive the machine.
@@ -33,7 +33,7 @@ public:
     // The controller whose register space holds the physical address, or nullptr.
     SimController* ControllerAt(uint32_t physical);
 
-private:
+  private:
     SimMachine(MachineConfig config, SimTime* time);
     static size_t Slot(uint8_t bus, uint8_t device, uint8_t function) {
         return (size_t{bus} << 8) | (size_t{device & 0x1Fu} << 3) | (function & 0x7u);

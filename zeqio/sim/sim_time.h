@@ -10,7 +10,7 @@
 namespace zeqio::sim {
 
 class SimTime {
-public:
+  public:
     virtual ~SimTime() = default;
     // Monotonic microseconds; only differences are meaningful.
     virtual uint64_t now_us() = 0;
@@ -18,7 +18,7 @@ public:
 
 // The real time: the steady clock.
 class SteadySimTime final : public SimTime {
-public:
+  public:
     uint64_t now_us() override {
         return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                          std::chrono::steady_clock::now().time_since_epoch())
@@ -28,11 +28,11 @@ public:
 
 // The program's clock interface (a FakeClock in tests), at millisecond resolution.
 class ClockSimTime final : public SimTime {
-public:
+  public:
     explicit ClockSimTime(zeq::Clock& clock) : clock_(clock) {}
     uint64_t now_us() override { return clock_.now_ms() * 1000; }
 
-private:
+  private:
     zeq::Clock& clock_;
 };
 

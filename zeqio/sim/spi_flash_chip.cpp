@@ -88,7 +88,8 @@ uint8_t SpiFlashChip::Clock(uint8_t mosi) {
 
     const bool aai_continuation = opcode_ == family_.aai_opcode && aai_active_;
     const bool has_address = opcode_ != kWriteStatus && opcode_ != kReadStatus &&
-                             opcode_ != kReadStatus2 && opcode_ != kReadJedecId && !aai_continuation;
+                             opcode_ != kReadStatus2 && opcode_ != kReadJedecId &&
+                             !aai_continuation;
     if (has_address && n <= 3) {
         address_ = ((address_ << 8) | mosi) & size_mask_;
         if (n == 3 && opcode_ == kPageProgram) page_.fill(0xFF);
@@ -372,7 +373,8 @@ void SpiFlashChip::ExecuteAai() {
     if (Protected(aai_address_, want)) {
         ++events_.refused_protected;
     } else if (!faults_.ignore_program) {
-        for (uint32_t k = 0; k < want; ++k) array_->Program((aai_address_ + k) & size_mask_, aai_data_[k]);
+        for (uint32_t k = 0; k < want; ++k)
+            array_->Program((aai_address_ + k) & size_mask_, aai_data_[k]);
     }
     aai_address_ = (aai_address_ + want) & size_mask_;
     StartBusy(family_.program_us, false);

@@ -26,7 +26,7 @@ inline constexpr uint8_t kStatusRegAai = 0x40;  // SST: auto-address-increment p
 inline constexpr uint32_t kInstantBusyReads = 2;
 
 class SpiFlashChip {
-public:
+  public:
     // `info` nullptr: the generic chip. `array` must hold the configured size.
     SpiFlashChip(const FlashConfig& config, const ChipInfo* info, std::unique_ptr<FlashArray> array,
                  SimTime& time);
@@ -39,7 +39,7 @@ public:
     const ChipEvents& events() const { return events_; }
     const FlashArray& array() const { return *array_; }
 
-private:
+  private:
     struct IdPattern {
         std::array<uint8_t, 3> bytes{};
         uint8_t period = 0;  // 0: no answer
@@ -90,10 +90,10 @@ private:
 
     // The command in progress.
     bool selected_ = false;
-    bool ignored_ = false;            // refused at its opcode: the rest is not looked at
+    bool ignored_ = false;  // refused at its opcode: the rest is not looked at
     bool status_write_by_ewsr_ = false;
     uint8_t opcode_ = 0;
-    uint32_t bytes_ = 0;              // bytes clocked since selection, opcode included
+    uint32_t bytes_ = 0;  // bytes clocked since selection, opcode included
     uint32_t address_ = 0;
     std::array<uint8_t, 2> status_data_{};
     std::array<uint8_t, 256> page_{};  // page-program latch, 0xFF where nothing was sent

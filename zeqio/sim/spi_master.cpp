@@ -113,7 +113,8 @@ void SpiMaster::RunCycle(const Cycle& cycle) {
     if (cycle.count > 4) return;
     for (uint32_t k = 0; k < cycle.count; ++k) {
         const uint32_t shift = 8 * k;
-        const uint8_t mosi = cycle.output ? static_cast<uint8_t>(cycle.shifted >> shift) : kInputFill;
+        const uint8_t mosi =
+            cycle.output ? static_cast<uint8_t>(cycle.shifted >> shift) : kInputFill;
         uint8_t miso = kFloating;
         if (selected_) {
             if (opcode_next_) {

@@ -14,20 +14,20 @@
 namespace zeqio::sim {
 
 // Window indices of the two SPI registers (offsets in the register space).
-inline constexpr uint32_t kSpiDataRegister = 0xA00;     // cycle bytes, first in bits 0-7
+inline constexpr uint32_t kSpiDataRegister = 0xA00;  // cycle bytes, first in bits 0-7
 inline constexpr uint32_t kSpiControlRegister = 0xA04;
 
 // Control register bits.
-inline constexpr uint32_t kSpiCountMask = 0x07;      // bytes of the cycle to start, 1 to 4
-inline constexpr uint32_t kSpiOutput = 1u << 3;      // 1: bytes go to the flash; 0: they come from it
-inline constexpr uint32_t kSpiDeselect = 1u << 4;    // chip select, 1 = deselected
-inline constexpr uint32_t kSpiBusy = 1u << 5;        // written 1: start a cycle; reads 1 while it runs
+inline constexpr uint32_t kSpiCountMask = 0x07;    // bytes of the cycle to start, 1 to 4
+inline constexpr uint32_t kSpiOutput = 1u << 3;    // 1: bytes go to the flash; 0: they come from it
+inline constexpr uint32_t kSpiDeselect = 1u << 4;  // chip select, 1 = deselected
+inline constexpr uint32_t kSpiBusy = 1u << 5;  // written 1: start a cycle; reads 1 while it runs
 inline constexpr uint32_t kSpiGrantRequest = 1u << 16;  // the host asks for the SPI bus
-inline constexpr uint32_t kSpiGrant = 1u << 17;      // read-only: the host owns the bus
+inline constexpr uint32_t kSpiGrant = 1u << 17;         // read-only: the host owns the bus
 
 // Callers hold the owning controller's lock.
 class SpiMaster {
-public:
+  public:
     // `chip` nullptr: nothing answers on the SPI bus.
     SpiMaster(const ControllerConfig& config, std::unique_ptr<SpiFlashChip> chip);
 
@@ -40,7 +40,7 @@ public:
     SpiCounters counters() const;
     std::vector<uint8_t> flash_bytes() const;
 
-private:
+  private:
     struct Cycle {
         uint32_t count = 0;
         bool output = false;
@@ -65,8 +65,8 @@ private:
     bool cycle_pending_ = false;  // started, still shifting: busy reads 1
     Cycle pending_;
     uint32_t busy_reads_left_ = 0;
-    bool selected_ = false;      // chip select as the chip sees it
-    bool opcode_next_ = false;   // the next byte on the bus is a command's first
+    bool selected_ = false;     // chip select as the chip sees it
+    bool opcode_next_ = false;  // the next byte on the bus is a command's first
     std::array<uint64_t, 256> commands_{};
     MasterEvents events_;
 };

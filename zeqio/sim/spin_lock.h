@@ -11,7 +11,7 @@
 namespace zeqio::sim {
 
 class SpinLock {
-public:
+  public:
     void lock() {
         while (locked_.exchange(true, std::memory_order_acquire)) {
             for (int spins = 0; locked_.load(std::memory_order_relaxed); ++spins) {
@@ -21,7 +21,7 @@ public:
     }
     void unlock() { locked_.store(false, std::memory_order_release); }
 
-private:
+  private:
     std::atomic<bool> locked_{false};
 };
 

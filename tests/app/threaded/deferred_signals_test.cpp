@@ -3,17 +3,17 @@
 // while a chip is written the run is told to stop after it and the operator is told
 // why; a second signal only says the write goes on; SIGTSTP stops the program once
 // the chip's write has ended.
+#include "app/deferred_signals.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "app/deferred_signals.h"
 #include "app/program_texts.h"
 #include "common/string_printf.h"
 #include "ops/flash_write_gate.h"
@@ -24,7 +24,7 @@ namespace {
 struct EndedNow {};  // the fake's EndNow leaves Handle as the real one leaves the process
 
 class FakeProgram final : public SignalTarget {
-public:
+  public:
     explicit FakeProgram(bool work_going_on) : work_going_on_(work_going_on) {}
     bool EndAfterWork(int signal) override {
         end_after_work.push_back(signal);
@@ -36,11 +36,13 @@ public:
     std::vector<int> end_after_work;
     std::vector<std::string> said;
 
-private:
+  private:
     const bool work_going_on_;
 };
 
-std::string Told(const char* format, const char* signal, int slot) { return StringPrintf(format, signal, slot); }
+std::string Told(const char* format, const char* signal, int slot) {
+    return StringPrintf(format, signal, slot);
+}
 
 TEST(DeferredSignalsTest, EachSignalActsOrWaitsForTheChipBeingWritten) {
     struct Case {
@@ -55,19 +57,53 @@ TEST(DeferredSignalsTest, EachSignalActsOrWaitsForTheChipBeingWritten) {
     };
     const Case cases[] = {
         {"nothing goes on: INT ends at once", -1, false, {SIGINT}, true, {}, SIGINT, {SIGINT}},
-        {"a run between chips: it ends before its next controller", -1, true, {SIGTERM}, false,
-         {Told(kSignalRunEndingFormat, "SIGTERM", 0)}, SIGTERM, {SIGTERM}},
-        {"INT during a write: deferred, and said", 2, true, {SIGINT}, false,
-         {Told(kSignalDeferredFormat, "SIGINT", 2)}, SIGINT, {SIGINT}},
-        {"a second signal: still writing, the first one stands", 2, true, {SIGINT, SIGHUP}, false,
-         {Told(kSignalDeferredFormat, "SIGINT", 2), Told(kSignalStillWritingFormat, "SIGHUP", 2)}, SIGINT,
+        {"a run between chips: it ends before its next controller",
+         -1,
+         true,
+         {SIGTERM},
+         false,
+         {Told(kSignalRunEndingFormat, "SIGTERM", 0)},
+         SIGTERM,
+         {SIGTERM}},
+        {"INT during a write: deferred, and said",
+         2,
+         true,
+         {SIGINT},
+         false,
+         {Told(kSignalDeferredFormat, "SIGINT", 2)},
+         SIGINT,
          {SIGINT}},
-        {"TSTP during a write: the stop waits", 1, true, {SIGTSTP}, false,
-         {Told(kStopDeferredFormat, "SIGTSTP", 1)}, 0, {}},
-        {"TSTP twice during a write: still writing", 1, true, {SIGTSTP, SIGTSTP}, false,
-         {Told(kStopDeferredFormat, "SIGTSTP", 1), Told(kSignalStillWritingFormat, "SIGTSTP", 1)}, 0, {}},
-        {"TERM after a deferred TSTP: the run ends after the write", 3, true, {SIGTSTP, SIGTERM}, false,
-         {Told(kStopDeferredFormat, "SIGTSTP", 3), Told(kSignalDeferredFormat, "SIGTERM", 3)}, SIGTERM,
+        {"a second signal: still writing, the first one stands",
+         2,
+         true,
+         {SIGINT, SIGHUP},
+         false,
+         {Told(kSignalDeferredFormat, "SIGINT", 2), Told(kSignalStillWritingFormat, "SIGHUP", 2)},
+         SIGINT,
+         {SIGINT}},
+        {"TSTP during a write: the stop waits",
+         1,
+         true,
+         {SIGTSTP},
+         false,
+         {Told(kStopDeferredFormat, "SIGTSTP", 1)},
+         0,
+         {}},
+        {"TSTP twice during a write: still writing",
+         1,
+         true,
+         {SIGTSTP, SIGTSTP},
+         false,
+         {Told(kStopDeferredFormat, "SIGTSTP", 1), Told(kSignalStillWritingFormat, "SIGTSTP", 1)},
+         0,
+         {}},
+        {"TERM after a deferred TSTP: the run ends after the write",
+         3,
+         true,
+         {SIGTSTP, SIGTERM},
+         false,
+         {Told(kStopDeferredFormat, "SIGTSTP", 3), Told(kSignalDeferredFormat, "SIGTERM", 3)},
+         SIGTERM,
          {SIGTERM}},
     };
     for (const Case& c : cases) {

@@ -16,14 +16,14 @@
 #include "image/image_builder.h"
 #include "image/serial_stamp.h"
 #include "tests/support/sim_machine_dir.h"
-#include "tests/ui/control_reading.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/control_reading.h"
 
 namespace zeq {
 namespace {
 
 class ScriptedFrontEnd final : public ui::FrontEnd {
-public:
+  public:
     void ShowMessage(std::string_view text, std::stop_token) override {
         std::lock_guard lock(mutex_);
         boxes.emplace_back(text);
@@ -51,7 +51,7 @@ public:
 
     std::deque<std::string> scanned;
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::string> boxes;
 };
@@ -59,21 +59,24 @@ private:
 std::string Machine() {
     std::string json = R"({ "controllers": [)";
     for (int i = 0; i < 2; ++i) {
-        json += std::string(i ? "," : "") + R"({ "bus": )" + std::to_string(i + 1) +
-                R"(, "device": 0, "function": 0, "device_id": "0x0742", "flash": { "part": "MX25L512E", "contents": "flash)" +
-                std::to_string(i) + R"(.bin", "timing": "instant" } })";
+        json +=
+            std::string(i ? "," : "") + R"({ "bus": )" + std::to_string(i + 1) +
+            R"(, "device": 0, "function": 0, "device_id": "0x0742", "flash": { "part": "MX25L512E", "contents": "flash)" +
+            std::to_string(i) + R"(.bin", "timing": "instant" } })";
     }
     return json + "] }";
 }
 
 // Waits, in real time but bounded, until the dialog's work has ended.
 bool WaitUntilIdle(ui::DialogModel& model) {
-    for (int i = 0; i < 12000 && model.Busy(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 12000 && model.Busy(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return !model.Busy();
 }
 
 std::optional<std::string> StampIn(const std::string& flash) {
-    return image::ReadSerialStamp(std::span(reinterpret_cast<const uint8_t*>(flash.data()), flash.size()));
+    return image::ReadSerialStamp(
+        std::span(reinterpret_cast<const uint8_t*>(flash.data()), flash.size()));
 }
 
 size_t Count(const std::string& text, const std::string& what) {

@@ -31,22 +31,25 @@ namespace zeq::test {
 inline constexpr int kBusBackstopMs = 10'000;
 
 class PrivateBus {
-public:
+  public:
     PrivateBus() {
         const std::string config = dir_.file("bus.conf");
-        WriteFileBytes(config,
-                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                       "<busconfig>\n"
-                       "  <type>session</type>\n"
-                       "  <listen>unix:path=" + dir_.file("bus") + "</listen>\n"
-                       "  <auth>EXTERNAL</auth>\n"
-                       "  <policy context=\"default\">\n"
-                       "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                       "    <allow eavesdrop=\"true\"/>\n"
-                       "    <allow own=\"*\"/>\n"
-                       "  </policy>\n"
-                       "</busconfig>\n");
+        WriteFileBytes(
+            config,
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig>\n"
+            "  <type>session</type>\n"
+            "  <listen>unix:path=" +
+                dir_.file("bus") +
+                "</listen>\n"
+                "  <auth>EXTERNAL</auth>\n"
+                "  <policy context=\"default\">\n"
+                "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                "    <allow eavesdrop=\"true\"/>\n"
+                "    <allow own=\"*\"/>\n"
+                "  </policy>\n"
+                "</busconfig>\n");
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -54,10 +57,13 @@ public:
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         // As root in a container it complains that it cannot raise its file limit.
-        posix_spawn_file_actions_addopen(&actions, 2, log_path().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, log_path().c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const std::string config_arg = "--config-file=" + config;
-        const char* const argv[] = {"dbus-daemon", config_arg.c_str(), "--nofork", "--print-address", nullptr};
-        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+        const char* const argv[] = {"dbus-daemon", config_arg.c_str(), "--nofork",
+                                    "--print-address", nullptr};
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, const_cast<char* const*>(argv),
+                         environ) != 0) {
             pid_ = -1;
         }
         posix_spawn_file_actions_destroy(&actions);
@@ -90,7 +96,7 @@ public:
     std::string log() const { return ReadFileBytes(log_path()); }
     std::string file(const std::string& name) const { return dir_.file(name); }
 
-private:
+  private:
     std::string log_path() const { return dir_.file("dbus-daemon.log"); }
 
     TempDir dir_;
@@ -106,7 +112,7 @@ struct InhibitCall {
 };
 
 class FakeLogind {
-public:
+  public:
     enum class Answer { kInhibitor, kRefuse, kNever };
 
     FakeLogind(const std::string& address, Answer answer) : answer_(answer) {
@@ -115,8 +121,8 @@ public:
         bus_ = bus;
         if (sd_bus_set_address(bus_, address.c_str()) < 0 || sd_bus_set_bus_client(bus_, 1) < 0 ||
             sd_bus_start(bus_) < 0 ||
-            sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                                     kVtable, this) < 0 ||
+            sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/login1",
+                                     "org.freedesktop.login1.Manager", kVtable, this) < 0 ||
             sd_bus_request_name(bus_, "org.freedesktop.login1", 0) < 0) {
             return;
         }
@@ -166,7 +172,7 @@ public:
     }
     bool StillHeld(size_t index) const { return !Released(index, 0); }
 
-private:
+  private:
     struct Recorded {
         InhibitCall call;
         int inhibitor_end = -1;  // read end of the pipe whose write end is the inhibitor
@@ -192,7 +198,8 @@ private:
             case Answer::kNever:
                 return 1;
             case Answer::kInhibitor: {
-                const int r = sd_bus_reply_method_return(m, "h", fds[1]);  // the message takes a copy
+                const int r =
+                    sd_bus_reply_method_return(m, "h", fds[1]);  // the message takes a copy
                 ::close(fds[1]);
                 return r;
             }

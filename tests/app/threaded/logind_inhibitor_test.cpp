@@ -31,8 +31,10 @@ using test::PrivateBus;
 constexpr const char* kWhy = "Writing the flash of controller 0";
 
 class LogindInhibitorTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_FALSE(bus_.address().empty()) << "no private dbus-daemon: " << bus_.log(); }
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(bus_.address().empty()) << "no private dbus-daemon: " << bus_.log();
+    }
     PrivateBus bus_;
 };
 
@@ -124,7 +126,9 @@ TEST_F(LogindInhibitorTest, AProgramStartedWhileHeldDoesNotKeepTheInhibitor) {
 
     pid_t child = -1;
     const char* const argv[] = {"sleep", "60", nullptr};
-    ASSERT_EQ(posix_spawnp(&child, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
+    ASSERT_EQ(
+        posix_spawnp(&child, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ),
+        0);
     inhibitor.Release();
     const bool released = logind.Released(0, kBusBackstopMs);
     ::kill(child, SIGKILL);
@@ -147,7 +151,11 @@ TEST_F(LogindInhibitorTest, WithoutALogindThatGrantsItNothingIsHeldAndNothingPri
     const Case cases[] = {
         {"no logind on the bus", false, {}, bus_.address(), "ServiceUnknown"},
         {"logind refuses", true, FakeLogind::Answer::kRefuse, bus_.address(), "AccessDenied"},
-        {"no bus at that address", false, {}, "unix:path=" + bus_.file("no-such-bus"), "no-such-bus"},
+        {"no bus at that address",
+         false,
+         {},
+         "unix:path=" + bus_.file("no-such-bus"),
+         "no-such-bus"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,7 +227,8 @@ TEST(LogindInhibitorHungBusTest, ABusThatNeverAnswersIsGivenUpAtTheLimit) {
         const uint64_t before = clock.peek_ms();
         inhibitor.Hold(kWhy);
         return std::string(inhibitor.held() ? "held" : "not held") +
-               (clock.peek_ms() - before >= kInhibitWaitLimitMs ? ", at the limit" : ", before the limit");
+               (clock.peek_ms() - before >= kInhibitWaitLimitMs ? ", at the limit"
+                                                                : ", before the limit");
     });
     ::close(listener);
 

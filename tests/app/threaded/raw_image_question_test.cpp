@@ -23,7 +23,7 @@ constexpr size_t kChipBytes = 64 * 1024;  // MX25L512E
 // Answers the questions asked with No as their default with `answer`; any other
 // question or box is only recorded.
 class AnsweringFrontEnd final : public ui::FrontEnd {
-public:
+  public:
     explicit AnsweringFrontEnd(bool answer) : answer_(answer) {}
     void ShowMessage(std::string_view text, std::stop_token) override { Record(boxes_, text); }
     bool AskQuestion(std::string_view text, std::stop_token) override {
@@ -49,7 +49,7 @@ public:
         return boxes_;
     }
 
-private:
+  private:
     void Record(std::vector<std::string>& to, std::string_view text) {
         std::lock_guard lock(mutex_);
         to.emplace_back(text);
@@ -61,7 +61,8 @@ private:
 };
 
 bool WaitUntilIdle(ui::DialogModel& model) {
-    for (int i = 0; i < 12000 && model.Busy(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 12000 && model.Busy(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return !model.Busy();
 }
 
@@ -86,7 +87,8 @@ TEST(RawImageQuestion, StartAsksAndOnlyYesWritesAWholeChipWithoutHeader) {
               "flash": { "part": "MX25L512E", "contents": "flash0.bin", "timing": "instant" } },
             { "bus": 2, "device": 0, "function": 0, "device_id": "0x0742",
               "flash": { "part": "MX25L512E", "contents": "flash1.bin", "timing": "instant" } }] })");
-        for (const char* flash : {"flash0.bin", "flash1.bin"}) test::WriteFileBytes(machine.file(flash), old);
+        for (const char* flash : {"flash0.bin", "flash1.bin"})
+            test::WriteFileBytes(machine.file(flash), old);
         test::TempDir program_dir;
         const std::string path = program_dir.file("saved.rom");
         test::WriteFileBytes(path, raw);
@@ -106,7 +108,8 @@ TEST(RawImageQuestion, StartAsksAndOnlyYesWritesAWholeChipWithoutHeader) {
         ASSERT_TRUE(WaitUntilIdle(model));
         // Chosen with the settings, the file is named as one that Start asks about.
         EXPECT_NE(model.Text(ui::id::kMessageArea)
-                      .find(path + " has no image header: Start asks before it is used as a whole chip's contents"),
+                      .find(path + " has no image header: Start asks before it is used as a whole "
+                                   "chip's contents"),
                   std::string::npos)
             << model.Text(ui::id::kMessageArea);
         EXPECT_TRUE(front_end.Questions().empty());
@@ -118,18 +121,22 @@ TEST(RawImageQuestion, StartAsksAndOnlyYesWritesAWholeChipWithoutHeader) {
         dialog.JoinWork();
 
         EXPECT_EQ(front_end.Questions(),
-                  std::vector<std::string>{path + " has no image header.\r\nUse it in this run as a whole chip's "
-                                                  "contents (a raw image)?"});
+                  std::vector<std::string>{
+                      path + " has no image header.\r\nUse it in this run as a whole chip's "
+                             "contents (a raw image)?"});
         const std::string messages = model.Text(ui::id::kMessageArea);
         for (const char* flash : {"flash0.bin", "flash1.bin"}) {
             EXPECT_EQ(test::ReadFileBytes(machine.file(flash)) == (yes ? raw : old), true) << flash;
         }
         if (yes) {
-            EXPECT_NE(messages.find("Update SPI flash ROM......PASS!!!"), std::string::npos) << messages;
+            EXPECT_NE(messages.find("Update SPI flash ROM......PASS!!!"), std::string::npos)
+                << messages;
         } else {
-            EXPECT_NE(messages.find(path + " is not a valid ZEQ742X/R SPI ROM file!!!\r\nNo image header signature "
-                                           "at 0x200: a whole chip's contents (64 KB) is used only when asked for"),
-                      std::string::npos)
+            EXPECT_NE(
+                messages.find(
+                    path + " is not a valid ZEQ742X/R SPI ROM file!!!\r\nNo image header signature "
+                           "at 0x200: a whole chip's contents (64 KB) is used only when asked for"),
+                std::string::npos)
                 << messages;
             EXPECT_EQ(messages.find("Update SPI flash ROM"), std::string::npos) << messages;
         }

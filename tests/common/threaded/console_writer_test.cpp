@@ -1,6 +1,8 @@
 // The console writer: whoever says something never waits for the console, whatever
 // the sink does; texts come out in order, progress rewrites that pile up come out as
 // the latest one, and a full queue drops texts and says so.
+#include "common/console_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "common/console_writer.h"
 #include "common/console_writer_streams.h"
 #include "common/fake_clock.h"
 #include "tests/support/bounded_call.h"
@@ -20,13 +21,14 @@ namespace {
 // Records what it is given; while held, a write waits until the test lets it go
 // (a terminal stopped by Ctrl-S, for as long as the test likes).
 class HeldSink final : public ConsoleSink {
-public:
+  public:
     void Write(ConsoleStream stream, std::string_view text) override {
         std::unique_lock lock(mu_);
         ++entered_;
         changed_.notify_all();
         changed_.wait(lock, [this] { return !held_; });
-        written_.push_back(std::string(stream == ConsoleStream::kOut ? "out:" : "err:") + std::string(text));
+        written_.push_back(std::string(stream == ConsoleStream::kOut ? "out:" : "err:") +
+                           std::string(text));
     }
     void Hold() {
         std::lock_guard lock(mu_);
@@ -49,7 +51,7 @@ public:
         return written_;
     }
 
-private:
+  private:
     std::mutex mu_;
     std::condition_variable changed_;
     bool held_ = false;
@@ -90,28 +92,31 @@ TEST(ConsoleWriter, ASinkThatNeverReturnsDoesNotHoldTheSpeaker) {
         }
         FakeClock clock(10);
         const bool flushed = writer->Flush(clock, 2000);
-        return std::string(flushed ? "flushed" : "not flushed") + (writer->dropped() > 0 ? ", dropped" : "");
+        return std::string(flushed ? "flushed" : "not flushed") +
+               (writer->dropped() > 0 ? ", dropped" : "");
     });
     ASSERT_TRUE(said.has_value()) << "a speaker waited for a sink that never returns";
     EXPECT_EQ(*said, "not flushed, dropped");
 }
 
 TEST(ConsoleWriter, TextsKeepTheirOrderAndProgressKeepsOnlyItsLatest) {
-    const auto written = WrittenAfterAStall(ConsoleWriter::kDefaultQueueBytes, [](ConsoleWriter& w) {
-        w.Text(ConsoleStream::kErr, "a\n");
-        w.Progress(ConsoleStream::kErr, "\r1%");
-        w.Progress(ConsoleStream::kErr, "\r2%");
-        w.Progress(ConsoleStream::kErr, "\r3%");
-        w.Text(ConsoleStream::kErr, "\n");
-        w.Text(ConsoleStream::kOut, "b\n");
-        w.Progress(ConsoleStream::kErr, "\r4%");
-        w.Progress(ConsoleStream::kOut, "\r5%");  // another stream's: no rewrite of the last
-        w.Progress(ConsoleStream::kOut, "\rverify 0%", 1);  // another series
-        w.Progress(ConsoleStream::kOut, "\rverify 9%", 1);
-        w.Text(ConsoleStream::kErr, "");          // nothing to write
-    });
-    EXPECT_EQ(written, (std::vector<std::string>{"err:first\n", "err:a\n", "err:\r3%", "err:\n", "out:b\n",
-                                                 "err:\r4%", "out:\r5%", "out:\rverify 9%"}));
+    const auto written =
+        WrittenAfterAStall(ConsoleWriter::kDefaultQueueBytes, [](ConsoleWriter& w) {
+            w.Text(ConsoleStream::kErr, "a\n");
+            w.Progress(ConsoleStream::kErr, "\r1%");
+            w.Progress(ConsoleStream::kErr, "\r2%");
+            w.Progress(ConsoleStream::kErr, "\r3%");
+            w.Text(ConsoleStream::kErr, "\n");
+            w.Text(ConsoleStream::kOut, "b\n");
+            w.Progress(ConsoleStream::kErr, "\r4%");
+            w.Progress(ConsoleStream::kOut, "\r5%");  // another stream's: no rewrite of the last
+            w.Progress(ConsoleStream::kOut, "\rverify 0%", 1);  // another series
+            w.Progress(ConsoleStream::kOut, "\rverify 9%", 1);
+            w.Text(ConsoleStream::kErr, "");  // nothing to write
+        });
+    EXPECT_EQ(written,
+              (std::vector<std::string>{"err:first\n", "err:a\n", "err:\r3%", "err:\n", "out:b\n",
+                                        "err:\r4%", "out:\r5%", "out:\rverify 9%"}));
 }
 
 TEST(ConsoleWriter, AFullQueueDropsTextsAndSaysHowManyOnceThereIsRoom) {
@@ -119,8 +124,8 @@ TEST(ConsoleWriter, AFullQueueDropsTextsAndSaysHowManyOnceThereIsRoom) {
     const auto written = WrittenAfterAStall(
         16,
         [](ConsoleWriter& w) {
-            w.Text(ConsoleStream::kErr, "0123456789\n");    // 11 bytes: fits
-            w.Text(ConsoleStream::kErr, "dropped one\n");   // past 16 bytes
+            w.Text(ConsoleStream::kErr, "0123456789\n");      // 11 bytes: fits
+            w.Text(ConsoleStream::kErr, "dropped one\n");     // past 16 bytes
             w.Progress(ConsoleStream::kErr, "\rdev 0: 50%");  // dropped unsaid
             w.Text(ConsoleStream::kOut, "dropped two\n");
         },
@@ -142,9 +147,10 @@ TEST(ConsoleWriter, AFullQueueDropsTextsAndSaysHowManyOnceThereIsRoom) {
         writer.Text(ConsoleStream::kErr, "after\n");
     }
     EXPECT_EQ(sink.written(),
-              (std::vector<std::string>{"err:held\n", "err:kept\n",
-                                        "err:742xRTORVELIN: 1 console lines dropped: the console did not take them\n",
-                                        "err:after\n"}));
+              (std::vector<std::string>{
+                  "err:held\n", "err:kept\n",
+                  "err:742xRTORVELIN: 1 console lines dropped: the console did not take them\n",
+                  "err:after\n"}));
 }
 
 TEST(ConsoleWriter, FlushGivesUpAtItsLimitWhileTheSinkIsStuck) {
@@ -161,17 +167,18 @@ TEST(ConsoleWriter, FlushGivesUpAtItsLimitWhileTheSinkIsStuck) {
 
 // The stdio and iostream faces queue into the same order as the writer's own texts.
 TEST(ConsoleWriter, StdioAndStreamWritesJoinTheQueueInOrder) {
-    const auto written = WrittenAfterAStall(ConsoleWriter::kDefaultQueueBytes, [](ConsoleWriter& w) {
-        UniqueFile err = OpenConsoleWriterFile(w, ConsoleStream::kErr);
-        ASSERT_NE(err, nullptr);
-        ConsoleWriterStream out(w, ConsoleStream::kOut);
-        std::fprintf(err.get(), "box %d\n", 1);
-        out << "SPI time-out " << 7 << std::flush;
-        w.Text(ConsoleStream::kErr, "line\n");
-        std::fputs("box 2\n", err.get());
-    });
-    EXPECT_EQ(written, (std::vector<std::string>{"err:first\n", "err:box 1\n", "out:SPI time-out 7", "err:line\n",
-                                                 "err:box 2\n"}));
+    const auto written =
+        WrittenAfterAStall(ConsoleWriter::kDefaultQueueBytes, [](ConsoleWriter& w) {
+            UniqueFile err = OpenConsoleWriterFile(w, ConsoleStream::kErr);
+            ASSERT_NE(err, nullptr);
+            ConsoleWriterStream out(w, ConsoleStream::kOut);
+            std::fprintf(err.get(), "box %d\n", 1);
+            out << "SPI time-out " << 7 << std::flush;
+            w.Text(ConsoleStream::kErr, "line\n");
+            std::fputs("box 2\n", err.get());
+        });
+    EXPECT_EQ(written, (std::vector<std::string>{"err:first\n", "err:box 1\n", "out:SPI time-out 7",
+                                                 "err:line\n", "err:box 2\n"}));
 }
 
 }  // namespace

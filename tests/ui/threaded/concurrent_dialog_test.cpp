@@ -18,7 +18,9 @@ namespace {
 constexpr int kWorkers = 4;
 constexpr int kLinesEach = 200;
 
-std::string Line(int worker, int n) { return "worker " + std::to_string(worker) + " line " + std::to_string(n); }
+std::string Line(int worker, int n) {
+    return "worker " + std::to_string(worker) + " line " + std::to_string(n);
+}
 
 TEST(ConcurrentDialogTest, AppendsFromManyThreadsAreKeptWholeAndInOrder) {
     CIni ini;
