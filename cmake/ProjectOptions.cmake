@@ -20,6 +20,12 @@ if(_san)
   add_link_options(${_san})
 endif()
 
+# Extra compile options for the test programs only, after the build type's: the test
+# script builds them with "-O1;-g1", since optimising and describing the variables of
+# a hundred GoogleTest files costs about half of every build, and a test failure names
+# its file and line either way.
+set(ZEQ_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the test programs")
+
 # `threaded_tests` builds the test programs labelled 'threaded' and only what they
 # link: the ThreadSanitizer stage builds this target instead of everything.
 add_custom_target(threaded_tests)
@@ -36,6 +42,7 @@ function(zeq_add_test name)
     add_dependencies(threaded_tests ${name})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${ZEQ_TEST_COMPILE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} zeq_test_support GTest::gtest_main GTest::gmock zeq_options)
   # Parameterised cases are named by their suites' name generators; the values
   # themselves (structs, printed as bytes) stay out of the names.
