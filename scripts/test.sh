@@ -74,12 +74,13 @@ if command -v ccache >/dev/null && cache=$(ccache --get-config cache_dir 2>/dev/
   echo "ccache: $cache"
 fi
 
-# The builds are most of the run's time. The test programs are built with -O1 and line
-# tables only (-g1), in every stage: compiling them with -O2 and full debug information
-# costs about twice as much, and buys a test nothing. The plain stage builds the
-# program itself as it ships (-O2 -g); the sanitizer stages build everything at -O1
-# with line tables, as the sanitizers advise, which keeps file and line in their reports.
-test_options=(-DZEQ_TEST_COMPILE_OPTIONS="-O1;-g1")
+# The builds are most of the run's time. The test programs are built in batches
+# (unity builds) at -O1 with line tables only (-g1), in every stage: compiled one by one
+# at -O2 with full debug information they cost about three times as much, and buy a
+# test nothing. The plain stage builds the program itself as it ships (-O2 -g); the
+# sanitizer stages build everything at -O1 with line tables, as the sanitizers advise,
+# which keeps file and line in their reports.
+test_options=(-DZEQ_UNITY_TESTS=ON -DZEQ_TEST_COMPILE_OPTIONS="-O1;-g1")
 sanitizer_flags=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
 configure() {  # configure DIR CMAKE-OPTIONS...
