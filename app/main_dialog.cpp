@@ -17,6 +17,7 @@
 #include "ops/customized_copy.h"
 #include "ops/image_dialog.h"
 #include "ops/image_settings_view.h"
+#include "ops/job_messages.h"
 #include "ops/link_mode_setting.h"
 #include "ops/operation_messages.h"
 #include "ops/raw_image.h"
@@ -45,7 +46,12 @@ CMy742BTORVELINDlg::CMy742BTORVELINDlg(ProgramObjects& program, ui::FrontEnd& fr
           program.settings,
           ui::DialogModelHooks{
               .controller_count = [this] { return listed_count_.load(); },
-              .check_image = [this](const std::string& path) { CheckImageFile(path); },
+              .check_image =
+                  [this](const std::string& path) {
+                      image::ImageSettings view = ImageSettingsFrom(model_.Settings());
+                      view.load_fw = path;
+                      CheckImage(view);
+                  },
               .run_login = [this] { return front_end_.RunLogin(); },
               .message_boxes = &front_end,
               .choose_file =
@@ -138,14 +144,12 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
     }
     p_.settings.ini_file_path = ini_path;
 
-    // The jobs work on their own copy of the record; nothing else runs yet.
-    run_settings_ = p_.settings;
     progress_ =
         std::make_unique<ConsoleProgress>(p_.console, ShowsConsoleProgress(options_.silent_mode));
     ops_ = std::make_unique<FlashOperations>(FlashOperationsDeps{
         Access(), model_, model_, model_, front_end_, *this, &p_.write_gate, progress_.get()});
-    jobs_ = std::make_unique<JobControl>(*this, *ops_, run_settings_, p_.utility, clock_, Mode(),
-                                         &p_.flash_lock, &p_.write_gate);
+    jobs_ = std::make_unique<JobControl>(*this, *ops_, p_.utility, clock_, Mode(), &p_.flash_lock,
+                                         &p_.write_gate);
     SetUpButtons();
 
     const bool driver_loaded = LoadDriver();
@@ -196,23 +200,24 @@ ControllerAccess CMy742BTORVELINDlg::Access() {
                             p_.flash_records, DriverIo(), clock_,     &p_.spi_messages};
 }
 
-void CMy742BTORVELINDlg::TakeRunSettings() {
-    run_settings_ = model_.Settings();
-    run_settings_.raw_image_accepted = options_.raw_image ? 1 : 0;
+CIni CMy742BTORVELINDlg::RunSettings() {
+    CIni settings = model_.Settings();
+    settings.raw_image_accepted = options_.raw_image ? 1 : 0;
+    return settings;
 }
 
 // A file without an image header is used only as a whole chip's contents, and only when
 // the operator says so for this run (default No; a silent or headless run answers No).
 // A signal that ends the program meanwhile answers No, so that nothing waits for it.
-void CMy742BTORVELINDlg::AskAboutRawImage() {
-    if (run_settings_.raw_image_accepted == 1 || !RunUsesImageFile(run_settings_)) return;
-    const std::string path = run_settings_.load_fw.str();
+void CMy742BTORVELINDlg::AskAboutRawImage(CIni& run_settings) {
+    if (run_settings.raw_image_accepted == 1 || !RunUsesImageFile(run_settings)) return;
+    const std::string path = run_settings.load_fw.str();
     if (!IsRawWholeChipImageFile(path)) return;
     const bool yes =
         !options_.silent_mode &&
         front_end_.AskQuestionDefaultNo(StringPrintf(kRawImageQuestionFormat, path.c_str()),
                                         jobs_->interrupt_token());
-    run_settings_.raw_image_accepted = yes ? 1 : 0;
+    run_settings.raw_image_accepted = yes ? 1 : 0;
 }
 
 // Each work button's model part has made the dialog busy; the work itself runs in the
@@ -221,15 +226,13 @@ void CMy742BTORVELINDlg::SetUpButtons() {
     model_.SetButtonAction(ui::id::kStart, [this] {
         // The run works with the settings as they were when Start was pressed: a box
         // clicked while the run goes on is for the next one.
-        TakeRunSettings();
-        work_.Start([this](std::stop_token) { RunJob(); });
+        work_.Start([this, settings = RunSettings()](std::stop_token) { RunJob(settings); });
     });
     model_.SetSpaceAction([this] {
         work_.Start([this](std::stop_token) {
             ListControllers();
             model_.PrepareRun();
-            TakeRunSettings();
-            RunJob();
+            RunJob(RunSettings());
         });
     });
     model_.SetButtonAction(ui::id::kReScan, [this] {
@@ -267,10 +270,10 @@ void CMy742BTORVELINDlg::SetUpButtons() {
     });
 }
 
-void CMy742BTORVELINDlg::RunJob() {
+void CMy742BTORVELINDlg::RunJob(CIni run_settings) {
     SetCurrentThreadPriority(ThreadPriority::kHighest);
-    AskAboutRawImage();
-    jobs_->JobThread();
+    AskAboutRawImage(run_settings);
+    jobs_->JobThread(std::move(run_settings));
     // A worker left behind at the time limit may still reach its controller: the dialog
     // stays busy, so Re-Scan or the next run cannot, until it has returned.
     if (jobs_->workers_left_behind() > 0) {
@@ -336,9 +339,6 @@ void CMy742BTORVELINDlg::ListControllers() {
     }
     if (count == 0) model_.AddDeviceLine(kNoDevicesText);
     model_.ScrollDeviceBoxToEnd();
-    // No run goes on while the controllers are listed: an automatic run starts from
-    // the record as the listing left it.
-    TakeRunSettings();
 }
 
 void CMy742BTORVELINDlg::ShowVersionJob() {
@@ -392,9 +392,11 @@ void CMy742BTORVELINDlg::CompareJob() {
     if (!options_.auto_mode) FinishJob(kStatusOk);
 }
 
-Status CMy742BTORVELINDlg::CheckImageFile(const std::string& path) {
-    image::ImageSettings view = ImageSettingsFrom(model_.Settings());
-    view.load_fw = path;
+Status CMy742BTORVELINDlg::CheckImageFile(const CIni& run_settings) {
+    return CheckImage(ImageSettingsFrom(run_settings));
+}
+
+Status CMy742BTORVELINDlg::CheckImage(const image::ImageSettings& view) {
     ImageDialog dialog{
         model_, model_, model_, front_end_, p_.utility.records(), options_.silent_mode};
     // An automatic run has nobody to ask: only --raw-image lets it take a raw image.
@@ -404,12 +406,12 @@ Status CMy742BTORVELINDlg::CheckImageFile(const std::string& path) {
     return zeq::CheckImageFile(view, dialog, raw);
 }
 
-// On the job's thread, with the job's settings. A log that was not written is said
+// On the job's thread, with the run's settings. A log that was not written is said
 // in the message area and on standard error (once: a face that echoes the message
 // area there already says it), also when silent.
-void CMy742BTORVELINDlg::WriteResultLog() {
+void CMy742BTORVELINDlg::WriteResultLog(const CIni& run_settings) {
     const std::optional<ResultLogFailure> failure =
-        zeq::WriteResultLog(run_settings_, p_.utility.records(), p_.utility.controller_count(),
+        zeq::WriteResultLog(run_settings, p_.utility.records(), p_.utility.controller_count(),
                             p_.utility.program_directory(), clock_);
     if (!failure) return;
     const std::string line =
@@ -421,6 +423,10 @@ void CMy742BTORVELINDlg::WriteResultLog() {
 
 void CMy742BTORVELINDlg::ShowError(std::string_view text, std::string_view caption) {
     front_end_.ShowErrorMessage(text, caption, {});
+}
+
+bool CMy742BTORVELINDlg::AskToRestart() {
+    return front_end_.AskYesNo(kRebootQuestion);
 }
 
 // The Space key starts no further run once a restart is asked for, unless the system
@@ -476,8 +482,11 @@ void CMy742BTORVELINDlg::WriteJson(const std::string& document) {
 std::string CMy742BTORVELINDlg::RunJsonDocument(int exit_status) const {
     std::vector<RunReport> reports;
     const int count = std::min<int>(p_.utility.controller_count(), kMaxControllers);
+    // The image of the run, or before any run the one the settings name.
+    const std::shared_ptr<const CIni> run = jobs_ ? jobs_->last_run_settings() : nullptr;
+    const std::string image = run ? run->load_fw.str() : model_.Settings().load_fw.str();
     for (int i = 0; i < count && jobs_; ++i) {
-        reports.push_back({&p_.utility.record(i), jobs_->outcome(i), run_settings_.load_fw.str()});
+        reports.push_back({&p_.utility.record(i), jobs_->outcome(i), image});
     }
     return RunJson(reports, exit_status);
 }
