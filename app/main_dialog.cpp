@@ -151,6 +151,8 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
     jobs_ = std::make_unique<JobControl>(*this, *ops_, p_.utility, clock_, Mode(), &p_.flash_lock,
                                          &p_.write_gate);
     SetUpButtons();
+    // Whole now: a signal from here on reaches the dialog (and its jobs).
+    p_.deferred_signals.SetTarget(*this);
 
     const bool driver_loaded = LoadDriver();
     const bool start_startup_thread =
