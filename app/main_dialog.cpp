@@ -6,26 +6,19 @@
 #include <cstdlib>
 
 #include "app/console.h"
+#include "app/console_jobs.h"
 #include "app/console_progress.h"
 #include "app/escaped_text.h"
-#include "app/json_report.h"
+#include "app/json_output.h"
 #include "app/process_control.h"
 #include "app/program_texts.h"
-#include "app/restart.h"
-#include "common/string_printf.h"
-#include "ops/check_image_file.h"
 #include "ops/customized_copy.h"
 #include "ops/image_dialog.h"
 #include "ops/image_settings_view.h"
-#include "ops/job_messages.h"
 #include "ops/link_mode_setting.h"
-#include "ops/operation_messages.h"
-#include "ops/raw_image.h"
 #include "ops/serial_number_report.h"
 #include "ops/thread_priority.h"
-#include "ops/version_pattern.h"
 #include "settings/ini_layout.h"
-#include "settings/result_log.h"
 #include "ui/model/control_ids.h"
 #include "ui/model/dialog_texts.h"
 
@@ -81,7 +74,7 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
         FinishJob(kStatusOk);
     }
     // Before anything is printed: with "--json" standard output carries the report alone.
-    if (options_.json) json_fd_ = SetStandardOutputAsideForJson();
+    if (options_.json) json_.SetAside();
     // Echoed escaped: a word may hold bytes a terminal would act on.
     for (const std::string& word : options_.ignored) {
         std::fprintf(p_.err(), kIgnoredArgumentFormat, EscapedForTerminal(word).c_str());
@@ -159,8 +152,14 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
         driver_loaded && !options_.compare_job && !options_.show_version_job;
     model_.SetText(ui::id::kIniPath, ini_path);
 
-    if (options_.show_version_job) ShowVersionJob();
-    if (options_.compare_job) CompareJob();
+    if (options_.show_version_job) {
+        ListControllers();
+        EndConsoleJob(ShowVersionsJob(p_, options_.auto_mode));
+    }
+    if (options_.compare_job) {
+        ListControllers();
+        EndConsoleJob(CompareVersionsJob(p_, options_.compare_version, options_.auto_mode));
+    }
     // Without the driver an automatic or silent run has nothing to wait for.
     if (!driver_loaded && (options_.auto_mode || options_.silent_mode)) {
         FinishJob(kStatusNoController);
@@ -200,26 +199,6 @@ bool CMy742BTORVELINDlg::LoadDriver() {
 ControllerAccess CMy742BTORVELINDlg::Access() {
     return ControllerAccess{p_.spi,           p_.flash,   p_.utility, p_.spi_records,
                             p_.flash_records, DriverIo(), clock_,     &p_.spi_messages};
-}
-
-CIni CMy742BTORVELINDlg::RunSettings() {
-    CIni settings = model_.Settings();
-    settings.raw_image_accepted = options_.raw_image ? 1 : 0;
-    return settings;
-}
-
-// A file without an image header is used only as a whole chip's contents, and only when
-// the operator says so for this run (default No; a silent or headless run answers No).
-// A signal that ends the program meanwhile answers No, so that nothing waits for it.
-void CMy742BTORVELINDlg::AskAboutRawImage(CIni& run_settings) {
-    if (run_settings.raw_image_accepted == 1 || !RunUsesImageFile(run_settings)) return;
-    const std::string path = run_settings.load_fw.str();
-    if (!IsRawWholeChipImageFile(path)) return;
-    const bool yes =
-        !options_.silent_mode &&
-        front_end_.AskQuestionDefaultNo(StringPrintf(kRawImageQuestionFormat, path.c_str()),
-                                        jobs_->interrupt_token());
-    run_settings.raw_image_accepted = yes ? 1 : 0;
 }
 
 // Each work button's model part has made the dialog busy; the work itself runs in the
@@ -270,19 +249,6 @@ void CMy742BTORVELINDlg::SetUpButtons() {
         SaveCustomizedImage(ImageSettingsFrom(model_.Settings()), p_.utility.program_directory(),
                             dialog);
     });
-}
-
-void CMy742BTORVELINDlg::RunJob(CIni run_settings) {
-    SetCurrentThreadPriority(ThreadPriority::kHighest);
-    AskAboutRawImage(run_settings);
-    jobs_->JobThread(std::move(run_settings));
-    // A worker left behind at the time limit may still reach its controller: the dialog
-    // stays busy, so Re-Scan or the next run cannot, until it has returned.
-    if (jobs_->workers_left_behind() > 0) {
-        model_.AddMessage(kWaitingForWorkersLeftBehindText);
-        jobs_->WaitForWorkersLeftBehind();
-    }
-    WorkEnded(true);
 }
 
 bool CMy742BTORVELINDlg::EndAfterWork(int /*signal*/) {
@@ -343,101 +309,13 @@ void CMy742BTORVELINDlg::ListControllers() {
     model_.ScrollDeviceBoxToEnd();
 }
 
-void CMy742BTORVELINDlg::ShowVersionJob() {
-    ListControllers();
-    const int count = p_.utility.controller_count();
-    for (int i = 0; i < count; ++i) {
-        const ControllerRecord& r = p_.utility.record(i);
-        ConsolePrint(p_.out(), kTargetHostFormat, i, r.bus, r.device, r.function);
-        ConsolePrint(p_.out(), kSubsystemLineFormat, r.ssid.c_str(), r.svid.c_str());
-        ConsolePrint(p_.out(), kVersionLineFormat, r.fw_version.c_str());
-    }
-    if (count == 0) ConsolePrint(p_.out(), "%s", kShowNoDeviceText);
-    if (options_.json) {
-        std::vector<ControllerReport> reports;
-        for (int i = 0; i < std::min(count, kMaxControllers); ++i) {
-            reports.push_back(
-                {&p_.utility.record(i), &p_.flash_records[static_cast<size_t>(i)], std::nullopt});
-        }
-        WriteJson(ControllersJson(reports));
-    }
-    if (count == 0) FinishJob(kStatusNoController);
-    if (!options_.auto_mode) FinishJob(kStatusOk);
-}
-
-void CMy742BTORVELINDlg::CompareJob() {
-    ListControllers();
-    ConsolePrint(p_.out(), kCompareInputFormat, options_.compare_version.c_str());
-    const int count = p_.utility.controller_count();
-    // The controllers compared so far: the job stops at the first that differs.
-    std::vector<ControllerReport> compared;
-    if (count == 0) {
-        ConsolePrint(p_.out(), "%s", kCompareNoDeviceText);
-        if (options_.json) WriteJson(ControllersJson(compared));
-        FinishJob(kStatusNoController);
-    }
-    for (int i = 0; i < std::min(count, kMaxControllers); ++i) {
-        const ControllerRecord& r = p_.utility.record(i);
-        ConsolePrint(p_.out(), kTargetHostFormat, i, r.bus, r.device, r.function);
-        ConsolePrint(p_.out(), kVersionLineFormat, r.fw_version.c_str());
-        const bool match =
-            CompareVersionPattern(options_.compare_version, r.fw_version) == kStatusOk;
-        compared.push_back({&r, &p_.flash_records[static_cast<size_t>(i)], match});
-        if (!match) {
-            ConsolePrint(p_.out(), "%s", kCompareFailText);
-            if (options_.json) WriteJson(ControllersJson(compared));
-            FinishJob(kStatusVersionMismatch);
-        }
-        ConsolePrint(p_.out(), "%s", kComparePassText);
-    }
-    if (options_.json) WriteJson(ControllersJson(compared));
-    if (!options_.auto_mode) FinishJob(kStatusOk);
-}
-
-Status CMy742BTORVELINDlg::CheckImageFile(const CIni& run_settings) {
-    return CheckImage(ImageSettingsFrom(run_settings));
-}
-
-Status CMy742BTORVELINDlg::CheckImage(const image::ImageSettings& view) {
-    ImageDialog dialog{
-        model_, model_, model_, front_end_, p_.utility.records(), options_.silent_mode};
-    // An automatic run has nobody to ask: only --raw-image lets it take a raw image.
-    const RawImageUse raw = options_.raw_image   ? RawImageUse::kAccepted
-                            : options_.auto_mode ? RawImageUse::kRefused
-                                                 : RawImageUse::kAskedAtStart;
-    return zeq::CheckImageFile(view, dialog, raw);
-}
-
-// On the job's thread, with the run's settings. A log that was not written is said
-// in the message area and on standard error (once: a face that echoes the message
-// area there already says it), also when silent.
-void CMy742BTORVELINDlg::WriteResultLog(const CIni& run_settings) {
-    const std::optional<ResultLogFailure> failure =
-        zeq::WriteResultLog(run_settings, p_.utility.records(), p_.utility.controller_count(),
-                            p_.utility.program_directory(), clock_);
-    if (!failure) return;
-    const std::string line =
-        StringPrintf(failure->copy ? kResultLogCopyNotWrittenFormat : kResultLogNotWrittenFormat,
-                     failure->path.c_str(), failure->reason.c_str());
-    model_.AddMessage(line);
-    if (!front_end_.EchoesMessageArea()) std::fprintf(p_.err(), "%s\n", line.c_str());
+void CMy742BTORVELINDlg::EndConsoleJob(const ConsoleJobResult& result) {
+    if (options_.json) json_.Write(p_.console, result.json);
+    if (result.exit) FinishJob(*result.exit);
 }
 
 void CMy742BTORVELINDlg::ShowError(std::string_view text, std::string_view caption) {
     front_end_.ShowErrorMessage(text, caption, {});
-}
-
-bool CMy742BTORVELINDlg::AskToRestart() {
-    return front_end_.AskYesNo(kRebootQuestion);
-}
-
-// The Space key starts no further run once a restart is asked for, unless the system
-// refuses it.
-void CMy742BTORVELINDlg::RestartMachine(bool silent) {
-    model_.NoteRestartRequested();
-    // Every write has ended by now; nothing may hold back the restart asked for.
-    if (ShutdownInhibitor* inhibitor = p_.write_gate.inhibitor()) inhibitor->Release();
-    zeq::RestartMachine(silent, [this] { model_.NoteRestartRefused(); });
 }
 
 bool CMy742BTORVELINDlg::EnterSerialNumber(int slot, int32_t sn_numbers, std::string& serial,
@@ -469,35 +347,12 @@ void CMy742BTORVELINDlg::FinishJob(Status exit_code) {
     ExitProgram();
 }
 
-void CMy742BTORVELINDlg::WriteJson(const std::string& document) {
-    if (json_fd_ < 0) return;
-    // The usual lines, queued before, still go to standard error: only once they have
-    // all been written may standard output be put back. When standard error has
-    // stopped taking them, no report is written (the exit status still says the outcome).
-    if (!p_.console.Flush(SystemClock(), kConsoleFlushLimitMs)) return;
-    ::dup2(json_fd_, STDOUT_FILENO);
-    ::close(json_fd_);
-    json_fd_ = -1;
-    p_.console.Text(ConsoleStream::kOut, document);
-}
-
-std::string CMy742BTORVELINDlg::RunJsonDocument(int exit_status) const {
-    std::vector<RunReport> reports;
-    const int count = std::min<int>(p_.utility.controller_count(), kMaxControllers);
-    // The image of the run, or before any run the one the settings name.
-    const std::shared_ptr<const CIni> run = jobs_ ? jobs_->last_run_settings() : nullptr;
-    const std::string image = run ? run->load_fw.str() : model_.Settings().load_fw.str();
-    for (int i = 0; i < count && jobs_; ++i) {
-        reports.push_back({&p_.utility.record(i), jobs_->outcome(i), image});
-    }
-    return RunJson(reports, exit_status);
-}
-
 void CMy742BTORVELINDlg::ExitProgram() {
     const int signal = p_.deferred_signals.pending();
     // An automatic run's report comes at its every end, an end by a signal included.
-    if (options_.auto_mode && json_fd_ >= 0) {
-        WriteJson(RunJsonDocument(signal != 0 ? 128 + signal : ExitStatusOf(exit_code_.load())));
+    if (options_.auto_mode && json_.waiting()) {
+        json_.Write(p_.console,
+                    RunJsonDocument(signal != 0 ? 128 + signal : ExitStatusOf(exit_code_.load())));
     }
     if (signal == 0 && front_end_.ShowsWindow()) clock_.sleep_ms(500);
     // Ends the process at once, from whichever thread: other threads are not waited

@@ -12,8 +12,10 @@
 
 #include "app/background_work.h"
 #include "app/command_line.h"
+#include "app/console_jobs.h"
 #include "app/console_progress.h"
 #include "app/deferred_signals.h"
+#include "app/json_output.h"
 #include "app/program_objects.h"
 #include "common/clock.h"
 #include "image/image_settings.h"
@@ -97,12 +99,9 @@ class CMy742BTORVELINDlg final : public JobHost,
     void JoinWork() { work_.Join(); }
 
   private:
-    // "--json": the report goes to the standard output set aside at start-up, once,
-    // after everything said before it.
-    void WriteJson(const std::string& document);
     std::string RunJsonDocument(int exit_status) const;
-    void ShowVersionJob();
-    void CompareJob();
+    // A console job's report (with "--json") and the end it asks for.
+    void EndConsoleJob(const ConsoleJobResult& result);
     JobMode Mode() const;
     ControllerAccess Access();
     Status CheckImage(const image::ImageSettings& view);
@@ -129,7 +128,7 @@ class CMy742BTORVELINDlg final : public JobHost,
     // the records on the thread that runs it.
     std::atomic<int> listed_count_{0};
     bool startup_started_ = false;
-    int json_fd_ = -1;  // standard output kept for the JSON report; -1: none (or written)
+    JsonOutput json_;  // "--json": standard output kept for the report
     // Loads the I/O driver once (saying so when it cannot be); whether it is loaded.
     bool LoadDriver();
     std::optional<bool> driver_loaded_;  // loaded before the lock, at start-up
