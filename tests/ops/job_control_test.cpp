@@ -154,6 +154,7 @@ TEST_F(Jobs, SelectedControllersWithNothingToDoPass) {
     EXPECT_EQ(utility_.record(1).result_ok, 1);
 }
 
+// Which controller /I and /L refuse is RunPlan's table; here, what a refusal says.
 struct RestrictionCase {
     const char* name;
     bool by_subsys;
@@ -196,28 +197,12 @@ INSTANTIATE_TEST_SUITE_P(
             {1, 0},
             "Your Host Device [1]of SSID SVID is not matched, Firmware Upgrade Failed!!!"},
         RestrictionCase{
-            "SubsysIdsSwappedDoNotMatch",
-            true,
-            "1230/ABCD",
-            "x",
-            {0, 0},
-            "Your Host Device [0]of SSID SVID is not matched, Firmware Upgrade Failed!!!"},
-        RestrictionCase{
-            "VersionWildcardMatchesAll", false, "XXXXXX_XX_XX_XX", "120900_00_00_00", {1, 1}, ""},
-        RestrictionCase{
             "VersionMismatchRefused",
             false,
             "120900_00_00_01",
             "120900_00_00_00",
             {0, 1},
-            "Your Host Device [0] of FW version is not matched, Firmware Upgrade Failed!!!"},
-        RestrictionCase{
-            "UnreadableVersionIsUpdated",
-            false,
-            "0000000000000000",
-            "NA",
-            {1, 0},
-            "Your Host Device [1] of FW version is not matched, Firmware Upgrade Failed!!!"}),
+            "Your Host Device [0] of FW version is not matched, Firmware Upgrade Failed!!!"}),
     [](const testing::TestParamInfo<RestrictionCase>& p) { return std::string(p.param.name); });
 
 TEST_F(Jobs, AStuckWorkerIsStoppedAtTheLimitAndALaterJobPasses) {
@@ -285,6 +270,7 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// What each end decides is RunEnd's table; here, that a run's end carries it out.
 struct EndCase {
     const char* name;
     bool restart_flag;  // /F
@@ -321,8 +307,6 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{
             "OneFailsWithoutRestartOption", false, false, kStatusDifferent, false, kStatusFail, {}},
         EndCase{"RestartAfterAllPass", true, false, kStatusOk, false, kStatusOk, {false}},
-        EndCase{"SilentRestartAfterAllPass", true, true, kStatusOk, false, kStatusOk, {true}},
-        EndCase{"NoRestartWhenOneFails", true, false, kStatusDifferent, false, kStatusFail, {}},
         // The time-out's own status, not the -1 of the controller it left unfinished.
         EndCase{"TimeOutKeepsItsStatus", false, false, kStatusOk, true, kStatusTimeout, {}},
         EndCase{"TimeOutKeepsItsStatusWithRestartOption",
