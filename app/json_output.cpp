@@ -19,9 +19,10 @@ void JsonOutput::SetAside() {
 void JsonOutput::Write(ConsoleWriter& console, const std::string& document) {
     if (fd_ < 0) return;
     if (!console.Flush(SystemClock(), kConsoleFlushLimitMs)) return;
-    ::dup2(fd_, STDOUT_FILENO);
-    ::close(fd_);
-    fd_ = -1;
+    const int fd = fd_.exchange(-1);  // once
+    if (fd < 0) return;
+    ::dup2(fd, STDOUT_FILENO);
+    ::close(fd);
     console.Text(ConsoleStream::kOut, document);
 }
 

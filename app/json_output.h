@@ -2,6 +2,7 @@
 // alone, written once, after everything said before it.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "common/console_writer.h"
@@ -14,13 +15,18 @@ class JsonOutput {
     void SetAside();
     // Set aside and not yet written.
     bool waiting() const { return fd_ >= 0; }
+    // An automatic run's report is due at the program's every end, an end by a signal
+    // (on whichever thread takes it) included.
+    void ExpectRunReport() { run_report_due_ = true; }
+    bool run_report_due() const { return run_report_due_ && waiting(); }
     // The usual lines, queued before, still go to standard error: only once they have
     // all been written may standard output be put back. When standard error has
     // stopped taking them, no report is written (the exit status still says the outcome).
     void Write(ConsoleWriter& console, const std::string& document);
 
   private:
-    int fd_ = -1;
+    std::atomic<int> fd_{-1};
+    std::atomic<bool> run_report_due_{false};
 };
 
 }  // namespace zeq

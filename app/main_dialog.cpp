@@ -9,7 +9,6 @@
 #include "app/console_jobs.h"
 #include "app/console_progress.h"
 #include "app/escaped_text.h"
-#include "app/json_output.h"
 #include "app/process_control.h"
 #include "app/program_texts.h"
 #include "ops/customized_copy.h"
@@ -74,7 +73,7 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
         FinishJob(kStatusOk);
     }
     // Before anything is printed: with "--json" standard output carries the report alone.
-    if (options_.json) json_.SetAside();
+    if (options_.json) p_.json.SetAside();
     // Echoed escaped: a word may hold bytes a terminal would act on.
     for (const std::string& word : options_.ignored) {
         std::fprintf(p_.err(), kIgnoredArgumentFormat, EscapedForTerminal(word).c_str());
@@ -82,7 +81,10 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
     const char* job_run = options_.auto_mode ? "/A" : options_.show_version_job ? "/D" : "/T";
     for (const std::string& dropped : options_.dropped)
         std::fprintf(p_.err(), kDroppedJobFormat, dropped.c_str(), job_run);
-    if (options_.auto_mode) model_.ApplyAutoModeLayout();
+    if (options_.auto_mode) {
+        model_.ApplyAutoModeLayout();
+        p_.json.ExpectRunReport();
+    }
     if (!options_.error_text.empty()) {
         front_end_.ShowOk(options_.error_text);
         FinishJob(kStatusInvalid);
@@ -134,6 +136,7 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
     if (p_.settings.ini_auto_mode != 0) {
         options_.auto_mode = true;
         model_.ApplyAutoModeLayout();
+        p_.json.ExpectRunReport();
     }
     p_.settings.ini_file_path = ini_path;
 
@@ -310,7 +313,7 @@ void CMy742BTORVELINDlg::ListControllers() {
 }
 
 void CMy742BTORVELINDlg::EndConsoleJob(const ConsoleJobResult& result) {
-    if (options_.json) json_.Write(p_.console, result.json);
+    if (options_.json) p_.json.Write(p_.console, result.json);
     if (result.exit) FinishJob(*result.exit);
 }
 
@@ -350,9 +353,9 @@ void CMy742BTORVELINDlg::FinishJob(Status exit_code) {
 void CMy742BTORVELINDlg::ExitProgram() {
     const int signal = p_.deferred_signals.pending();
     // An automatic run's report comes at its every end, an end by a signal included.
-    if (options_.auto_mode && json_.waiting()) {
-        json_.Write(p_.console,
-                    RunJsonDocument(signal != 0 ? 128 + signal : ExitStatusOf(exit_code_.load())));
+    if (options_.auto_mode && p_.json.waiting()) {
+        p_.json.Write(p_.console, RunJsonDocument(signal != 0 ? 128 + signal
+                                                              : ExitStatusOf(exit_code_.load())));
     }
     if (signal == 0 && front_end_.ShowsWindow()) clock_.sleep_ms(500);
     // Ends the process at once, from whichever thread: other threads are not waited

@@ -15,7 +15,6 @@
 #include "app/console_jobs.h"
 #include "app/console_progress.h"
 #include "app/deferred_signals.h"
-#include "app/json_output.h"
 #include "app/program_objects.h"
 #include "common/clock.h"
 #include "image/image_settings.h"
@@ -128,7 +127,6 @@ class CMy742BTORVELINDlg final : public JobHost,
     // the records on the thread that runs it.
     std::atomic<int> listed_count_{0};
     bool startup_started_ = false;
-    JsonOutput json_;  // "--json": standard output kept for the report
     // Loads the I/O driver once (saying so when it cannot be); whether it is loaded.
     bool LoadDriver();
     std::optional<bool> driver_loaded_;  // loaded before the lock, at start-up

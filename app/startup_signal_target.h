@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/deferred_signals.h"
+#include "app/json_report.h"
 #include "app/program_objects.h"
 #include "common/clock.h"
 
@@ -18,11 +19,14 @@ class StartupSignalTarget final : public SignalTarget {
 
     bool EndAfterWork(int) override { return false; }
     [[noreturn]] void EndNow() override {
+        const int signal = p_.deferred_signals.pending();
+        // An automatic run ended before it began: no controller, the signal's status.
+        if (p_.json.run_report_due()) p_.json.Write(p_.console, RunJson({}, 128 + signal));
         std::fflush(nullptr);
         // What is queued for the console goes out, unless it has stopped taking output.
         p_.console.Flush(SystemClock(), kFlushLimitMs);
         p_.runtime_dir.Remove();
-        DeferredSignals::EndBySignal(p_.deferred_signals.pending());
+        DeferredSignals::EndBySignal(signal);
     }
     void Say(const std::string& text) override {
         std::fprintf(p_.err(), "%s\n", text.c_str());
