@@ -78,15 +78,16 @@ void DeferredSignals::RestoreForChild(void* posix_spawnattr) {
     posix_spawnattr_setsigmask(attr, &none);
 }
 
-void DeferredSignals::Start(FlashWriteGate& gate, SignalTarget& target) {
-    thread_ = std::thread([this, &gate, &target] {
+void DeferredSignals::Start(FlashWriteGate& gate, SignalTarget& startup_target) {
+    target_.store(&startup_target);
+    thread_ = std::thread([this, &gate] {
         const sigset_t set = DeferredSet();
         const timespec tick{0, 100'000'000};
         while (!quit_) {
             siginfo_t info{};
             const int sig = ::sigtimedwait(&set, &info, &tick);
             if (sig > 0) {
-                Handle(sig, gate, target, info.si_pid);
+                Handle(sig, gate, *target_.load(), info.si_pid);
             } else {
                 Tick(gate);
             }

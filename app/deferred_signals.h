@@ -46,16 +46,18 @@ class DeferredSignals {
     // The mask and dispositions a child process should start with (the restart command).
     static void RestoreForChild(void* posix_spawnattr);
 
-    // Starts the thread that receives the blocked signals.
-    void Start(FlashWriteGate& gate, SignalTarget& target);
+    // Starts the thread that receives the blocked signals. `startup_target` takes them
+    // until the program's own target is whole and registered by SetTarget.
+    void Start(FlashWriteGate& gate, SignalTarget& startup_target);
+    void SetTarget(SignalTarget& target) { target_.store(&target); }
     // The terminating signal the program is to end by, 0 for none.
     int pending() const { return pending_.load(); }
     // Ends the process by `signal`, its default action, after flushing the C streams
     // (the program's own clean-up comes first: SignalTarget::EndNow).
     [[noreturn]] static void EndBySignal(int signal);
 
-    // One received signal (the thread's body; its unit test calls it directly); `sender`: the
-    // process that sent it, 0 when not known.
+    // One received signal (the thread's body runs it for each); `sender`: the process
+    // that sent it, 0 when not known.
     void Handle(int signal, FlashWriteGate& gate, SignalTarget& target, pid_t sender = 0);
     // Called about every 100 ms: a stop deferred for a chip's write happens once it ends.
     void Tick(FlashWriteGate& gate);
@@ -66,6 +68,7 @@ class DeferredSignals {
     std::atomic<int> pending_{0};
     bool stop_deferred_ = false;  // a SIGTSTP waits for the chip's write
     std::atomic<bool> quit_{false};
+    std::atomic<SignalTarget*> target_{nullptr};
     std::thread thread_;
 };
 

@@ -6,6 +6,7 @@
 #include "app/console.h"
 #include "app/main_dialog.h"
 #include "app/out_of_resources.h"
+#include "app/startup_signal_target.h"
 #include "ui/headless/display_probe.h"
 #include "ui/headless/headless_front_end.h"
 
@@ -70,7 +71,9 @@ int main(int argc, char** argv) {
         static int toolkit_argc = 1;  // the options are the tool's, not the toolkit's
         zeq::ui::FrontEnd& front_end = ChooseFrontEnd(toolkit_argc, argv, program);
         static zeq::CMy742BTORVELINDlg dialog(program, front_end, zeq::MachineClock());
-        program.deferred_signals.Start(program.write_gate, dialog);
+        // Signals are taken from here on; the dialog takes them once it is whole.
+        static zeq::StartupSignalTarget startup_target(program);
+        program.deferred_signals.Start(program.write_gate, startup_target);
         dialog.OnInitDialog(command_text);
         dialog.Run();
     } catch (...) {

@@ -6,25 +6,18 @@
 #include <cstdlib>
 
 #include "app/console.h"
+#include "app/console_jobs.h"
 #include "app/console_progress.h"
 #include "app/escaped_text.h"
-#include "app/json_report.h"
 #include "app/process_control.h"
 #include "app/program_texts.h"
-#include "app/restart.h"
-#include "common/string_printf.h"
-#include "ops/check_image_file.h"
 #include "ops/customized_copy.h"
 #include "ops/image_dialog.h"
 #include "ops/image_settings_view.h"
 #include "ops/link_mode_setting.h"
-#include "ops/operation_messages.h"
-#include "ops/raw_image.h"
 #include "ops/serial_number_report.h"
 #include "ops/thread_priority.h"
-#include "ops/version_pattern.h"
 #include "settings/ini_layout.h"
-#include "settings/result_log.h"
 #include "ui/model/control_ids.h"
 #include "ui/model/dialog_texts.h"
 
@@ -45,7 +38,12 @@ CMy742BTORVELINDlg::CMy742BTORVELINDlg(ProgramObjects& program, ui::FrontEnd& fr
           program.settings,
           ui::DialogModelHooks{
               .controller_count = [this] { return listed_count_.load(); },
-              .check_image = [this](const std::string& path) { CheckImageFile(path); },
+              .check_image =
+                  [this](const std::string& path) {
+                      image::ImageSettings view = ImageSettingsFrom(model_.Settings());
+                      view.load_fw = path;
+                      CheckImage(view);
+                  },
               .run_login = [this] { return front_end_.RunLogin(); },
               .message_boxes = &front_end,
               .choose_file =
@@ -75,7 +73,7 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
         FinishJob(kStatusOk);
     }
     // Before anything is printed: with "--json" standard output carries the report alone.
-    if (options_.json) json_fd_ = SetStandardOutputAsideForJson();
+    if (options_.json) p_.json.SetAside();
     // Echoed escaped: a word may hold bytes a terminal would act on.
     for (const std::string& word : options_.ignored) {
         std::fprintf(p_.err(), kIgnoredArgumentFormat, EscapedForTerminal(word).c_str());
@@ -83,7 +81,10 @@ void CMy742BTORVELINDlg::OnInitDialog(const std::string& command_text) {
     const char* job_run = options_.auto_mode ? "/A" : options_.show_version_job ? "/D" : "/T";
     for (const std::string& dropped : options_.dropped)
         std::fprintf(p_.err(), kDroppedJobFormat, dropped.c_str(), job_run);
-    if (options_.auto_mode) model_.ApplyAutoModeLayout();
+    if (options_.auto_mode) {
+        model_.ApplyAutoModeLayout();
+        p_.json.ExpectRunReport();
+    }
     if (!options_.error_text.empty()) {
         front_end_.ShowOk(options_.error_text);
         FinishJob(kStatusInvalid);
@@ -135,26 +136,33 @@ void CMy742BTORVELINDlg::StartSession(const CommandOptions& options) {
     if (p_.settings.ini_auto_mode != 0) {
         options_.auto_mode = true;
         model_.ApplyAutoModeLayout();
+        p_.json.ExpectRunReport();
     }
     p_.settings.ini_file_path = ini_path;
 
-    // The jobs work on their own copy of the record; nothing else runs yet.
-    run_settings_ = p_.settings;
     progress_ =
         std::make_unique<ConsoleProgress>(p_.console, ShowsConsoleProgress(options_.silent_mode));
     ops_ = std::make_unique<FlashOperations>(FlashOperationsDeps{
         Access(), model_, model_, model_, front_end_, *this, &p_.write_gate, progress_.get()});
-    jobs_ = std::make_unique<JobControl>(*this, *ops_, run_settings_, p_.utility, clock_, Mode(),
-                                         &p_.flash_lock, &p_.write_gate);
+    jobs_ = std::make_unique<JobControl>(*this, *ops_, p_.utility, clock_, Mode(), &p_.flash_lock,
+                                         &p_.write_gate);
     SetUpButtons();
+    // Whole now: a signal from here on reaches the dialog (and its jobs).
+    p_.deferred_signals.SetTarget(*this);
 
     const bool driver_loaded = LoadDriver();
     const bool start_startup_thread =
         driver_loaded && !options_.compare_job && !options_.show_version_job;
     model_.SetText(ui::id::kIniPath, ini_path);
 
-    if (options_.show_version_job) ShowVersionJob();
-    if (options_.compare_job) CompareJob();
+    if (options_.show_version_job) {
+        ListControllers();
+        EndConsoleJob(ShowVersionsJob(p_, options_.auto_mode));
+    }
+    if (options_.compare_job) {
+        ListControllers();
+        EndConsoleJob(CompareVersionsJob(p_, options_.compare_version, options_.auto_mode));
+    }
     // Without the driver an automatic or silent run has nothing to wait for.
     if (!driver_loaded && (options_.auto_mode || options_.silent_mode)) {
         FinishJob(kStatusNoController);
@@ -196,40 +204,19 @@ ControllerAccess CMy742BTORVELINDlg::Access() {
                             p_.flash_records, DriverIo(), clock_,     &p_.spi_messages};
 }
 
-void CMy742BTORVELINDlg::TakeRunSettings() {
-    run_settings_ = model_.Settings();
-    run_settings_.raw_image_accepted = options_.raw_image ? 1 : 0;
-}
-
-// A file without an image header is used only as a whole chip's contents, and only when
-// the operator says so for this run (default No; a silent or headless run answers No).
-// A signal that ends the program meanwhile answers No, so that nothing waits for it.
-void CMy742BTORVELINDlg::AskAboutRawImage() {
-    if (run_settings_.raw_image_accepted == 1 || !RunUsesImageFile(run_settings_)) return;
-    const std::string path = run_settings_.load_fw.str();
-    if (!IsRawWholeChipImageFile(path)) return;
-    const bool yes =
-        !options_.silent_mode &&
-        front_end_.AskQuestionDefaultNo(StringPrintf(kRawImageQuestionFormat, path.c_str()),
-                                        jobs_->interrupt_token());
-    run_settings_.raw_image_accepted = yes ? 1 : 0;
-}
-
 // Each work button's model part has made the dialog busy; the work itself runs in the
 // background and ends with WorkEnded.
 void CMy742BTORVELINDlg::SetUpButtons() {
     model_.SetButtonAction(ui::id::kStart, [this] {
         // The run works with the settings as they were when Start was pressed: a box
         // clicked while the run goes on is for the next one.
-        TakeRunSettings();
-        work_.Start([this](std::stop_token) { RunJob(); });
+        work_.Start([this, settings = RunSettings()](std::stop_token) { RunJob(settings); });
     });
     model_.SetSpaceAction([this] {
         work_.Start([this](std::stop_token) {
             ListControllers();
             model_.PrepareRun();
-            TakeRunSettings();
-            RunJob();
+            RunJob(RunSettings());
         });
     });
     model_.SetButtonAction(ui::id::kReScan, [this] {
@@ -265,19 +252,6 @@ void CMy742BTORVELINDlg::SetUpButtons() {
         SaveCustomizedImage(ImageSettingsFrom(model_.Settings()), p_.utility.program_directory(),
                             dialog);
     });
-}
-
-void CMy742BTORVELINDlg::RunJob() {
-    SetCurrentThreadPriority(ThreadPriority::kHighest);
-    AskAboutRawImage();
-    jobs_->JobThread();
-    // A worker left behind at the time limit may still reach its controller: the dialog
-    // stays busy, so Re-Scan or the next run cannot, until it has returned.
-    if (jobs_->workers_left_behind() > 0) {
-        model_.AddMessage(kWaitingForWorkersLeftBehindText);
-        jobs_->WaitForWorkersLeftBehind();
-    }
-    WorkEnded(true);
 }
 
 bool CMy742BTORVELINDlg::EndAfterWork(int /*signal*/) {
@@ -336,100 +310,15 @@ void CMy742BTORVELINDlg::ListControllers() {
     }
     if (count == 0) model_.AddDeviceLine(kNoDevicesText);
     model_.ScrollDeviceBoxToEnd();
-    // No run goes on while the controllers are listed: an automatic run starts from
-    // the record as the listing left it.
-    TakeRunSettings();
 }
 
-void CMy742BTORVELINDlg::ShowVersionJob() {
-    ListControllers();
-    const int count = p_.utility.controller_count();
-    for (int i = 0; i < count; ++i) {
-        const ControllerRecord& r = p_.utility.record(i);
-        ConsolePrint(p_.out(), kTargetHostFormat, i, r.bus, r.device, r.function);
-        ConsolePrint(p_.out(), kSubsystemLineFormat, r.ssid.c_str(), r.svid.c_str());
-        ConsolePrint(p_.out(), kVersionLineFormat, r.fw_version.c_str());
-    }
-    if (count == 0) ConsolePrint(p_.out(), "%s", kShowNoDeviceText);
-    if (options_.json) {
-        std::vector<ControllerReport> reports;
-        for (int i = 0; i < std::min(count, kMaxControllers); ++i) {
-            reports.push_back(
-                {&p_.utility.record(i), &p_.flash_records[static_cast<size_t>(i)], std::nullopt});
-        }
-        WriteJson(ControllersJson(reports));
-    }
-    if (count == 0) FinishJob(kStatusNoController);
-    if (!options_.auto_mode) FinishJob(kStatusOk);
-}
-
-void CMy742BTORVELINDlg::CompareJob() {
-    ListControllers();
-    ConsolePrint(p_.out(), kCompareInputFormat, options_.compare_version.c_str());
-    const int count = p_.utility.controller_count();
-    // The controllers compared so far: the job stops at the first that differs.
-    std::vector<ControllerReport> compared;
-    if (count == 0) {
-        ConsolePrint(p_.out(), "%s", kCompareNoDeviceText);
-        if (options_.json) WriteJson(ControllersJson(compared));
-        FinishJob(kStatusNoController);
-    }
-    for (int i = 0; i < std::min(count, kMaxControllers); ++i) {
-        const ControllerRecord& r = p_.utility.record(i);
-        ConsolePrint(p_.out(), kTargetHostFormat, i, r.bus, r.device, r.function);
-        ConsolePrint(p_.out(), kVersionLineFormat, r.fw_version.c_str());
-        const bool match =
-            CompareVersionPattern(options_.compare_version, r.fw_version) == kStatusOk;
-        compared.push_back({&r, &p_.flash_records[static_cast<size_t>(i)], match});
-        if (!match) {
-            ConsolePrint(p_.out(), "%s", kCompareFailText);
-            if (options_.json) WriteJson(ControllersJson(compared));
-            FinishJob(kStatusVersionMismatch);
-        }
-        ConsolePrint(p_.out(), "%s", kComparePassText);
-    }
-    if (options_.json) WriteJson(ControllersJson(compared));
-    if (!options_.auto_mode) FinishJob(kStatusOk);
-}
-
-Status CMy742BTORVELINDlg::CheckImageFile(const std::string& path) {
-    image::ImageSettings view = ImageSettingsFrom(model_.Settings());
-    view.load_fw = path;
-    ImageDialog dialog{
-        model_, model_, model_, front_end_, p_.utility.records(), options_.silent_mode};
-    // An automatic run has nobody to ask: only --raw-image lets it take a raw image.
-    const RawImageUse raw = options_.raw_image   ? RawImageUse::kAccepted
-                            : options_.auto_mode ? RawImageUse::kRefused
-                                                 : RawImageUse::kAskedAtStart;
-    return zeq::CheckImageFile(view, dialog, raw);
-}
-
-// On the job's thread, with the job's settings. A log that was not written is said
-// in the message area and on standard error (once: a face that echoes the message
-// area there already says it), also when silent.
-void CMy742BTORVELINDlg::WriteResultLog() {
-    const std::optional<ResultLogFailure> failure =
-        zeq::WriteResultLog(run_settings_, p_.utility.records(), p_.utility.controller_count(),
-                            p_.utility.program_directory(), clock_);
-    if (!failure) return;
-    const std::string line =
-        StringPrintf(failure->copy ? kResultLogCopyNotWrittenFormat : kResultLogNotWrittenFormat,
-                     failure->path.c_str(), failure->reason.c_str());
-    model_.AddMessage(line);
-    if (!front_end_.EchoesMessageArea()) std::fprintf(p_.err(), "%s\n", line.c_str());
+void CMy742BTORVELINDlg::EndConsoleJob(const ConsoleJobResult& result) {
+    if (options_.json) p_.json.Write(p_.console, result.json);
+    if (result.exit) FinishJob(*result.exit);
 }
 
 void CMy742BTORVELINDlg::ShowError(std::string_view text, std::string_view caption) {
     front_end_.ShowErrorMessage(text, caption, {});
-}
-
-// The Space key starts no further run once a restart is asked for, unless the system
-// refuses it.
-void CMy742BTORVELINDlg::RestartMachine(bool silent) {
-    model_.NoteRestartRequested();
-    // Every write has ended by now; nothing may hold back the restart asked for.
-    if (ShutdownInhibitor* inhibitor = p_.write_gate.inhibitor()) inhibitor->Release();
-    zeq::RestartMachine(silent, [this] { model_.NoteRestartRefused(); });
 }
 
 bool CMy742BTORVELINDlg::EnterSerialNumber(int slot, int32_t sn_numbers, std::string& serial,
@@ -461,32 +350,12 @@ void CMy742BTORVELINDlg::FinishJob(Status exit_code) {
     ExitProgram();
 }
 
-void CMy742BTORVELINDlg::WriteJson(const std::string& document) {
-    if (json_fd_ < 0) return;
-    // The usual lines, queued before, still go to standard error: only once they have
-    // all been written may standard output be put back. When standard error has
-    // stopped taking them, no report is written (the exit status still says the outcome).
-    if (!p_.console.Flush(SystemClock(), kConsoleFlushLimitMs)) return;
-    ::dup2(json_fd_, STDOUT_FILENO);
-    ::close(json_fd_);
-    json_fd_ = -1;
-    p_.console.Text(ConsoleStream::kOut, document);
-}
-
-std::string CMy742BTORVELINDlg::RunJsonDocument(int exit_status) const {
-    std::vector<RunReport> reports;
-    const int count = std::min<int>(p_.utility.controller_count(), kMaxControllers);
-    for (int i = 0; i < count && jobs_; ++i) {
-        reports.push_back({&p_.utility.record(i), jobs_->outcome(i), run_settings_.load_fw.str()});
-    }
-    return RunJson(reports, exit_status);
-}
-
 void CMy742BTORVELINDlg::ExitProgram() {
     const int signal = p_.deferred_signals.pending();
     // An automatic run's report comes at its every end, an end by a signal included.
-    if (options_.auto_mode && json_fd_ >= 0) {
-        WriteJson(RunJsonDocument(signal != 0 ? 128 + signal : ExitStatusOf(exit_code_.load())));
+    if (options_.auto_mode && p_.json.waiting()) {
+        p_.json.Write(p_.console, RunJsonDocument(signal != 0 ? 128 + signal
+                                                              : ExitStatusOf(exit_code_.load())));
     }
     if (signal == 0 && front_end_.ShowsWindow()) clock_.sleep_ms(500);
     // Ends the process at once, from whichever thread: other threads are not waited

@@ -12,10 +12,12 @@
 
 #include "app/background_work.h"
 #include "app/command_line.h"
+#include "app/console_jobs.h"
 #include "app/console_progress.h"
 #include "app/deferred_signals.h"
 #include "app/program_objects.h"
 #include "common/clock.h"
+#include "image/image_settings.h"
 #include "ops/controller_access.h"
 #include "ops/flash_operations.h"
 #include "ops/job_control.h"
@@ -26,7 +28,10 @@
 
 namespace zeq {
 
-class CMy742BTORVELINDlg final : public JobHost, public SerialNumberDialog, public SignalTarget {
+class CMy742BTORVELINDlg final : public JobHost,
+                                 public RunView,
+                                 public SerialNumberDialog,
+                                 public SignalTarget {
   public:
     CMy742BTORVELINDlg(ProgramObjects& program, ui::FrontEnd& front_end,
                        Clock& clock = SystemClock());
@@ -47,11 +52,17 @@ class CMy742BTORVELINDlg final : public JobHost, public SerialNumberDialog, publ
     void RequestClose();
 
     // JobHost
-    // Also takes the settings the next run works on (see TakeRunSettings).
+    RunView& view() override { return *this; }
     void ListControllers() override;
-    Status CheckImageFile(const std::string& path) override;
-    void WriteResultLog() override;
+    // The record as it is now, with this program's answer on raw images: a run's start.
+    CIni RunSettings() override;
+    Status CheckImageFile(const CIni& run_settings) override;
+    void WriteResultLog(const CIni& run_settings) override;
     [[noreturn]] void FinishJob(Status exit_code) override;
+    bool AskToRestart() override;
+    void RestartMachine(bool silent) override;
+
+    // RunView
     void SetStartupControlsEnabled(bool enabled) override;
     void UnlockRunControls() override { model_.UnlockRunControls(); }
     void StartProgressTimer() override { model_.StartProgressTimer(); }
@@ -67,7 +78,6 @@ class CMy742BTORVELINDlg final : public JobHost, public SerialNumberDialog, publ
     MessageArea& messages() override { return model_; }
     MessageBoxes& boxes() override { return front_end_; }
     void ShowError(std::string_view text, std::string_view caption) override;
-    void RestartMachine(bool silent) override;
 
     // SerialNumberDialog: the front end's entry; the accepted serial number comes back to
     // the dialog's box and settings record.
@@ -88,23 +98,20 @@ class CMy742BTORVELINDlg final : public JobHost, public SerialNumberDialog, publ
     void JoinWork() { work_.Join(); }
 
   private:
-    // "--json": the report goes to the standard output set aside at start-up, once,
-    // after everything said before it.
-    void WriteJson(const std::string& document);
     std::string RunJsonDocument(int exit_status) const;
-    void ShowVersionJob();
-    void CompareJob();
+    // A console job's report (with "--json") and the end it asks for.
+    void EndConsoleJob(const ConsoleJobResult& result);
     JobMode Mode() const;
     ControllerAccess Access();
-    // A job reads its own copy of the settings, taken when Start is pressed (after the
-    // scan for the Space key; in automatic mode once the start-up scan has selected the
-    // controllers): the dialog may change the record meanwhile without disturbing it.
-    void TakeRunSettings();
-    // Before a run in the window: the question for a file without an image header.
-    void AskAboutRawImage();
+    Status CheckImage(const image::ImageSettings& view);
+    // Before a run in the window: the question for a file without an image header; the
+    // answer goes into the run's settings.
+    void AskAboutRawImage(CIni& run_settings);
     void SetUpButtons();
-    // The job thread's work, on the background thread of a run, with the settings taken.
-    void RunJob();
+    // The job thread's work, on the background thread of a run. A run works on its own
+    // copy of the settings, taken when Start is pressed (after the scan for the Space
+    // key): the dialog may change the record meanwhile without disturbing it.
+    void RunJob(CIni run_settings);
     // Work on the controllers has ended: the model leaves its busy state, and a close
     // asked for meanwhile ends the program now.
     void WorkEnded(bool run_ended);
@@ -114,14 +121,12 @@ class CMy742BTORVELINDlg final : public JobHost, public SerialNumberDialog, publ
     Clock& clock_;
     ui::DialogModel model_;
     CommandOptions options_;
-    CIni run_settings_;
     std::atomic<Status> exit_code_{kStatusOk};
     std::atomic<bool> close_after_work_{false};
     // The controllers found by the last scan, for the dialog's thread: the scan refills
     // the records on the thread that runs it.
     std::atomic<int> listed_count_{0};
     bool startup_started_ = false;
-    int json_fd_ = -1;  // standard output kept for the JSON report; -1: none (or written)
     // Loads the I/O driver once (saying so when it cannot be); whether it is loaded.
     bool LoadDriver();
     std::optional<bool> driver_loaded_;  // loaded before the lock, at start-up

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/deferred_signals.h"
+#include "app/json_output.h"
 #include "app/logind_inhibitor.h"
 #include "app/machine_files.h"
 #include "app/runtime_dir.h"
@@ -54,6 +55,7 @@ struct ProgramObjects {
         MakeShutdownInhibitor(!SimulatedMachineDir().empty());
     FlashWriteGate write_gate{inhibitor.get()};  // every chip's erase and write pass through it
     DeferredSignals deferred_signals;            // started by main() once the dialog exists
+    JsonOutput json;                             // "--json": standard output kept for the report
     ToolkitRuntimeDir runtime_dir;  // the windows' runtime directory, when the tool made one
 };
 

@@ -5,13 +5,19 @@
 namespace zeq {
 
 bool FlashWriteGate::Enter(int slot, const std::stop_token& stop) {
-    std::unique_lock lock(mu_);
-    // A stop request wakes the wait (condition_variable_any watches the token).
-    changed_.wait(lock, stop, [&] { return !paused_ || closed_; });
-    // Checked under the lock: whoever requests the stop and then looks at
-    // writing_slot() either sees this write or is seen by this check.
-    if (closed_ || stop.stop_requested()) return false;
-    writing_slot_ = slot;
+    {
+        std::unique_lock lock(mu_);
+        // A stop request wakes the wait (condition_variable_any watches the token).
+        changed_.wait(lock, stop, [&] { return !paused_ || closed_; });
+        // Checked under the lock: whoever requests the stop and then looks at
+        // writing_slot() either sees this write or is seen by this check.
+        if (closed_ || stop.stop_requested()) return false;
+        writing_slot_ = slot;
+    }
+    // Taken by the run's first chip and kept across its boards (the run lets it go at
+    // its end): a shutdown never finds a run half done, and each chip does not pay a
+    // round trip to logind.
+    if (inhibitor_ != nullptr) inhibitor_->Hold(kInhibitReason);
     return true;
 }
 
@@ -57,16 +63,10 @@ FlashWriteScope::FlashWriteScope(FlashWriteGate* gate, const SpiSlotSession& ses
                                  const std::stop_token& stop)
     : gate_(gate), context_(session.WriteContext()) {
     entered_ = gate_ != nullptr ? gate_->Enter(session.slot(), stop) : !stop.stop_requested();
-    if (!entered_) return;
-    if (gate_ != nullptr && gate_->inhibitor() != nullptr) {
-        gate_->inhibitor()->Hold("Writing the firmware of a SATA controller's flash");
-    }
 }
 
 FlashWriteScope::~FlashWriteScope() {
-    if (!entered_ || gate_ == nullptr) return;
-    if (gate_->inhibitor() != nullptr) gate_->inhibitor()->Release();
-    gate_->Leave();
+    if (entered_ && gate_ != nullptr) gate_->Leave();
 }
 
 }  // namespace zeq

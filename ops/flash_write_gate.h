@@ -16,9 +16,12 @@ namespace zeq {
 
 class FlashWriteGate {
   public:
-    // `inhibitor` (may be null) is held while a chip is written, so that a shutdown or
-    // suspend waits for it.
+    // `inhibitor` (may be null) is taken as a chip's write enters, so that a shutdown or
+    // suspend waits for it; the run lets it go once its last chip is whole.
     explicit FlashWriteGate(ShutdownInhibitor* inhibitor = nullptr) : inhibitor_(inhibitor) {}
+
+    static constexpr const char* kInhibitReason =
+        "Writing the firmware of a SATA controller's flash";
 
     // Called before a chip's first erase or program command. False when the gate is
     // closed or `stop` has been requested (the job is past its time limit): the chip

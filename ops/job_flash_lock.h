@@ -14,6 +14,7 @@
 #include <mutex>
 #include <stop_token>
 #include <string>
+#include <utility>
 
 #include "common/clock.h"
 #include "common/unique_fd.h"
@@ -52,6 +53,36 @@ class FlashLock {
     bool opened_ = false;
     bool held_ = false;
     std::string error_;
+};
+
+}  // namespace zeq
+
+namespace zeq {
+
+// A run's hold of the machine lock: released when the hold ends (or earlier, by
+// Release). An empty hold holds nothing.
+class FlashLockHold {
+  public:
+    FlashLockHold() = default;
+    explicit FlashLockHold(FlashLock* lock) : lock_(lock) {}
+    ~FlashLockHold() { Release(); }
+    FlashLockHold(const FlashLockHold&) = delete;
+    FlashLockHold& operator=(const FlashLockHold&) = delete;
+    FlashLockHold(FlashLockHold&& other) noexcept : lock_(std::exchange(other.lock_, nullptr)) {}
+    FlashLockHold& operator=(FlashLockHold&& other) noexcept {
+        if (this != &other) {
+            Release();
+            lock_ = std::exchange(other.lock_, nullptr);
+        }
+        return *this;
+    }
+
+    void Release() {
+        if (lock_ != nullptr) std::exchange(lock_, nullptr)->Release();
+    }
+
+  private:
+    FlashLock* lock_ = nullptr;
 };
 
 }  // namespace zeq

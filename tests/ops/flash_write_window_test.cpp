@@ -150,7 +150,8 @@ TEST_P(WriteWindow, AStartedChipRunsToTheEndOfItsVerifyAndAnUnstartedOneIsLeftAl
     EXPECT_EQ(status, c.started ? kStatusOk : kStatusFail);
     EXPECT_EQ(seen_writing, c.started);
     EXPECT_EQ(gate.writing_slot(), -1);
-    EXPECT_FALSE(inhibitor.held());  // let go once the chip is whole
+    // Taken by the write and kept for the rest of the run, which lets it go at its end.
+    EXPECT_EQ(inhibitor.held(), c.started);
     EXPECT_EQ(inhibitor.holds, c.started ? 1 : 0);
     EXPECT_EQ(dialog.messages.back(), c.erase_only
                                           ? (c.started ? "Erase SPI flash ROM......PASS"

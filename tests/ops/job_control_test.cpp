@@ -52,9 +52,9 @@ class Jobs : public testing::Test {
             for (int s = 0; s < utility_.controller_count(); ++s)
                 settings_.device_select[static_cast<size_t>(s)] = 1;
         };
+        host_.settings = &settings_;
         clock_.set_real_sleep_us(2000);
-        jobs_ =
-            std::make_unique<JobControl>(host_, ops_, settings_, utility_, clock_, std::move(mode));
+        jobs_ = std::make_unique<JobControl>(host_, ops_, utility_, clock_, std::move(mode));
         host_.ListControllers();
         for (int s = 0; s < controllers; ++s)
             utility_.record(s).fw_version = "120900_00_00_0" + std::to_string(s);
@@ -76,7 +76,7 @@ class Jobs : public testing::Test {
 
 TEST_F(Jobs, WithoutControllersTheJobSaysSoAndStartsNoWorker) {
     Use(0, AutoMode());
-    EXPECT_EQ(jobs_->ChildThread(), kStatusNoController);
+    EXPECT_EQ(jobs_->ChildThread(settings_), kStatusNoController);
     EXPECT_EQ(host_.Lines(),
               (std::vector<std::string>{"Message:", "ZEQ742X/R SATA Controller is not ready"}));
     EXPECT_TRUE(host_.progress_failed);
@@ -90,7 +90,7 @@ TEST_F(Jobs, AnUnselectedControllerIsNamedAndFailsTheResultPicture) {
     settings_.fw_update_enable = 1;
     settings_.update_rom = 1;
     settings_.Show_result_PIC = 1;
-    EXPECT_EQ(jobs_->JobThread(), kStatusOk);
+    EXPECT_EQ(jobs_->JobThread(settings_), kStatusOk);
     EXPECT_EQ(host_.Lines(),
               (std::vector<std::string>{
                   "Message:", "The 02 device doesn't do anything",
@@ -100,7 +100,6 @@ TEST_F(Jobs, AnUnselectedControllerIsNamedAndFailsTheResultPicture) {
     EXPECT_EQ(utility_.record(0).result_ok, 1);
     EXPECT_EQ(utility_.record(1).result_ok, 0);
     EXPECT_EQ(host_.pictures, std::vector<std::string>{"FAIL"});
-    EXPECT_TRUE(jobs_->job_finished());
     EXPECT_EQ(host_.unlocks, 1);
     EXPECT_TRUE(host_.finish_codes.empty());  // the dialog stays open
 }
@@ -115,7 +114,7 @@ TEST_F(Jobs, TheLastOperationDecidesAndControllersAreWorkedOneAtATime) {
     ops_.read = {kStatusFail, kStatusOk, kStatusOk, kStatusOk};  // a failed save, then a pass
     ops_.check = {kStatusOk, kStatusDifferent, kStatusOk, kStatusOk};
     settings_.savelog_enable = 1;
-    EXPECT_EQ(jobs_->JobThread(), kStatusOk);
+    EXPECT_EQ(jobs_->JobThread(settings_), kStatusOk);
     EXPECT_EQ(utility_.record(0).result_ok, 1);
     EXPECT_EQ(utility_.record(1).result_ok, 0);
     EXPECT_EQ(utility_.record(2).result_ok, 1);
@@ -141,7 +140,7 @@ TEST_F(Jobs, InAutoModeAFailedUpdateTurnsTheBarRedAndAPassLeavesItFull) {
         settings_.update_rom = 1;
         ops_.update = {kStatusOk, c.update1, kStatusOk, kStatusOk};
         host_.progress_failed = false;
-        EXPECT_EQ(jobs_->ChildThread(), kStatusOk);
+        EXPECT_EQ(jobs_->ChildThread(settings_), kStatusOk);
         EXPECT_EQ(host_.progress_failed, c.failed) << "update of slot 1 returned " << c.update1;
         EXPECT_TRUE(host_.progress_full);
     }
@@ -149,12 +148,13 @@ TEST_F(Jobs, InAutoModeAFailedUpdateTurnsTheBarRedAndAPassLeavesItFull) {
 
 TEST_F(Jobs, SelectedControllersWithNothingToDoPass) {
     Use(2);
-    EXPECT_EQ(jobs_->JobThread(), kStatusOk);
+    EXPECT_EQ(jobs_->JobThread(settings_), kStatusOk);
     EXPECT_EQ(ops_.calls, 0);
     EXPECT_EQ(utility_.record(0).result_ok, 1);
     EXPECT_EQ(utility_.record(1).result_ok, 1);
 }
 
+// Which controller /I and /L refuse is RunPlan's table; here, what a refusal says.
 struct RestrictionCase {
     const char* name;
     bool by_subsys;
@@ -175,7 +175,7 @@ TEST_P(Restrictions, DecideWhichControllersAreUpdated) {
     utility_.record(0).fw_version = c.slot0_version;
     settings_.fw_update_enable = 1;
     settings_.update_rom = 1;
-    EXPECT_EQ(jobs_->ChildThread(), kStatusOk);
+    EXPECT_EQ(jobs_->ChildThread(settings_), kStatusOk);
     EXPECT_EQ(utility_.record(0).result_ok, c.result_ok[0]);
     EXPECT_EQ(utility_.record(1).result_ok, c.result_ok[1]);
     const auto lines = host_.Lines();
@@ -197,28 +197,12 @@ INSTANTIATE_TEST_SUITE_P(
             {1, 0},
             "Your Host Device [1]of SSID SVID is not matched, Firmware Upgrade Failed!!!"},
         RestrictionCase{
-            "SubsysIdsSwappedDoNotMatch",
-            true,
-            "1230/ABCD",
-            "x",
-            {0, 0},
-            "Your Host Device [0]of SSID SVID is not matched, Firmware Upgrade Failed!!!"},
-        RestrictionCase{
-            "VersionWildcardMatchesAll", false, "XXXXXX_XX_XX_XX", "120900_00_00_00", {1, 1}, ""},
-        RestrictionCase{
             "VersionMismatchRefused",
             false,
             "120900_00_00_01",
             "120900_00_00_00",
             {0, 1},
-            "Your Host Device [0] of FW version is not matched, Firmware Upgrade Failed!!!"},
-        RestrictionCase{
-            "UnreadableVersionIsUpdated",
-            false,
-            "0000000000000000",
-            "NA",
-            {1, 0},
-            "Your Host Device [1] of FW version is not matched, Firmware Upgrade Failed!!!"}),
+            "Your Host Device [0] of FW version is not matched, Firmware Upgrade Failed!!!"}),
     [](const testing::TestParamInfo<RestrictionCase>& p) { return std::string(p.param.name); });
 
 TEST_F(Jobs, AStuckWorkerIsStoppedAtTheLimitAndALaterJobPasses) {
@@ -229,7 +213,7 @@ TEST_F(Jobs, AStuckWorkerIsStoppedAtTheLimitAndALaterJobPasses) {
     // waits for its turn.
     ops_.hang = {true, true, false, false};
     const uint64_t start = clock_.peek_ms();
-    EXPECT_EQ(jobs_->ChildThread(), kStatusTimeout);
+    EXPECT_EQ(jobs_->ChildThread(settings_), kStatusTimeout);
     EXPECT_GT(clock_.peek_ms() - start, kJobLimitSeconds * 1000);
     EXPECT_TRUE(host_.progress_failed);
     EXPECT_EQ(utility_.record(0).result_ok, 0);
@@ -239,7 +223,7 @@ TEST_F(Jobs, AStuckWorkerIsStoppedAtTheLimitAndALaterJobPasses) {
 
     ops_.hang = {};
     host_.progress_failed = false;
-    EXPECT_EQ(jobs_->ChildThread(), kStatusOk);
+    EXPECT_EQ(jobs_->ChildThread(settings_), kStatusOk);
     EXPECT_EQ(utility_.record(0).result_ok, 1);
     EXPECT_EQ(utility_.record(1).result_ok, 1);
 }
@@ -250,8 +234,7 @@ TEST_F(Jobs, AStuckWorkerIsStoppedAtTheLimitAndALaterJobPasses) {
 TEST_F(Jobs, AChipWrittenWhenTheLimitComesIsFinishedAndTheRunEndsByTheTimeOut) {
     FlashWriteGate gate;
     Use(2, AutoMode());
-    jobs_ = std::make_unique<JobControl>(host_, ops_, settings_, utility_, clock_, AutoMode(),
-                                         nullptr, &gate);
+    jobs_ = std::make_unique<JobControl>(host_, ops_, utility_, clock_, AutoMode(), nullptr, &gate);
     settings_.fw_update_enable = 1;
     settings_.update_rom = 1;
     bool stop_seen_while_writing = false;
@@ -273,7 +256,7 @@ TEST_F(Jobs, AChipWrittenWhenTheLimitComesIsFinishedAndTheRunEndsByTheTimeOut) {
         gate.Leave();
         return kStatusOk;
     };
-    EXPECT_EQ(jobs_->ChildThread(), kStatusTimeout);
+    EXPECT_EQ(jobs_->ChildThread(settings_), kStatusTimeout);
     EXPECT_TRUE(writing_started);
     EXPECT_TRUE(stop_seen_while_writing);
     EXPECT_EQ(utility_.record(0).result_ok, 1);
@@ -287,6 +270,7 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// What each end decides is RunEnd's table; here, that a run's end carries it out.
 struct EndCase {
     const char* name;
     bool restart_flag;  // /F
@@ -307,7 +291,7 @@ TEST_P(AutoRunEnd, SetsTheExitCodeAndTheRestart) {
     settings_.load_fw = "/images/fw.rom";
     ops_.update = {kStatusOk, c.slot1_update, kStatusOk, kStatusOk};
     ops_.hang = {false, c.slot1_hangs, false, false};
-    jobs_->JobThread();
+    jobs_->JobThread(settings_);
     EXPECT_EQ(host_.checked_images, std::vector<std::string>{"/images/fw.rom"});
     EXPECT_EQ(host_.finish_codes, std::vector<Status>{c.exit_code});
     EXPECT_EQ(host_.restarts, c.restarts);
@@ -323,8 +307,6 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{
             "OneFailsWithoutRestartOption", false, false, kStatusDifferent, false, kStatusFail, {}},
         EndCase{"RestartAfterAllPass", true, false, kStatusOk, false, kStatusOk, {false}},
-        EndCase{"SilentRestartAfterAllPass", true, true, kStatusOk, false, kStatusOk, {true}},
-        EndCase{"NoRestartWhenOneFails", true, false, kStatusDifferent, false, kStatusFail, {}},
         // The time-out's own status, not the -1 of the controller it left unfinished.
         EndCase{"TimeOutKeepsItsStatus", false, false, kStatusOk, true, kStatusTimeout, {}},
         EndCase{"TimeOutKeepsItsStatusWithRestartOption",
@@ -339,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Jobs, AnUnusableImageEndsTheAutoRunWithTheChecksStatus) {
     Use(1, AutoMode());
     host_.image_status = kStatusInvalid;
-    jobs_->JobThread();
+    jobs_->JobThread(settings_);
     EXPECT_EQ(host_.finish_codes, std::vector<Status>{kStatusInvalid});
     EXPECT_TRUE(host_.progress_failed);
     EXPECT_EQ(ops_.calls, 0);
@@ -351,7 +333,7 @@ TEST_F(Jobs, TheRebootQuestionIsAskedOnlyWhenNotSilent) {
     settings_.update_rom = 1;
     settings_.Show_reset_MSG = 1;
     host_.answer_yes = true;
-    jobs_->JobThread();
+    jobs_->JobThread(settings_);
     EXPECT_EQ(host_.box_texts, std::vector<std::string>{
                                    "Please reboot the system to make the new settings validate."});
     EXPECT_EQ(host_.restarts, std::vector<bool>{false});
@@ -364,8 +346,12 @@ TEST_F(Jobs, StartupInAutoModeFindsTheUpperCaseImageAndStartsTheJob) {
     test::WriteFileBytes(program_dir_.file("other.Rom"), "x");
     EXPECT_EQ(jobs_->StartupThread(), kStatusOk);
     jobs_->JoinThreads();
-    EXPECT_EQ(settings_.load_fw.str(), program_dir_.file("IMAGE.ROM"));
-    EXPECT_EQ(settings_.update_rom, 1);
+    // The run's own settings name the image found and update with it; the record the
+    // run started from is left as it was.
+    EXPECT_EQ(host_.checked_images, std::vector<std::string>{program_dir_.file("IMAGE.ROM")});
+    EXPECT_EQ(ops_.Log(), std::vector<std::string>{"update 0"});
+    EXPECT_EQ(settings_.load_fw.str(), "");
+    EXPECT_EQ(settings_.update_rom, 0);
     EXPECT_EQ(host_.finish_codes, std::vector<Status>{kStatusOk});
 }
 
@@ -391,7 +377,7 @@ TEST_F(Jobs, AWorkerThatIgnoresItsStopIsLeftBehindAndTheJobStillLogsAndEnds) {
     settings_.update_rom = 1;
     settings_.savelog_enable = 1;
     ops_.stubborn = {true, false, false, false};
-    auto job = std::async(std::launch::async, [&] { return jobs_->JobThread(); });
+    auto job = std::async(std::launch::async, [&] { return jobs_->JobThread(settings_); });
     const bool ended = job.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
     if (!ended)
         ops_.Release();  // lets a job that waits without bound end, so the test fails instead of
@@ -408,10 +394,58 @@ TEST_F(Jobs, AWorkerThatIgnoresItsStopIsLeftBehindAndTheJobStillLogsAndEnds) {
     // When it does return, it gives JobLock back and leaves the next job alone.
     ops_.Release();
     ops_.stubborn = {};
-    EXPECT_EQ(jobs_->ChildThread(), kStatusOk);
+    EXPECT_EQ(jobs_->ChildThread(settings_), kStatusOk);
     EXPECT_EQ(utility_.record(0).result_ok, 1);
     EXPECT_EQ(utility_.record(1).result_ok, 1);
     EXPECT_EQ(jobs_->workers_left_behind(), 0);
+}
+
+// The fake clock, except that the pause after a controller's result (500 ms) lasts
+// long enough in fake time for the job's stop window to close during it.
+class SlowPauseClock final : public Clock {
+  public:
+    explicit SlowPauseClock(FakeClock& fake) : fake_(fake) {}
+    uint64_t now_ms() override { return fake_.now_ms(); }
+    void sleep_ms(uint32_t ms) override { fake_.sleep_ms(ms); }
+    LocalTime local_time() override { return fake_.local_time(); }
+    void hardware_pause_ms(uint32_t ms) override {
+        if (ms != 500) return fake_.sleep_ms(ms);
+        const uint64_t end = fake_.peek_ms() + 2 * kWorkerLeaveLimitMs;
+        while (fake_.peek_ms() < end) {
+            fake_.advance(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+  private:
+    FakeClock& fake_;
+};
+
+// A chip whose verify ends just as the stop comes (a closed terminal) passes; its
+// worker, which only pauses before the next controller when the stop window closes,
+// is joined and its PASS stands, never reported as not stopping.
+TEST_F(Jobs, AWorkerWhoseResultIsDecidedWhenTheStopWindowClosesIsJoinedNotLeftBehind) {
+    Use(1);
+    SlowPauseClock clock(clock_);
+    jobs_ = std::make_unique<JobControl>(host_, ops_, utility_, clock, JobMode{});
+    settings_.fw_update_enable = 1;
+    settings_.update_rom = 1;
+    ops_.update_body = [](int, const std::stop_token& stop) {
+        while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return kStatusOk;
+    };
+    auto run = std::async(std::launch::async, [this] { return jobs_->JobThread(settings_); });
+    while (ops_.Log().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    jobs_->Interrupt();
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    run.get();
+
+    EXPECT_FALSE(HasLine(
+        host_.Lines(), "Device [0] did not stop when asked; the job ends without waiting for it"));
+    EXPECT_EQ(jobs_->workers_left_behind(), 0);
+    EXPECT_EQ(jobs_->outcome(0), ControllerOutcome::kPassed);
+    EXPECT_EQ(utility_.record(0).result_ok, 1);
+    jobs_.reset();  // before the clock it uses
 }
 
 enum class SettingsFile { kMissing, kReadOnly, kLoaded };
@@ -437,7 +471,7 @@ TEST_P(AutoRunWithNothingToDo, FailsAndSaysWhichFileAndSetting) {
     settings_.update_rom = 1;  // set by the start-up thread in auto mode
     settings_.fw_update_enable = c.fw_update_enable;
     settings_.fw_check_enable = c.fw_check_enable;
-    jobs_->JobThread();
+    jobs_->JobThread(settings_);
     EXPECT_EQ(host_.finish_codes, std::vector<Status>{c.exit_code});
     const auto lines = host_.Lines();
     if (*c.reason) {
@@ -473,9 +507,8 @@ TEST_F(Jobs, AnExceptionInTheStartupOrJobThreadStillEndsAnAutomaticRun) {
 
     host_.finish_codes.clear();
     host_.throw_on_image_check = true;
-    EXPECT_EQ(jobs_->JobThread(), kStatusFail);
+    EXPECT_EQ(jobs_->JobThread(settings_), kStatusFail);
     EXPECT_EQ(host_.finish_codes, std::vector<Status>{kStatusFail});
-    EXPECT_TRUE(jobs_->job_finished());
 }
 
 }  // namespace
@@ -509,7 +542,7 @@ TEST_P(FailedControllers, AreNamedInTheLastLineAndMarkedOnTheirBoxes) {
     ops_.erase = c.erase;
     ops_.update = c.update;
     ops_.check = c.check;
-    jobs_->JobThread();
+    jobs_->JobThread(settings_);
     const auto lines = host_.Lines();
     if (*c.last_line) {
         EXPECT_EQ(lines.back(), c.last_line);
@@ -612,7 +645,7 @@ TEST_F(Jobs, AStopNamesTheControllersItLeftUnstarted) {
     settings_.update_rom = 1;
     settings_.savelog_enable = 1;
     ops_.hang = {true, false, false, false};
-    auto run = std::async(std::launch::async, [this] { return jobs_->JobThread(); });
+    auto run = std::async(std::launch::async, [this] { return jobs_->JobThread(settings_); });
     while (ops_.Log().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     jobs_->Interrupt();
     ASSERT_EQ(run.wait_for(std::chrono::seconds(30)), std::future_status::ready);

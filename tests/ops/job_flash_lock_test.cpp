@@ -135,13 +135,13 @@ class RunFlashLock : public testing::Test {
 };
 
 TEST_F(RunFlashLock, IsHeldFromTheFirstControllerToTheEndOfTheResultLog) {
-    JobControl jobs{host_, ops_, settings_, utility_, clock_, JobMode{}, &lock_};
+    JobControl jobs{host_, ops_, utility_, clock_, JobMode{}, &lock_};
     bool could_lock_during_write = true, could_lock_during_log = true;
     ops_.on_run = [&](const std::string&, int) {
         could_lock_during_write = other_copy_.TryAcquire();
     };
     host_.on_write_log = [&] { could_lock_during_log = other_copy_.TryAcquire(); };
-    EXPECT_EQ(jobs.JobThread(), kStatusOk);
+    EXPECT_EQ(jobs.JobThread(settings_), kStatusOk);
     EXPECT_FALSE(could_lock_during_write);
     EXPECT_FALSE(could_lock_during_log);
     EXPECT_EQ(host_.log_writes, 1);
@@ -153,16 +153,16 @@ TEST_F(RunFlashLock, IsHeldFromTheFirstControllerToTheEndOfTheResultLog) {
 TEST_F(RunFlashLock, AnAutomaticRunKeepsItUntilTheProgramHasEnded) {
     JobMode mode;
     mode.auto_mode = true;
-    JobControl jobs{host_, ops_, settings_, utility_, clock_, mode, &lock_};
-    jobs.JobThread();
+    JobControl jobs{host_, ops_, utility_, clock_, mode, &lock_};
+    jobs.JobThread(settings_);
     EXPECT_EQ(host_.finish_codes, std::vector<Status>{kStatusOk});
     EXPECT_TRUE(lock_.held());
 }
 
 TEST_F(RunFlashLock, WaitsWhileAnotherCopyHoldsItAndStartsNothingWhenInterrupted) {
-    JobControl jobs{host_, ops_, settings_, utility_, clock_, JobMode{}, &lock_};
+    JobControl jobs{host_, ops_, utility_, clock_, JobMode{}, &lock_};
     ASSERT_TRUE(other_copy_.TryAcquire());
-    auto run = std::async(std::launch::async, [&] { return jobs.JobThread(); });
+    auto run = std::async(std::launch::async, [&] { return jobs.JobThread(settings_); });
     EXPECT_EQ(run.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
     EXPECT_EQ(ops_.calls, 0);
     other_copy_.Release();
@@ -174,16 +174,16 @@ TEST_F(RunFlashLock, WaitsWhileAnotherCopyHoldsItAndStartsNothingWhenInterrupted
     host_.log_writes = 0;
     ops_.calls = 0;
     jobs.Interrupt();
-    EXPECT_EQ(jobs.JobThread(), kStatusOk);
+    EXPECT_EQ(jobs.JobThread(settings_), kStatusOk);
     EXPECT_EQ(ops_.calls, 0);
     EXPECT_EQ(host_.log_writes, 0);
 }
 
 TEST_F(RunFlashLock, GivesUpAfterTheJobLimitWithoutStartingAController) {
-    JobControl jobs{host_, ops_, settings_, utility_, clock_, JobMode{}, &lock_};
+    JobControl jobs{host_, ops_, utility_, clock_, JobMode{}, &lock_};
     ASSERT_TRUE(other_copy_.TryAcquire());
     clock_.set_real_sleep_us(0);
-    EXPECT_EQ(jobs.JobThread(), kStatusTimeout);
+    EXPECT_EQ(jobs.JobThread(settings_), kStatusTimeout);
     EXPECT_EQ(ops_.calls, 0);
     EXPECT_EQ(utility_.record(0).result_ok, 0);
     EXPECT_TRUE(

@@ -14,12 +14,18 @@
 
 #include "ops/device_operations.h"
 #include "ops/job_host.h"
+#include "ops/job_messages.h"
 
 namespace zeq::test {
 
-class RecordingHost final : public JobHost, public MessageArea, public MessageBoxes {
+class RecordingHost final : public JobHost,
+                            public RunView,
+                            public MessageArea,
+                            public MessageBoxes {
   public:
     std::function<void()> on_list_controllers;
+    // The record a run's settings are copied from (none: all zero).
+    const CIni* settings = nullptr;
     Status image_status = kStatusOk;
     bool throw_on_image_check = false;  // as string memory running out would
     bool answer_yes = false;
@@ -28,15 +34,18 @@ class RecordingHost final : public JobHost, public MessageArea, public MessageBo
         ++list_calls;
         if (on_list_controllers) on_list_controllers();
     }
-    Status CheckImageFile(const std::string& path) override {
+    RunView& view() override { return *this; }
+    CIni RunSettings() override { return settings != nullptr ? *settings : CIni{}; }
+    Status CheckImageFile(const CIni& run) override {
         Lock l(mu_);
-        checked_images.push_back(path);
+        checked_images.push_back(run.load_fw.str());
         if (throw_on_image_check) throw std::bad_alloc();
         return image_status;
     }
     std::function<void()> on_write_log;
-    void WriteResultLog() override {
+    void WriteResultLog(const CIni& run) override {
         ++log_writes;
+        logged_image = run.load_fw.str();
         if (on_write_log) on_write_log();
     }
     void FinishJob(Status code) override {
@@ -75,6 +84,7 @@ class RecordingHost final : public JobHost, public MessageArea, public MessageBo
         Lock l(mu_);
         box_texts.push_back(std::string(caption) + ": " + std::string(text));
     }
+    bool AskToRestart() override { return AskYesNo(kRebootQuestion); }
     void RestartMachine(bool silent) override {
         Lock l(mu_);
         restarts.push_back(silent);
@@ -105,6 +115,7 @@ class RecordingHost final : public JobHost, public MessageArea, public MessageBo
     std::vector<bool> startup_controls;
     std::vector<std::string> pictures, box_texts, checked_images;
     std::vector<bool> restarts;
+    std::string logged_image;                   // the image of the run whose log was written
     std::vector<std::string> console_lines;     // also written to standard error
     std::array<std::string, 4> device_marks{};  // what each device box adds to its name
 

@@ -96,7 +96,7 @@ class SerialOrder : public test::SimControllersTest {
             FlashOperationsDeps{ControllerAccess{spi_, flash_, utility_, spi_records_,
                                                  flash_records_, DriverIo(), clock_, nullptr},
                                 front_, front_, front_, front_, front_});
-        jobs_ = std::make_unique<JobControl>(host_, *ops_, settings_, utility_, clock_, JobMode{});
+        jobs_ = std::make_unique<JobControl>(host_, *ops_, utility_, clock_, JobMode{});
     }
     std::string StampedSerial(size_t slot) {
         const std::string flash =
@@ -134,7 +134,7 @@ TEST_F(SerialOrder, EntriesAreAskedAndSerialsStampedInSlotOrderWhateverTheGrantD
             front_.labels.clear();
             for (int s = 0; s < 4; ++s)
                 front_.labels.push_back("R" + std::to_string(run) + "LABEL000" + std::to_string(s));
-            ASSERT_EQ(jobs_->JobThread(), kStatusOk);
+            ASSERT_EQ(jobs_->JobThread(settings_), kStatusOk);
             EXPECT_EQ(front_.asked_slots, (std::vector<int>{0, 1, 2, 3}));
             for (int s = 0; s < 4; ++s) {
                 EXPECT_EQ(utility_.record(s).result_ok, 1) << s;
@@ -157,7 +157,7 @@ TEST_F(SerialOrder, ACancelledEntryLeavesItsControllerUnstampedAndItsLogSerialEm
     settings_.ATA_Serial = "STARTSERIAL";
     front_.labels = {"LABEL0000000", "LABEL0000001", "unused", "LABEL0000003"};
     front_.cancel = {2};
-    ASSERT_EQ(jobs_->JobThread(), kStatusOk);
+    ASSERT_EQ(jobs_->JobThread(settings_), kStatusOk);
     EXPECT_EQ(front_.asked_slots, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(utility_.record(2).result_ok, 0);
     EXPECT_EQ(utility_.record(2).stamped_serial, "");

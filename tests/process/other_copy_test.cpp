@@ -146,4 +146,25 @@ TEST_F(OtherCopy, AStartingCopyEndsAnIdleOneAndCarriesOn) {
               std::string::npos);  // an idle copy is ended at once
 }
 
+// A copy that waits at start-up for another's run is ended by a signal at once, by
+// that signal; with "--json" an automatic run still gives its report: no controller.
+TEST_F(OtherCopy, ASignalEndsACopyWaitingForAnothersRunAtOnceWithItsReport) {
+    Use("datasheet");
+    const ToolResult r = folder_->RunInOwnPidNamespace(R"(
+        "$1" /A </dev/null >first.out 2>first.err & first=$!
+        for i in $(seq 1 3000); do cmp -s "$ZEQIO_SIM/flash0.bin" old.bin || break; sleep 0.01; done
+        "$1" --json /A </dev/null >second.out 2>second.err & second=$!
+        for i in $(seq 1 3000); do grep -q "waiting up to" second.err && break; sleep 0.01; done
+        kill -TERM $second
+        wait $second; echo $? >second.status
+        wait $first; echo $? >first.status
+    )");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(Text("second.status"), "143\n") << Text("second.err");
+    EXPECT_EQ(Text("second.out"), "{\"controllers\":[],\"exit_status\":143}\n")
+        << Text("second.err");
+    EXPECT_EQ(Text("first.status"), "0\n") << Text("first.err");
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(ReadFileBytes(FlashFile(i)) == new_) << i;
+}
+
 }  // namespace

@@ -45,13 +45,16 @@ class FourControllers final : public IoLibrary {
 
 // The job's view of the dialog, as the program's dialog gives it: the model's message
 // area and device boxes.
-class ModelHost final : public JobHost, public MessageBoxes {
+class ModelHost final : public JobHost, public RunView, public MessageBoxes {
   public:
     explicit ModelHost(DialogModel& model) : model_(model) {}
+    RunView& view() override { return *this; }
     void ListControllers() override {}
-    Status CheckImageFile(const std::string&) override { return kStatusOk; }
-    void WriteResultLog() override {}
+    CIni RunSettings() override { return {}; }
+    Status CheckImageFile(const CIni&) override { return kStatusOk; }
+    void WriteResultLog(const CIni&) override {}
     void FinishJob(Status) override {}
+    bool AskToRestart() override { return false; }
     void SetStartupControlsEnabled(bool) override {}
     void UnlockRunControls() override { model_.UnlockRunControls(); }
     void StartProgressTimer() override {}
@@ -104,8 +107,8 @@ class FailedRun : public WindowTest, public ::testing::WithParamInterface<Failed
             for (int i = 0; i < 12; ++i) model.AddMessage("Update SPI flash ROM......PASS!!!");
             if (slot == failing_slot) utility_.record(slot).stamped_serial = serial;
         };
-        JobControl jobs(host_, ops_, settings_, utility_, clock_, JobMode{});
-        jobs.JobThread();
+        JobControl jobs(host_, ops_, utility_, clock_, JobMode{});
+        jobs.JobThread(settings_);
         window.ApplyPendingNotices();
         QApplication::processEvents();
     }

@@ -17,8 +17,14 @@
 
 #include "common/fake_clock.h"
 #include "common/trace.h"
+#include "hw/io_library.h"
+#include "hw/utility.h"
+#include "ops/flash_write_gate.h"
+#include "ops/job_control.h"
 #include "tests/app/threaded/fake_logind.h"
+#include "tests/ops/job_test_support.h"
 #include "tests/support/bounded_call.h"
+#include "tests/support/sim_machine_dir.h"
 #include "tests/support/temp_dir.h"
 
 namespace zeq {
@@ -111,6 +117,54 @@ TEST_F(LogindInhibitorTest, HoldsFromTwoThreadsAtOnceTakeOneInhibitorThatAThirdT
     EXPECT_EQ(logind.calls().size(), 1u);
 
     std::thread([&] { inhibitor.Release(); }).join();
+    EXPECT_FALSE(inhibitor.held());
+    EXPECT_TRUE(logind.Released(0, kBusBackstopMs));
+}
+
+// A run over several boards takes the inhibitor at its first write and keeps it to its
+// end: logind sees one inhibitor per run, not one per chip, and it is gone with the run.
+TEST_F(LogindInhibitorTest, ARunOverSeveralBoardsHoldsOneInhibitorFromItsFirstWriteToItsEnd) {
+    FakeLogind logind(bus_.address(), FakeLogind::Answer::kInhibitor);
+    ASSERT_TRUE(logind.ready());
+    LogindInhibitor inhibitor(bus_.address());
+    FlashWriteGate gate(&inhibitor);
+
+    std::string machine_json = R"({ "controllers": [)";
+    for (int bus = 1; bus <= 3; ++bus) {
+        machine_json += std::string(bus > 1 ? "," : "") + R"({ "bus": )" + std::to_string(bus) +
+                        R"(, "device": 0, "function": 0, "device_id": "0x0742" })";
+    }
+    test::SimMachineDir machine(machine_json + "] }");
+    DriverIo().UnloadZeqIODriver();
+    ASSERT_NE(DriverIo().LoadZeqIODriver(), 0u);
+    test::TempDir program_dir;
+    CUtility utility(DriverIo(), program_dir.path());
+    utility.ScanPciBus();
+    ASSERT_EQ(utility.controller_count(), 3);
+
+    CIni settings;
+    settings.device_select = {1, 1, 1, 0};
+    settings.fw_update_enable = 1;
+    settings.update_rom = 1;
+    test::RecordingHost host;
+    test::ScriptedOperations ops;
+    std::vector<bool> held_while_writing;  // the workers take JobLock: one at a time
+    ops.update_body = [&](int slot, const std::stop_token& stop) {
+        if (!gate.Enter(slot, stop)) return kStatusFail;
+        held_while_writing.push_back(inhibitor.held());
+        gate.Leave();
+        return kStatusOk;
+    };
+    FakeClock clock(0);
+    clock.set_real_sleep_us(1000);
+    {
+        JobControl jobs(host, ops, utility, clock, JobMode{}, nullptr, &gate);
+        EXPECT_EQ(jobs.JobThread(settings), kStatusOk);
+    }
+    DriverIo().UnloadZeqIODriver();
+
+    EXPECT_EQ(held_while_writing, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(logind.calls().size(), 1u);
     EXPECT_FALSE(inhibitor.held());
     EXPECT_TRUE(logind.Released(0, kBusBackstopMs));
 }
