@@ -29,9 +29,10 @@ endif()
 # helper that two test files of one folder both need lives in a header of that folder.
 set(ZEQ_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the test programs")
 option(ZEQ_UNITY_TESTS "Compile each test program's files in batches (unity build)" OFF)
+set(ZEQ_UNITY_BATCH 6 CACHE STRING "Files per batch of a unity build (0: a test program in one batch)")
 function(zeq_test_build_options target)
   target_compile_options(${target} PRIVATE ${ZEQ_TEST_COMPILE_OPTIONS})
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ${ZEQ_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 6)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${ZEQ_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE ${ZEQ_UNITY_BATCH})
 endfunction()
 
 # `threaded_tests` builds the test programs labelled 'threaded' and only what they
