@@ -20,6 +20,21 @@ if(_san)
   add_link_options(${_san})
 endif()
 
+# How the test programs are compiled, for a faster build of the tests: extra options
+# after the build type's (the test script gives "-O1;-g1": optimising and fully
+# describing a hundred GoogleTest files costs about half of every build, and a failure
+# names its file and line either way), and unity builds, which compile a test program's
+# files in batches so that GoogleTest, Qt and the tree's headers are parsed once per
+# batch. In a unity build the files of one batch share their anonymous namespaces: a
+# helper that two test files of one folder both need lives in a header of that folder.
+set(ZEQ_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the test programs")
+option(ZEQ_UNITY_TESTS "Compile each test program's files in batches (unity build)" OFF)
+set(ZEQ_UNITY_BATCH 6 CACHE STRING "Files per batch of a unity build (0: a test program in one batch)")
+function(zeq_test_build_options target)
+  target_compile_options(${target} PRIVATE ${ZEQ_TEST_COMPILE_OPTIONS})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${ZEQ_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE ${ZEQ_UNITY_BATCH})
+endfunction()
+
 # `threaded_tests` builds the test programs labelled 'threaded' and only what they
 # link: the ThreadSanitizer stage builds this target instead of everything.
 add_custom_target(threaded_tests)
@@ -36,6 +51,7 @@ function(zeq_add_test name)
     add_dependencies(threaded_tests ${name})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  zeq_test_build_options(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} zeq_test_support GTest::gtest_main GTest::gmock zeq_options)
   # Parameterised cases are named by their suites' name generators; the values
   # themselves (structs, printed as bytes) stay out of the names.

@@ -66,15 +66,27 @@ bash scripts/install-deps.sh --fuzz
 launcher=()
 if command -v ccache >/dev/null && cache=$(ccache --get-config cache_dir 2>/dev/null) &&
    mkdir -p "$cache" 2>/dev/null && [[ -w $cache ]]; then
-  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
+  # Depend mode takes the included files from the compiler's own dependency list
+  # instead of running the preprocessor once more on every miss: a cold cache costs
+  # about one compile per file, not one and a bit.
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true CCACHE_DEPEND=true
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   echo "ccache: $cache"
 fi
 
+# The builds are most of the run's time. The test programs are built in batches
+# (unity builds) at -O1 with line tables only (-g1), in every stage: compiled one by one
+# at -O2 with full debug information they cost about three times as much, and buy a
+# test nothing. The plain stage builds the program itself as it ships (-O2 -g); the
+# sanitizer stages build everything at -O1 with line tables, as the sanitizers advise,
+# which keeps file and line in their reports.
+test_options=(-DZEQ_UNITY_TESTS=ON -DZEQ_TEST_COMPILE_OPTIONS="-O1;-g1")
+sanitizer_flags=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
 configure() {  # configure DIR CMAKE-OPTIONS...
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEQ_WARNINGS_AS_ERRORS=ON \
-    "${launcher[@]}" "$@" >/dev/null
+    "${launcher[@]}" "${test_options[@]}" "$@" >/dev/null
 }
 run_tests() {  # run_tests DIR [CTEST-ARGS...]: the process tests apart, with more jobs
   local dir=$1; shift
@@ -92,14 +104,15 @@ begin "plain tests"
 run_tests build
 
 begin "AddressSanitizer + UndefinedBehaviorSanitizer build (Clang)"
-configure build-asan -DZEQ_SANITIZE=address -DZEQ_BUILD_BENCH=OFF \
+configure build-asan -DZEQ_SANITIZE=address -DZEQ_BUILD_BENCH=OFF "${sanitizer_flags[@]}" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-asan -j "$jobs"
 begin "AddressSanitizer + UndefinedBehaviorSanitizer tests"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
 
 begin "ThreadSanitizer build (threaded tests, no Qt)"
-configure build-tsan -DZEQ_SANITIZE=thread -DZEQ_THREADED_TESTS_ONLY=ON -DZEQ_BUILD_BENCH=OFF -DZEQ_WITH_QT=OFF
+configure build-tsan -DZEQ_SANITIZE=thread -DZEQ_THREADED_TESTS_ONLY=ON -DZEQ_BUILD_BENCH=OFF -DZEQ_WITH_QT=OFF \
+  "${sanitizer_flags[@]}"
 cmake --build build-tsan -j "$jobs" --target threaded_tests
 begin "ThreadSanitizer tests"
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -L threaded)

@@ -13,7 +13,7 @@ namespace {
 
 constexpr size_t kO = kOptionRomOffset;
 
-Bytes OptionRomOnlyImage() {
+Bytes SmallOptionRomOnlyImage() {
     ImageParts parts;
     parts.option_rom = MakeOptionRom(2, 5, 0x100);
     return BuildImage(parts);
@@ -23,14 +23,14 @@ size_t FwAt(const Bytes& img) {
     return test::HeaderWord(img, kHdrFwOffset);
 }
 
-struct Case {
+struct VersionCase {
     std::string name;
     std::function<Bytes()> make;
     std::optional<std::string> firmware;
     std::optional<std::string> option_rom;
 };
 
-class ImageVersionsTest : public testing::TestWithParam<Case> {};
+class ImageVersionsTest : public testing::TestWithParam<VersionCase> {};
 
 TEST_P(ImageVersionsTest, FindsOrMissesEachVersion) {
     const Bytes img = GetParam().make();
@@ -38,7 +38,7 @@ TEST_P(ImageVersionsTest, FindsOrMissesEachVersion) {
     EXPECT_EQ(OptionRomVersion(img), GetParam().option_rom);
 }
 
-const Case kCases[] = {
+const VersionCase kVersionCases[] = {
     {"BuiltImage", test::FullImage, "120921_00_00_01", "1.07"},
     {"NoSignature", [] { return Bytes(0x1000, 0); }, std::nullopt, std::nullopt},
     {"HeaderCutShort",
@@ -51,7 +51,7 @@ const Case kCases[] = {
     {"NoFirmwareSection", OptionRomOnlyImage, std::nullopt, "2.05"},
     {"PciDataAt0x1C",
      [] {
-         Bytes img = OptionRomOnlyImage();
+         Bytes img = SmallOptionRomOnlyImage();
          WriteU16(img, kO + kPciDataPointerOffset, 0x1C);
          img[kO + 0x2E] = 0x05;
          img[kO + 0x2F] = 0x02;
@@ -83,21 +83,21 @@ const Case kCases[] = {
      "120921_00_00_01", "1.07"},
     {"PciDataPointerWrapsAt16Bits",
      [] {
-         Bytes img = OptionRomOnlyImage();
+         Bytes img = SmallOptionRomOnlyImage();
          WriteU16(img, kO + kPciDataPointerOffset, 0xFFEE);  // revision at O+0 (low), O+1 (high)
          return img;
      },
      std::nullopt, "aa.55"},
     {"PciDataBeyondTheEnd",
      [] {
-         Bytes img = OptionRomOnlyImage();
+         Bytes img = SmallOptionRomOnlyImage();
          WriteU16(img, kO + kPciDataPointerOffset, 0x7000);
          return img;
      },
      std::nullopt, std::nullopt},
     {"OptionRomOffsetAtLastByte",
      [] {
-         Bytes img = OptionRomOnlyImage();
+         Bytes img = SmallOptionRomOnlyImage();
          WriteU32(img, kHdrOpromOffset, static_cast<uint32_t>(img.size() - 1));
          return img;
      },
@@ -111,8 +111,8 @@ const Case kCases[] = {
      std::nullopt, "1.07"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Versions, ImageVersionsTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& param_info) {
+INSTANTIATE_TEST_SUITE_P(Versions, ImageVersionsTest, testing::ValuesIn(kVersionCases),
+                         [](const testing::TestParamInfo<VersionCase>& param_info) {
                              return param_info.param.name;
                          });
 

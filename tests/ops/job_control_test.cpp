@@ -271,7 +271,7 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
 }
 
 // What each end decides is RunEnd's table; here, that a run's end carries it out.
-struct EndCase {
+struct JobEndCase {
     const char* name;
     bool restart_flag;  // /F
     bool silent;
@@ -281,10 +281,10 @@ struct EndCase {
     std::vector<bool> restarts;
 };
 
-class AutoRunEnd : public Jobs, public testing::WithParamInterface<EndCase> {};
+class AutoRunEnd : public Jobs, public testing::WithParamInterface<JobEndCase> {};
 
 TEST_P(AutoRunEnd, SetsTheExitCodeAndTheRestart) {
-    const EndCase& c = GetParam();
+    const JobEndCase& c = GetParam();
     Use(2, AutoMode(c.silent, c.restart_flag));
     settings_.fw_update_enable = 1;
     settings_.update_rom = 1;
@@ -303,20 +303,20 @@ TEST_P(AutoRunEnd, SetsTheExitCodeAndTheRestart) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AutoRunEnd,
     testing::Values(
-        EndCase{"AllPass", false, false, kStatusOk, false, kStatusOk, {}},
-        EndCase{
+        JobEndCase{"AllPass", false, false, kStatusOk, false, kStatusOk, {}},
+        JobEndCase{
             "OneFailsWithoutRestartOption", false, false, kStatusDifferent, false, kStatusFail, {}},
-        EndCase{"RestartAfterAllPass", true, false, kStatusOk, false, kStatusOk, {false}},
+        JobEndCase{"RestartAfterAllPass", true, false, kStatusOk, false, kStatusOk, {false}},
         // The time-out's own status, not the -1 of the controller it left unfinished.
-        EndCase{"TimeOutKeepsItsStatus", false, false, kStatusOk, true, kStatusTimeout, {}},
-        EndCase{"TimeOutKeepsItsStatusWithRestartOption",
-                true,
-                true,
-                kStatusOk,
-                true,
-                kStatusTimeout,
-                {}}),
-    [](const testing::TestParamInfo<EndCase>& p) { return std::string(p.param.name); });
+        JobEndCase{"TimeOutKeepsItsStatus", false, false, kStatusOk, true, kStatusTimeout, {}},
+        JobEndCase{"TimeOutKeepsItsStatusWithRestartOption",
+                   true,
+                   true,
+                   kStatusOk,
+                   true,
+                   kStatusTimeout,
+                   {}}),
+    [](const testing::TestParamInfo<JobEndCase>& p) { return std::string(p.param.name); });
 
 TEST_F(Jobs, AnUnusableImageEndsTheAutoRunWithTheChecksStatus) {
     Use(1, AutoMode());

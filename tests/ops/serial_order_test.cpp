@@ -54,7 +54,7 @@ class ScanningFrontEnd final : public MessageArea,
     std::mutex mu_;
 };
 
-image::Bytes Image() {
+image::Bytes SerialRunImage() {
     image::ImageParts parts;
     parts.option_rom = image::MakeOptionRom(1, 0x07);
     parts.firmware = image::Bytes(0x4000, 0x3C);
@@ -80,7 +80,7 @@ class SerialOrder : public test::SimControllersTest {
             spi.device = utility_.record(s).device;
             spi.function = utility_.record(s).function;
         }
-        const image::Bytes image = Image();
+        const image::Bytes image = SerialRunImage();
         test::WriteFileBytes(program_dir_.file("fw.rom"), std::string(image.begin(), image.end()));
         settings_.load_fw = program_dir_.file("fw.rom");
         settings_.fw_update_enable = 1;

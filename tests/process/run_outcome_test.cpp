@@ -14,12 +14,11 @@
 
 namespace {
 
+using zeq::test::kBanner;
 using zeq::test::ReadFileBytes;
 using zeq::test::ToolFolder;
 using zeq::test::ToolResult;
 
-const std::string kBanner =
-    "===================742xRTORVELIN (Ver 2.5.3.2)=========================\n";
 const std::string kDriverLine =
     "742xRTORVELIN: the I/O driver could not be loaded, so no controller can be reached\n";
 

@@ -15,7 +15,7 @@ namespace {
 using zeq::test::ToolResult;
 using zeq::test::UpdateRehearsal;
 
-constexpr int kControllers = 2;
+constexpr int kSignalControllers = 2;
 
 class Signals : public testing::Test {
   protected:
@@ -24,7 +24,7 @@ class Signals : public testing::Test {
     std::string Flashes() const { return rig_.Flashes(); }
     std::string LogText() { return rig_.folder().RunInOwnPidNamespace("cat ./*.log").out; }
 
-    UpdateRehearsal rig_{kControllers, "datasheet", 256};
+    UpdateRehearsal rig_{kSignalControllers, "datasheet", 256};
     zeq::test::ToolFolder* folder_ = &rig_.folder();
 };
 

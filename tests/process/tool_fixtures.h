@@ -12,6 +12,11 @@
 
 namespace zeq::test {
 
+// The banner every console job prints first (the system's texts end in CR LF; the
+// console's lines in LF).
+inline const std::string kBanner =
+    "===================742xRTORVELIN (Ver 2.5.3.2)=========================\n";
+
 // A valid image of about 26 KB; `fw_last` is the last byte of its firmware version
 // (7 gives "130115_00_02_07").
 inline std::string ImageBytes(uint8_t fw_last = 0x07) {

@@ -15,13 +15,10 @@
 
 namespace {
 
+using zeq::test::kBanner;
 using zeq::test::ReadFileBytes;
 using zeq::test::ToolFolder;
 using zeq::test::ToolResult;
-
-// Console streams end their lines in LF (the system's texts have CR LF).
-const std::string kBanner =
-    "===================742xRTORVELIN (Ver 2.5.3.2)=========================\n";
 
 std::string Image() {
     return zeq::test::ImageBytes();

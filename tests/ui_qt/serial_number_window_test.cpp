@@ -15,13 +15,13 @@
 namespace zeq::ui::qt::test {
 namespace {
 
-struct FilterCase {
+struct SerialFilterCase {
     const char* typed;
     const char* kept;
 };
 
 TEST(SerialNumberWindow, KeepsOnlyHexadecimalDigitsInUpperCaseAsTheyAreTyped) {
-    const std::vector<FilterCase> cases = {
+    const std::vector<SerialFilterCase> cases = {
         {"12ab", "12AB"},
         {"1g2-h3 .c_D", "123CD"},
         {"zzz", ""},

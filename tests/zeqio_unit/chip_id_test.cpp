@@ -39,20 +39,6 @@ TEST(ChipCatalogue, HoldsEveryShippedPartOnceWithAnIdentifyingAnswerAndASaneSize
     }
 }
 
-// A case's name: the part (from a flash description's "part", else "Chip"), the
-// opcode in hex and the case's place in the table, which keeps two alike apart.
-std::string PartOpcodeName(const std::string& flash, uint8_t opcode, size_t index) {
-    std::string part = "Chip";
-    if (const size_t at = flash.find("\"part\":\""); at != std::string::npos) {
-        part = flash.substr(at + 8, flash.find('"', at + 8) - at - 8);
-    } else if (flash.find('{') == std::string::npos && !flash.empty()) {
-        part = flash;
-    }
-    char op[8];
-    std::snprintf(op, sizeof op, "_%02X_", opcode);
-    return part + op + std::to_string(index);
-}
-
 struct IdCase {
     const char* flash;
     std::vector<uint8_t> command;

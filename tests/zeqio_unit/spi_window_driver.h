@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,5 +165,19 @@ class OneChipMachine {
     std::unique_ptr<zeqio::sim::SimMachine> machine;
     std::unique_ptr<SpiWindow> spi;
 };
+
+// A case's name: the part (from a flash description's "part", else "Chip"), the
+// opcode in hex and the case's place in the table, which keeps two alike apart.
+inline std::string PartOpcodeName(const std::string& flash, uint8_t opcode, size_t index) {
+    std::string part = "Chip";
+    if (const size_t at = flash.find("\"part\":\""); at != std::string::npos) {
+        part = flash.substr(at + 8, flash.find('"', at + 8) - at - 8);
+    } else if (flash.find('{') == std::string::npos && !flash.empty()) {
+        part = flash;
+    }
+    char op[8];
+    std::snprintf(op, sizeof op, "_%02X_", opcode);
+    return part + op + std::to_string(index);
+}
 
 }  // namespace zeq::test

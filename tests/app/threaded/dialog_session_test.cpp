@@ -15,12 +15,15 @@
 #include "app/main_dialog.h"
 #include "image/image_builder.h"
 #include "image/serial_stamp.h"
+#include "tests/app/threaded/dialog_wait.h"
 #include "tests/support/sim_machine_dir.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/control_reading.h"
 
 namespace zeq {
 namespace {
+
+using test::WaitUntilIdle;
 
 class ScriptedFrontEnd final : public ui::FrontEnd {
   public:
@@ -65,13 +68,6 @@ std::string Machine() {
             std::to_string(i) + R"(.bin", "timing": "instant" } })";
     }
     return json + "] }";
-}
-
-// Waits, in real time but bounded, until the dialog's work has ended.
-bool WaitUntilIdle(ui::DialogModel& model) {
-    for (int i = 0; i < 12000 && model.Busy(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return !model.Busy();
 }
 
 std::optional<std::string> StampIn(const std::string& flash) {

@@ -11,12 +11,15 @@
 
 #include "app/main_dialog.h"
 #include "image/image_builder.h"
+#include "tests/app/threaded/dialog_wait.h"
 #include "tests/support/sim_machine_dir.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/control_reading.h"
 
 namespace zeq {
 namespace {
+
+using test::WaitUntilIdle;
 
 constexpr size_t kChipBytes = 64 * 1024;  // MX25L512E
 
@@ -59,12 +62,6 @@ class AnsweringFrontEnd final : public ui::FrontEnd {
     std::vector<std::string> questions_;
     std::vector<std::string> boxes_;
 };
-
-bool WaitUntilIdle(ui::DialogModel& model) {
-    for (int i = 0; i < 12000 && model.Busy(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return !model.Busy();
-}
 
 std::string Pattern(size_t size, uint32_t seed) {
     std::string bytes(size, '\0');
