@@ -87,7 +87,16 @@ end() {
         kill -TERM "$pid"
       fi
       for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-      kill -0 "$pid" 2>/dev/null && kill -KILL "$pid"
+      if kill -0 "$pid" 2>/dev/null; then
+        # Still there: what each of its threads waits in, and the end of its trace, so
+        # that a row that fails says where the tool stood.
+        echo "runtime-folder table: $1 did not end the tool; its threads (name, state, wait):" >&2
+        for t in /proc/"$pid"/task/*; do
+          echo "  $(cat "$t/comm" 2>/dev/null) $(awk '{print $3}' "$t/stat" 2>/dev/null) $(cat "$t/wchan" 2>/dev/null)" >&2
+        done
+        tail -n 5 "$tmp/trace" >&2 2>/dev/null || true
+        kill -KILL "$pid"
+      fi
       wait "$pid" || status=$?
       ;;
   esac

@@ -11,10 +11,13 @@
 
 #include "common/fake_clock.h"
 #include "common/string_printf.h"
+#include "tests/ops/auto_job_mode.h"
 #include "tests/ops/job_test_support.h"
 #include "tests/support/sim_machine_dir.h"
 
 namespace {
+
+using zeq::test::AutoMode;
 
 using namespace zeq;
 using test::RecordingHost;
@@ -31,14 +34,6 @@ std::string Machine(int n) {
             std::to_string(i) + R"(" })";
     }
     return json + "] }";
-}
-
-JobMode AutoMode(bool silent = false, bool restart_after_update = false) {
-    JobMode mode;
-    mode.auto_mode = true;
-    mode.silent_mode = silent;
-    mode.restart_after_update = restart_after_update;
-    return mode;
 }
 
 class Jobs : public testing::Test {

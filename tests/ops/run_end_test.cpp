@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ops/auto_job_mode.h"
+
 namespace {
+
+using zeq::test::AutoMode;
 
 using namespace zeq;
 
@@ -36,14 +40,6 @@ CIni Updating() {
     s.fw_update_enable = 1;
     s.update_rom = 1;
     return s;
-}
-
-JobMode Auto(bool silent = false, bool restart_after_update = false) {
-    JobMode mode;
-    mode.auto_mode = true;
-    mode.silent_mode = silent;
-    mode.restart_after_update = restart_after_update;
-    return mode;
 }
 
 const JobMode kDialog{};
@@ -101,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                 With(Updating(), [](CIni& s) { s.Show_result_PIC = 1; }), kDialog,
                 End(false, P::kFail, R::kNone, false, false, {})},
         EndCase{"TheAutomaticLayoutHasNoPicture", Ran(),
-                With(Updating(), [](CIni& s) { s.Show_result_PIC = 1; }), Auto(),
+                With(Updating(), [](CIni& s) { s.Show_result_PIC = 1; }), AutoMode(),
                 End(false, P::kNone, R::kNone, false, false, kStatusOk)},
         EndCase{"AnUpdateAsksToRebootWhenNotSilent", Ran(),
                 With(Updating(), [](CIni& s) { s.Show_reset_MSG = 1; }), kDialog,
@@ -124,24 +120,24 @@ INSTANTIATE_TEST_SUITE_P(
                          s.fw_check_enable = 1;
                      }),
                 kDialog, End(false, P::kNone, R::kNone, false, false, {})},
-        EndCase{"RestartAfterAllPass", Ran(), Updating(), Auto(false, true),
+        EndCase{"RestartAfterAllPass", Ran(), Updating(), AutoMode(false, true),
                 End(false, P::kNone, R::kRestart, false, false, kStatusOk)},
-        EndCase{"SilentRestartAfterAllPass", Ran(), Updating(), Auto(true, true),
+        EndCase{"SilentRestartAfterAllPass", Ran(), Updating(), AutoMode(true, true),
                 End(false, P::kNone, R::kRestart, true, false, kStatusOk)},
         EndCase{"NoRestartWhenOneFails", Report(kStatusOk, false, true, 2, 2), Updating(),
-                Auto(false, true), End(false, P::kNone, R::kNone, false, false, kStatusFail)},
+                AutoMode(false, true), End(false, P::kNone, R::kNone, false, false, kStatusFail)},
         EndCase{"OneFailsWithoutRestartOption", Report(kStatusOk, false, true, 2, 2), Updating(),
-                Auto(), End(false, P::kNone, R::kNone, false, false, kStatusFail)},
+                AutoMode(), End(false, P::kNone, R::kNone, false, false, kStatusFail)},
         EndCase{"ARefusedControllerFailsTheRun", Report(kStatusOk, false, false, 2, 1, 1),
-                Updating(), Auto(), End(false, P::kNone, R::kNone, false, false, kStatusFail)},
+                Updating(), AutoMode(), End(false, P::kNone, R::kNone, false, false, kStatusFail)},
         // The job's own status says more than the failed controllers that follow from it.
         EndCase{"TimeOutKeepsItsStatus", Report(kStatusTimeout, false, true, 2, 0), Updating(),
-                Auto(true, true), End(false, P::kNone, R::kNone, false, false, kStatusTimeout)},
-        EndCase{"TimeOutInterrupted", Report(kStatusTimeout, true, false, 2, 0), Updating(), Auto(),
-                End(false, P::kNone, R::kNone, false, false, kStatusTimeout)},
-        EndCase{"NoController", Report(kStatusNoController, false, false, 0, 0), Updating(), Auto(),
-                End(false, P::kNone, R::kNone, false, false, kStatusNoController)},
-        EndCase{"ImageUnusable", Report(kStatusInvalid, false, false, 0, 0), Updating(), Auto(),
+                AutoMode(true, true), End(false, P::kNone, R::kNone, false, false, kStatusTimeout)},
+        EndCase{"TimeOutInterrupted", Report(kStatusTimeout, true, false, 2, 0), Updating(),
+                AutoMode(), End(false, P::kNone, R::kNone, false, false, kStatusTimeout)},
+        EndCase{"NoController", Report(kStatusNoController, false, false, 0, 0), Updating(),
+                AutoMode(), End(false, P::kNone, R::kNone, false, false, kStatusNoController)},
+        EndCase{"ImageUnusable", Report(kStatusInvalid, false, false, 0, 0), Updating(), AutoMode(),
                 End(false, P::kNone, R::kNone, false, false, kStatusInvalid)},
         // An interrupted run asks nothing, restarts nothing and fails; it logs only
         // what it started.
@@ -151,15 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
                          s.savelog_enable = 1;
                          s.Show_reset_MSG = 1;
                      }),
-                Auto(false, true), End(true, P::kNone, R::kNone, false, false, kStatusFail)},
+                AutoMode(false, true), End(true, P::kNone, R::kNone, false, false, kStatusFail)},
         EndCase{"InterruptedBeforeTheFirstControllerLogsNothing",
                 Report(kStatusOk, true, false, 0, 0),
                 With(Updating(), [](CIni& s) { s.savelog_enable = 1; }), Silent(),
                 End(false, P::kNone, R::kNone, false, false, kStatusFail)},
-        EndCase{"NothingDoneFailsAndSaysWhy", Report(kStatusOk, false, false, 2, 0), CIni{}, Auto(),
-                End(false, P::kNone, R::kNone, false, true, kStatusFail)},
+        EndCase{"NothingDoneFailsAndSaysWhy", Report(kStatusOk, false, false, 2, 0), CIni{},
+                AutoMode(), End(false, P::kNone, R::kNone, false, true, kStatusFail)},
         EndCase{"NothingDoneIsNotSaidWhenAControllerFailed", Report(kStatusOk, false, true, 2, 0),
-                CIni{}, Auto(), End(false, P::kNone, R::kNone, false, false, kStatusFail)},
+                CIni{}, AutoMode(), End(false, P::kNone, R::kNone, false, false, kStatusFail)},
         EndCase{"NothingDoneInTheDialogIsNoFailure", Report(kStatusOk, false, false, 2, 0), CIni{},
                 kDialog, End(false, P::kNone, R::kNone, false, false, {})}),
     [](const testing::TestParamInfo<EndCase>& p) { return std::string(p.param.name); });

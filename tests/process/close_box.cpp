@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,13 +22,14 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     return atom;
 }
 
-// A mapped top-level window of `pid` (by _NET_WM_PID), or XCB_WINDOW_NONE.
-xcb_window_t FindWindow(xcb_connection_t* c, xcb_window_t root, xcb_atom_t pid_atom, uint32_t pid) {
-    xcb_window_t found = XCB_WINDOW_NONE;
+// The mapped top-level windows of `pid` (by _NET_WM_PID), bottom first.
+std::vector<xcb_window_t> FindWindows(xcb_connection_t* c, xcb_window_t root, xcb_atom_t pid_atom,
+                                      uint32_t pid) {
+    std::vector<xcb_window_t> found;
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
     if (tree == nullptr) return found;
     const xcb_window_t* children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree) && found == XCB_WINDOW_NONE; ++i) {
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
         xcb_get_window_attributes_reply_t* a =
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
         const bool viewable = a != nullptr && a->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -37,7 +39,7 @@ xcb_window_t FindWindow(xcb_connection_t* c, xcb_window_t root, xcb_atom_t pid_a
             c, xcb_get_property(c, 0, children[i], pid_atom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
         if (p != nullptr && xcb_get_property_value_length(p) == 4 &&
             *static_cast<const uint32_t*>(xcb_get_property_value(p)) == pid) {
-            found = children[i];
+            found.push_back(children[i]);
         }
         std::free(p);
     }
@@ -66,15 +68,23 @@ int main(int argc, char** argv) {
     for (int i = 0; i < screen_number; ++i) xcb_screen_next(&it);
     const xcb_window_t root = it.data->root;
     const xcb_atom_t pid_atom = Atom(c, "_NET_WM_PID");
-    xcb_window_t window = XCB_WINDOW_NONE;
-    for (int i = 0; i < seconds * 20 && window == XCB_WINDOW_NONE; ++i) {
-        window = FindWindow(c, root, pid_atom, pid);
-        if (window == XCB_WINDOW_NONE) ::usleep(50'000);
+    std::vector<xcb_window_t> windows;
+    for (int i = 0; i < seconds * 20 && windows.empty(); ++i) {
+        windows = FindWindows(c, root, pid_atom, pid);
+        if (windows.empty()) ::usleep(50'000);
     }
-    if (window == XCB_WINDOW_NONE) {
+    if (windows.empty()) {
         std::fprintf(stderr, "close_box: process %u showed no window within %d s\n", pid, seconds);
         xcb_disconnect(c);
         return 1;
+    }
+    // Windows are stacked in the order they were mapped, as no window manager restacks
+    // them: the top one is the program's newest, a question box over the main window
+    // when there is one. Its close box answers it the way Escape does.
+    const xcb_window_t window = windows.back();
+    if (!wait_only && windows.size() > 1) {
+        std::fprintf(stderr, "close_box: process %u shows %zu windows; closing the top one\n", pid,
+                     windows.size());
     }
     if (!wait_only) {
         xcb_client_message_event_t event{};
