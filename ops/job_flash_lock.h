@@ -55,10 +55,6 @@ class FlashLock {
     std::string error_;
 };
 
-}  // namespace zeq
-
-namespace zeq {
-
 // A run's hold of the machine lock: released when the hold ends (or earlier, by
 // Release). An empty hold holds nothing.
 class FlashLockHold {
